@@ -1,0 +1,30 @@
+// Diagnostics and message output: the formatter, error/fatal with the error count, allocation.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+
+namespace dosmake {
+
+// Arguments of the formatter: %c, %d and %x take an int (only its low 16 bits count), %ld and
+// %lx take an int32_t or uint32_t, %s a const char*. Any other conversion ends the format.
+void message(const char* fmt, ...);
+void vmessage(const char* fmt, va_list ap);
+
+// Counts one error and writes "Error[ file][ line]: text\n"; the run goes on.
+void error(const char* fmt, ...);
+
+// Writes "Fatal[ file][ line]: text\n" and ends the run with status 1.
+[[noreturn]] void fatal(const char* fmt, ...);
+
+extern int16_t errorcount;
+extern const char* msgfile;  // the makefile being read, or null
+extern int16_t lineno;       // its line counter, 0 when none is read
+
+// n fresh bytes that are never freed; fatal "Not enough memory" when the host refuses.
+void* getmem(unsigned n);
+
+// A copy of s in fresh memory from getmem.
+char* newstr(const char* s);
+
+}  // namespace dosmake

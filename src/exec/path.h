@@ -1,0 +1,20 @@
+// Path components: a file name split into drive, directory, base name and extension, and joined.
+#pragma once
+
+namespace dosmake {
+
+constexpr int DRIVESIZE = 3;  // buffer sizes, terminator included
+constexpr int DIRSIZE = 66;
+constexpr int BASESIZE = 9;
+constexpr int EXTSIZE = 5;
+constexpr int PATHSIZE = 81;  // room for a merged name made of split parts
+
+// Fills each destination that is not null; considers at most 80 characters of name after its
+// leading blanks, and cuts each part to its buffer.
+void splitpath(const char* name, char* drive, char* dir, char* base, char* ext);
+
+// Joins the parts that are not null into dest: "d:", the directory with a separator, the base
+// name, the extension as given.
+void mergepath(char* dest, const char* drive, const char* dir, const char* base, const char* ext);
+
+}  // namespace dosmake

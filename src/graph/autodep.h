@@ -1,0 +1,16 @@
+// The object-file dependency check: compares the files an object file records with the disk.
+#pragma once
+
+#include <cstdint>
+
+namespace dosmake {
+
+constexpr int RECBUFSIZE = 128;  // record header and up to 125 bytes of contents
+
+// TIMEREBUILD when a file recorded in the object file changed or is missing, else 0.
+uint32_t autodepend(const char* objname);
+
+// Reads the next record of an open object file into buf; its type (0x80 or 0x88), or 0.
+int readrecord(int handle, unsigned char* buf);
+
+}  // namespace dosmake

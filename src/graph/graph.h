@@ -1,0 +1,61 @@
+// The dependency graph: files, extensions, implicit rules, dependency links, command lines.
+#pragma once
+
+#include <cstdint>
+
+namespace dosmake {
+
+struct cmdnode {
+  cmdnode* next;
+  const char* text;  // the command as read, unexpanded, leading blanks removed
+};
+
+struct extnode;
+
+struct depnode {
+  depnode* next;
+  struct filenode* file;
+};
+
+struct filenode {
+  const char* name;  // lower-cased
+  const char* dir;   // "<dir>" of a dependency word, or ""
+  cmdnode* commands;
+  filenode* next;
+  depnode* depends;
+  extnode* ext;
+  uint32_t time;  // 0 until the update engine has established it
+  bool making;    // on the chain of targets being made, to catch cycles
+};
+
+struct rulenode {
+  rulenode* next;
+  extnode* source;
+  cmdnode* commands;
+};
+
+struct extnode {
+  const char* name;  // without the '.', lower-cased
+  extnode* next;
+  rulenode* rules;
+};
+
+// The head of the file list: the first file node ever created, or null.
+filenode* firstfile();
+
+// The file node for name and dir, found or created. Lower-cases both strings in place.
+filenode* definefile(char* name, char* dir);
+
+// The extension node for name, found or created. Lower-cases name in place.
+extnode* defineextension(char* name);
+
+// The implicit rule from source to target extension, found or created.
+rulenode* defineedepend(extnode* target, extnode* source);
+
+// Links the file (name, dir) as a dependency of target unless it is linked already.
+void adddepend(filenode* target, char* name, char* dir);
+
+// A new command line after previous (which may be null).
+cmdnode* addcommand(cmdnode* previous, const char* text);
+
+}  // namespace dosmake

@@ -1,0 +1,25 @@
+// The update engine: brings targets up to date by recursive timestamp comparison.
+#pragma once
+
+#include <cstdint>
+
+#include "graph/graph.h"
+
+namespace dosmake {
+
+constexpr uint32_t TIMEREBUILD = 0xffffffffu;  // newer than every real timestamp
+
+// Brings target up to date; returns its timestamp afterwards.
+uint32_t make(filenode* target);
+
+// The file's packed timestamp, or 0 when there is no such file.
+uint32_t fileage(const char* name);
+
+// The current date and time, packed.
+uint32_t timenow();
+
+// The timestamp of the source that an implicit rule from source would use for the target
+// (name, dir); the source's name is left in the name buffer.
+uint32_t sourceage(const char* name, const char* dir, extnode* source);
+
+}  // namespace dosmake

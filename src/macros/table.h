@@ -1,0 +1,40 @@
+// The macro table: 1000 hashed buckets of singly linked macro records.
+#pragma once
+
+#include <cstdint>
+
+namespace dosmake {
+
+constexpr int MACBUCKETS = 1000;
+constexpr int MACSIGNIFICANT = 32;  // characters of a name that count
+constexpr uint8_t MACEXPANDING = 2;  // flag: the value is being expanded
+
+struct macro {
+  uint8_t flags;
+  macro* next;
+  char* name;   // stored inline after the record
+  char* value;  // stored inline after the name
+};
+
+// Makes name a macro with value, replacing a macro of an equal name; returns the new record.
+macro* define(const char* name, const char* value);
+
+// Removes the macro of that name; nothing when there is none.
+void undefine(const char* name);
+
+// 1 when a macro of that name exists (also while it is being expanded), else 0.
+int isdef(const char* name);
+
+// The macro of that name for expansion, or null when it is missing or being expanded.
+macro* findmacro(const char* name);
+
+// The bucket 0..999 of a name.
+int hashname(const char* name);
+
+// 1 when the names agree in their first 32 characters.
+int samename(const char* a, const char* b);
+
+// The head of a bucket, for tests.
+macro* macbucket(int bucket);
+
+}  // namespace dosmake

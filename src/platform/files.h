@@ -1,0 +1,49 @@
+// DOS file names on the host: name mapping, makefile and object-file I/O, times, deletion.
+#pragma once
+
+#include <cstdint>
+
+namespace dosmake {
+
+// Maps a DOS name (backslashes, any letter case) to a host path in out (size n): backslashes
+// become '/', and each component is resolved exactly, else case-insensitively (first entry in
+// byte order). A component that matches nothing is kept as written. False when out is too small.
+bool hostname(const char* dosname, char* out, unsigned n);
+
+// Opens a file read-only as raw bytes; returns a handle, or -1 when it does not open.
+int fileopen(const char* dosname);
+
+// Reads up to n bytes; returns the count read, 0 at end of data, -1 on failure.
+int fileread(int handle, void* buf, unsigned n);
+
+// The offset of the next byte the handle will read, or -1.
+long filetell(int handle);
+
+// Positions the handle at offset from the start; false on failure.
+bool fileseek(int handle, long offset);
+
+// Moves the handle forward by n bytes from its current offset; false on failure.
+bool fileskip(int handle, long n);
+
+void fileclose(int handle);
+
+// The packed DOS timestamp (date word high, time word low) of a regular file, clamped to
+// 1980-01-01 00:00:00 .. 2107-12-31 23:59:58; 0 when there is no such regular file.
+uint32_t filetime(const char* dosname);
+
+// The attribute query: true for any existing file. "NAME.exe" also answers true when NAME is an
+// executable regular file, since host programs carry no extension.
+bool fileexists(const char* dosname);
+
+// Deletes a file; the result is not examined by callers.
+void fileremove(const char* dosname);
+
+// A fine-grained picture of a file, to tell whether a command touched it.
+struct filestate {
+  bool exists;
+  long long size;
+  long long mtimens;
+};
+filestate filestat(const char* dosname);
+
+}  // namespace dosmake

@@ -1,0 +1,29 @@
+// Process start and end: the program's own path, the environment list, the OS version, exit.
+#pragma once
+
+namespace dosmake {
+
+// Records the process start: the program's own path (the running executable, else argv[0]) and
+// the environment list, with COMSPEC=<own directory>/doscmd added when the host has none.
+void hoststart(int argc, char** argv, char** envp);
+
+// The absolute path of the running program's own file.
+const char* hostpath();
+
+// The environment list received at start (COMSPEC default included), ended by a null entry.
+char** hostenv();
+
+// The operating system's major version: 6 unless a test substituted another.
+int hostversion();
+void sethostversion(int major);
+
+// The value of NAME in the environment list, or null. PATH comes back in its ';' form.
+const char* hostgetenv(const char* name);
+
+// The operating system's switch character.
+char hostswitchchar();
+
+// Flushes console output and ends the process with the given status.
+[[noreturn]] void hostexit(int status);
+
+}  // namespace dosmake

@@ -1,0 +1,15 @@
+// The constant-expression evaluator of !if and !elif conditions.
+#pragma once
+
+#include <cstdint>
+
+namespace dosmake {
+
+// 1 when the expression text holds and has no error, else 0. Errors are reported.
+int evalif(const char* text);
+
+// The "?"/":" pair, kept from one evaluation to the next.
+extern int32_t thenval;
+extern int32_t elseval;
+
+}  // namespace dosmake

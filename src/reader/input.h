@@ -1,0 +1,33 @@
+// The makefile input stream: a 1024-byte block reader with push-back, and the character reader.
+#pragma once
+
+#include <cstdint>
+
+namespace dosmake {
+
+constexpr int EOFCH = -1;  // end of the text or of the input
+
+// Opens a makefile as the current input; 1 on success, 0 (stream unchanged) on failure.
+int openfile(const char* name);
+
+// Closes the current makefile.
+void closefile();
+
+// The next raw character: carriage returns dropped, Ctrl-Z and end of data give -1.
+int readch();
+
+// Pushes c back (nothing for -1); a pushed-back line feed takes one off lineno.
+void unreadch(int c);
+
+// The offset of the next character that reading will deliver.
+int32_t tellfile();
+
+// Opens name and continues at offset; 1 on success. On failure no file is current and every
+// read gives -1.
+int reopenfile(const char* name, int32_t offset);
+
+// The next character of makefile text: comments removed, blank runs folded into one space,
+// continuation lines joined, "\?" delivered as "?".
+int nextch();
+
+}  // namespace dosmake

@@ -1,0 +1,184 @@
+// End-to-end test harness: temporary directories, fixture files and program runs.
+#include "harness.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace e2e {
+
+const char* const SIGNON = "dosmake Version 1.0\r\n";
+
+std::string bindir() {
+  const char* env = std::getenv("DOSMAKE_BIN");
+  return env && *env ? env : DOSMAKE_BIN_DIR;
+}
+
+std::string program(const std::string& name) { return bindir() + "/" + name; }
+
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string masked(const std::string& out) {
+  static const std::regex mem("Available memory -?[0-9]+ bytes");
+  return std::regex_replace(out, mem, "Available memory N bytes");
+}
+
+std::string memline() { return "\r\nAvailable memory N bytes\r\n\r\n"; }
+
+static void removetree(const std::string& path) {
+  if (DIR* d = opendir(path.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+      std::string sub = path + "/" + e->d_name;
+      struct stat st;
+      if (lstat(sub.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        removetree(sub);
+      else
+        unlink(sub.c_str());
+    }
+    closedir(d);
+  }
+  rmdir(path.c_str());
+}
+
+sandbox::sandbox() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/dosmake-e2e-XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back(0);
+  if (!mkdtemp(buf.data())) ADD_FAILURE() << "mkdtemp failed";
+  dir_ = buf.data();
+}
+
+sandbox::sandbox(const std::vector<file>& files) : sandbox() {
+  for (const file& f : files) write(f);
+}
+
+sandbox::~sandbox() { removetree(dir_); }
+
+void sandbox::write(const file& f) {
+  std::string path = dir_ + "/" + f.name;
+  // Create the parent directories the name asks for.
+  for (size_t i = dir_.size() + 1; (i = path.find('/', i)) != std::string::npos; ++i)
+    mkdir(path.substr(0, i).c_str(), 0755);
+  std::ofstream(path, std::ios::binary) << f.content;
+  if (f.executable) chmod(path.c_str(), 0755);
+  settime(f.name, f.mtime ? f.mtime : T0);
+}
+
+void sandbox::write(const std::string& name, const std::string& content, std::time_t mtime) {
+  write(file{name, content, mtime, false});
+}
+
+void sandbox::settime(const std::string& name, std::time_t mtime) {
+  struct timespec ts[2];
+  ts[0].tv_sec = ts[1].tv_sec = mtime;
+  ts[0].tv_nsec = ts[1].tv_nsec = 0;
+  utimensat(AT_FDCWD, (dir_ + "/" + name).c_str(), ts, 0);
+}
+
+std::time_t sandbox::mtime(const std::string& name) const {
+  struct stat st;
+  if (stat((dir_ + "/" + name).c_str(), &st) != 0) return 0;
+  return st.st_mtime;
+}
+
+bool sandbox::exists(const std::string& name) const {
+  struct stat st;
+  return lstat((dir_ + "/" + name).c_str(), &st) == 0;
+}
+
+std::string sandbox::read(const std::string& name) const {
+  std::ifstream in(dir_ + "/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+result sandbox::run(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                    const std::string& input) const {
+  return runprog(program("dosmake"), args, env, input);
+}
+
+result sandbox::runprog(const std::string& prog, const std::vector<std::string>& args,
+                        const std::vector<std::string>& env, const std::string& input) const {
+  std::string errpath = dir_ + ".stderr";
+  std::string inpath = dir_ + ".stdin";
+  std::ofstream(inpath, std::ios::binary) << input;
+
+  std::vector<std::string> envs;
+  const char* path = std::getenv("PATH");
+  envs.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
+  for (const std::string& e : env) envs.push_back(e);
+  std::vector<char*> envp;
+  for (std::string& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argstore;
+  argstore.push_back(prog);
+  for (const std::string& a : args) argstore.push_back(a);
+  std::vector<char*> argv;
+  for (std::string& a : argstore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  if (pipe(out) != 0) return {"", -1};
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(inpath.c_str(), O_RDONLY);
+    int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    dup2(err, 2);
+    close(out[0]);
+    if (chdir(dir_.c_str()) != 0) _exit(126);
+    alarm(120);  // a hung run fails its test instead of the whole suite
+    execve(prog.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, n);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream errin(errpath, std::ios::binary);
+  std::stringstream errtext;
+  errtext << errin.rdbuf();
+  EXPECT_EQ(errtext.str(), "") << "a program wrote to stderr";
+  unlink(errpath.c_str());
+  unlink(inpath.c_str());
+  int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return {masked(text), code};
+}
+
+std::string sandbox::shell(const std::string& command) const {
+  std::string full = "cd '" + dir_ + "' && " + command;
+  std::string text;
+  if (FILE* p = popen(full.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    pclose(p);
+  }
+  return text;
+}
+
+}  // namespace e2e
