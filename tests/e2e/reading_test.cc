@@ -162,3 +162,18 @@ TEST(Reading, LineBufferLimit) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST(Reading, LineNumbersBeyond32767) {
+  // Large generated makefiles keep their true line numbers in messages.
+  sandbox box({{"makefile", std::string(70000, '\n') + "=b\n"}});
+  result got = box.run({});
+  EXPECT_EQ(got.out, SIGNON + crlf("Error makefile 70002: Command syntax error\n") + memline() +
+                         crlf("*** 1 errors in compile ***\n"));
+  EXPECT_EQ(got.status, 1);
+}
+
+}  // namespace
+}  // namespace e2e
