@@ -1,0 +1,37 @@
+// The built-in commands: the table of names, and the commands that touch no files.
+#pragma once
+
+namespace dosmake {
+
+struct batch;
+
+// A command: gets the text after its name and the batch it runs in (or null); returns its
+// status, or keepstatus.
+typedef int (*command)(char* args, batch* b);
+
+// The command named by the first len characters of word (any case), or null.
+command findbuiltin(const char* word, unsigned len);
+
+// The length of a built-in name that starts word and is followed by one of the characters that
+// end a command name ("echo." and "cd.." and "dir/w"), or 0.
+unsigned builtinprefix(const char* word, unsigned len);
+
+// Whether a command leaves its line's redirections to the commands it runs itself (if, for),
+// or ignores them (rem).
+bool ownsredirection(command c);
+
+int cmdbreak(char* args, batch* b);
+int cmdcls(char* args, batch* b);
+int cmdctty(char* args, batch* b);
+int cmddate(char* args, batch* b);
+int cmdecho(char* args, batch* b);
+int cmdpath(char* args, batch* b);
+int cmdprompt(char* args, batch* b);
+int cmdrem(char* args, batch* b);
+int cmdset(char* args, batch* b);
+int cmdtime(char* args, batch* b);
+int cmdver(char* args, batch* b);
+int cmdverify(char* args, batch* b);
+int cmdvol(char* args, batch* b);
+
+}  // namespace dosmake

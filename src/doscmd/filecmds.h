@@ -1,0 +1,31 @@
+// The built-in commands on files and directories: cd, md, copy, del, dir, ren, type; and the
+// expansion of a name or wildcard pattern into the files it stands for.
+#pragma once
+
+#include "doscmd/shell.h"
+#include "platform/dosfs.h"
+
+namespace dosmake {
+
+struct batch;
+
+// The files a name stands for: with wildcards in its last component, the matching entries of
+// its directory; else the one file or directory of that name. prefix holds the directory part
+// as written ("src\" for "src\*.c"), so prefix plus an entry's name names the file.
+struct matchset {
+  char prefix[linemax];
+  doslisting list;
+};
+
+// Fills m for the name; false (with an empty list) when nothing matches. Free with freelisting.
+bool matchfiles(const char* name, matchset* m);
+
+int cmdcd(char* args, batch* b);
+int cmdmd(char* args, batch* b);
+int cmdcopy(char* args, batch* b);
+int cmddel(char* args, batch* b);
+int cmddir(char* args, batch* b);
+int cmdren(char* args, batch* b);
+int cmdtype(char* args, batch* b);
+
+}  // namespace dosmake

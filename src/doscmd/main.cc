@@ -1,0 +1,7 @@
+// The doscmd program, the command interpreter: hands everything to the interpreter's start.
+#include "doscmd/shell.h"
+#include "platform/host.h"
+
+int main(int argc, char** argv, char** envp) {
+  dosmake::hostexit(dosmake::doscmd(argc, argv, envp));
+}

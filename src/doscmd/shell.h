@@ -1,0 +1,34 @@
+// The command interpreter's core: its start, the run of one command line (redirection, built-in
+// commands, batch files, programs) and the state that lasts from one command to the next.
+#pragma once
+
+namespace dosmake {
+
+struct batch;
+
+// The longest command or batch line kept; longer text is cut.
+constexpr unsigned linemax = 4096;
+
+// The status a command returns when it leaves errorlevel as it was (rem, goto, shift, an if
+// whose condition fails).
+constexpr int keepstatus = -1;
+
+extern int errorlevel;  // status of the last command that ran
+extern bool echoon;     // batch lines are shown before they run
+
+// Runs the interpreter with its argument vector: "/c WORD ARGS" runs one command; with no
+// arguments, commands are read from standard input. Returns the exit status.
+int doscmd(int argc, char** argv, char** envp);
+
+// Runs one command line (in a batch file, already expanded) with its redirections, in batch b
+// (null outside batch files). With call set a batch file runs nested; otherwise, inside a batch,
+// it takes the place of b. Sets errorlevel and returns it.
+int runcommand(char* line, batch* b, bool call);
+
+// Writes the prompt: the PROMPT variable with its $ codes, "$p$g" when it is not set.
+void showprompt();
+
+// Writes the message and a line end; returns 1, the status of a failed command.
+int fail(const char* msg);
+
+}  // namespace dosmake

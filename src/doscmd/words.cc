@@ -1,0 +1,51 @@
+// Splitting command arguments into words.
+#include "doscmd/words.h"
+
+#include <strings.h>
+
+namespace dosmake {
+
+char* skipblanks(char* s) {
+  while (*s == ' ' || *s == '\t') ++s;
+  return s;
+}
+
+int splitwords(char* s, char** words, int max) {
+  int n = 0;
+  char* p = s;
+  for (;;) {
+    p = skipblanks(p);
+    if (!*p) return n;
+    if (n == max) return -1;
+    words[n++] = p;
+    char* w = p;  // the word is copied down over the quotes it loses
+    bool quoted = false;
+    for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
+      if (*p == '"')
+        quoted = !quoted;
+      else
+        *w++ = *p;
+    }
+    bool end = !*p;
+    *w = 0;
+    if (end) return n;
+    ++p;
+  }
+}
+
+static bool isletter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isswitch(const char* word) {
+  if (word[0] != '/') return false;
+  const char* p = word + 1;
+  if (*p == '-') ++p;
+  return isletter(p[0]) && !p[1];
+}
+
+bool sameword(const char* a, const char* b) {
+  return strcasecmp(a, b) == 0;
+}
+
+}  // namespace dosmake

@@ -1,0 +1,120 @@
+// Host services of the command interpreter: DOS wildcards and directory listings, directories,
+// file copy, rename and deletion, console input, the broken-down clock, redirection, program runs.
+#pragma once
+
+#include <cstdint>
+
+namespace dosmake {
+
+// Devices a file name can stand for: NUL and CON, in any case, with or without a ':' or an
+// extension, as the last component of the name ("nul", "sub\NUL.txt", "con:").
+enum devkind { notdevice, nuldevice, condevice };
+devkind devicename(const char* dosname);
+
+// Whether the name holds a '*' or '?'.
+bool haswild(const char* name);
+
+// Whether a file name matches a DOS pattern, ignoring ASCII case. Base name and extension (split
+// at the last '.') are matched separately: '?' matches one character or the end of the field,
+// '*' the rest of the field. A pattern without '.' matches only names without an extension.
+bool wildmatch(const char* pattern, const char* name);
+
+// The name that a rename or copy pattern makes of a file name: per field, '?' takes the
+// character at that position, '*' the rest of the field, other characters stand for themselves.
+// False when out (of size n) is too small.
+bool wildrename(const char* name, const char* pattern, char* out, unsigned n);
+
+// One directory entry.
+struct dosentry {
+  char* name;  // the entry's host name (last component only)
+  bool isdir;
+  long long size;
+  uint32_t time;  // the last-write time, packed as the DOS file system keeps it
+};
+
+struct doslisting {
+  dosentry* entries;
+  int count;
+};
+
+// Lists the entries of the directory dosdir ("" for the current one) whose names match the
+// pattern, sorted by name in byte order. ".", ".." and hidden names (those starting with '.')
+// are left out. False, with an empty listing, when the directory cannot be read.
+bool listdir(const char* dosdir, const char* pattern, doslisting* out);
+
+// Releases a listing filled by listdir or statentry.
+void freelisting(doslisting* list);
+
+// Fills a one-entry listing for an existing file or directory; the entry's name is the host
+// name's last component. False, with an empty listing, when there is no such file.
+bool statentry(const char* dosname, doslisting* out);
+
+// Whether the name is an existing directory.
+bool isdirectory(const char* dosname);
+
+// Creates a directory (its parent must exist); false when it cannot be created.
+bool makedir(const char* dosname);
+
+// Changes the current directory; false when there is no such directory.
+bool changedir(const char* dosname);
+
+// The current directory in DOS form (backslashes, no drive); false when out is too small.
+bool currentdir(char* out, unsigned n);
+
+// The absolute DOS form of a directory ("" for the current one); false when it does not exist
+// or out is too small.
+bool fulldir(const char* dosdir, char* out, unsigned n);
+
+// The bytes free on the file system holding the directory, or -1 when unknown.
+long long diskfree(const char* dosdir);
+
+// Whether two names are the same existing file.
+bool samefile(const char* a, const char* b);
+
+enum copyresult { copyok, copynosource, copynodest };
+
+// Copies the bytes of src to dst, truncating dst or, with append, adding to its end. CON as the
+// source reads standard input to its end; CON as the destination writes standard output, NUL
+// discards. Reports which side could not be opened.
+copyresult copyfile(const char* src, const char* dst, bool append);
+
+// Gives dst the last-write time of src (a copy keeps its source's date and time).
+void copytime(const char* src, const char* dst);
+
+// Renames a file within its directory to newname (a plain name, no directory part). False when
+// the file is missing, another file already has the new name, or the host refuses.
+bool renamefile(const char* dosname, const char* newname);
+
+// Deletes a file; false when it cannot be deleted.
+bool deletefile(const char* dosname);
+
+// Reads one line from standard input into buf (size n) without its line end; returns its length,
+// or -1 at the end of input. Reads byte by byte, so the rest stays for programs run later.
+int conreadline(char* buf, unsigned n);
+
+// Whether standard input is a terminal (which then echoes what is typed).
+bool coninteractive();
+
+// The local date and time, broken down; weekday 0 is Sunday.
+struct dosclock {
+  int year, month, day, weekday, hour, minute, second, hundredths;
+};
+void clockread(dosclock* out);
+
+// Points standard output (fd 1, truncating the file or, with append, adding to it) or standard
+// input (fd 0) at a file or device, flushing console output first. Returns a handle for
+// unredirect, or -1 when the file cannot be opened.
+int redirect(int fd, const char* dosname, bool append);
+
+// Puts the descriptor back as it was before redirect, flushing console output first.
+void unredirect(int fd, int saved);
+
+// Runs a program file (DOS name; "NAME.exe" may run the native NAME) with the command tail split
+// into words (double quotes group blanks and are removed) and the environment env. Waits for it;
+// returns the exit status word as the make's launch does, or -1 when it cannot be started.
+int runfile(const char* dosname, const char* tail, char** env);
+
+// Ends the process as a Ctrl-C would, so that whoever waits for it sees the break.
+[[noreturn]] void breakexit();
+
+}  // namespace dosmake
