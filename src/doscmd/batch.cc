@@ -128,6 +128,7 @@ int runbatch(const char* file, const char* word, const char* args, batch* parent
   int depth = parent ? parent->depth + 1 : 1;
   // Each nested call holds its file in memory; a call without end runs out of it.
   if (depth > 64) return fail("Insufficient memory");
+  laststatus = 0;  // a batch file that runs nothing succeeds
   batch* b = new batch{};
   b->depth = depth;
   int status = 0;
@@ -159,15 +160,13 @@ int runbatch(const char* file, const char* word, const char* args, batch* parent
       std::strcpy(chainword, b->chainword);
       std::strcpy(chainargs, b->chainargs);
       if (!load(b, b->chainfile)) {
-        fail("Batch file missing");
-        errorlevel = 1;
+        laststatus = errorlevel = fail("Batch file missing");
         break;
       }
       setparams(b, chainword, chainargs);
     }
     delete[] raw;
     delete[] line;
-    status = errorlevel;
   }
   delete[] b->text;
   delete b;
@@ -204,7 +203,8 @@ int cmdshift(char* args, batch* b) {
 }
 
 int cmdcall(char* args, batch* b) {
-  return runcommand(args, b, true);
+  runcommand(args, b, true);
+  return keepstatus;
 }
 
 int cmdpause(char* args, batch* b) {
@@ -287,7 +287,8 @@ int cmdif(char* args, batch* b) {
   char* rest = skipblanks(p);
   if (!*rest) return fail("Syntax error");
   if (cond == negate) return keepstatus;
-  return runcommand(rest, b, false);
+  runcommand(rest, b, false);
+  return keepstatus;
 }
 
 // --- for
@@ -295,7 +296,7 @@ int cmdif(char* args, batch* b) {
 static bool infor;
 
 // Runs the command once for a value of the variable: every %v in it becomes the value.
-static int forone(const char* command, char var, const char* value, batch* b) {
+static void forone(const char* command, char var, const char* value, batch* b) {
   char* line = new char[linemax];
   unsigned n = 0;
   for (const char* p = command; *p;) {
@@ -308,9 +309,8 @@ static int forone(const char* command, char var, const char* value, batch* b) {
     }
   }
   line[n] = 0;
-  int status = runcommand(line, b, false);
+  runcommand(line, b, false);
   delete[] line;
-  return status;
 }
 
 static bool setsep(char c) {
@@ -337,7 +337,6 @@ int cmdfor(char* args, batch* b) {
 
   infor = true;
   if (b) b->jumped = false;
-  int status = keepstatus;
   for (char* item = set;;) {
     while (setsep(*item)) ++item;
     if (!*item) break;
@@ -354,20 +353,20 @@ int cmdfor(char* args, batch* b) {
           char value[linemax];
           std::strcpy(value, m->prefix);
           std::strcat(value, m->list.entries[i].name);
-          status = forone(command, var, value, b);
+          forone(command, var, value, b);
           if (b && (b->stop || b->chained || b->jumped)) break;
         }
       }
       freelisting(&m->list);
       delete m;
     } else {
-      status = forone(command, var, item, b);
+      forone(command, var, item, b);
     }
     if (last || (b && (b->stop || b->chained || b->jumped))) break;
     item = end + 1;
   }
   infor = false;
-  return status;
+  return keepstatus;
 }
 
 }  // namespace dosmake

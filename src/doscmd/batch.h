@@ -25,7 +25,8 @@ struct batch {
 };
 
 // Runs a batch file (found under file) called by word with the argument text args; parent is the
-// batch that calls it (null at the top). Returns errorlevel at its end.
+// batch that calls it (null at the top). Its commands set laststatus; returns 1 when the file
+// cannot be read (after the message), else 0.
 int runbatch(const char* file, const char* word, const char* args, batch* parent);
 
 // Expands a batch line into out (size linemax): %0 to %9, %% and %NAME%.

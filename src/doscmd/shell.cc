@@ -19,6 +19,7 @@ namespace dosmake {
 
 // --- state and start
 
+int laststatus;
 int errorlevel;
 bool echoon = true;
 
@@ -68,7 +69,7 @@ int doscmd(int argc, char** argv, char** envp) {
   static char line[linemax];
   if (argc < 2) {
     interactive();
-    return errorlevel;
+    return laststatus;
   }
   // "/c" alone, or glued to the command word as in "/cdir".
   if (argv[1][0] != '/' || (argv[1][1] != 'c' && argv[1][1] != 'C')) {
@@ -82,7 +83,7 @@ int doscmd(int argc, char** argv, char** envp) {
     joinargs(argc, argv, 2, line);
   }
   runcommand(line, nullptr, false);
-  return errorlevel;
+  return laststatus;
 }
 
 // --- redirection
@@ -233,20 +234,22 @@ static int runexternal(char* p, batch* b, bool call) {
         b->chained = true;
         return keepstatus;
       }
-      return runbatch(found, word, args, b);
+      // The batch's own commands leave their status.
+      return runbatch(found, word, args, b) ? 1 : keepstatus;
     case programfile:
       break;
   }
   int status = runfile(found, args, envlist());
   if (status < 0) return fail("Bad command or file name");
   if ((status >> 8) == 1) breakexit();  // the program was ended by Ctrl-C: so is everything
-  return status & 0xFF;
+  errorlevel = status & 0xFF;
+  return errorlevel;
 }
 
 int runcommand(char* line, batch* b, bool call) {
   char* p = skipblanks(line);
   while (*p == '@') p = skipblanks(p + 1);
-  if (!*p) return errorlevel;
+  if (!*p) return laststatus;
   char* args;
   command c = lookup(p, &args);
   int status;
@@ -280,8 +283,11 @@ int runcommand(char* line, batch* b, bool call) {
     delete r;
     delete[] cmd;
   }
-  if (status != keepstatus) errorlevel = status;
-  return errorlevel;
+  if (status != keepstatus) {
+    laststatus = status;
+    if (status) errorlevel = status;
+  }
+  return laststatus;
 }
 
 // --- the prompt

@@ -9,12 +9,19 @@ struct batch;
 // The longest command or batch line kept; longer text is cut.
 constexpr unsigned linemax = 4096;
 
-// The status a command returns when it leaves errorlevel as it was (rem, goto, shift, an if
-// whose condition fails).
+// The status a command returns when it runs nothing of its own (rem, goto, shift, an if, which
+// leaves the status to the command it runs).
 constexpr int keepstatus = -1;
 
-extern int errorlevel;  // status of the last command that ran
-extern bool echoon;     // batch lines are shown before they run
+// The status of the last command that ran: 0 for a built-in that worked, 1 for one that failed,
+// a program's exit code. The interpreter and a batch file end with it.
+extern int laststatus;
+
+// The batch language's errorlevel: set by every program, and to 1 by a failing built-in; a
+// built-in that works leaves it, so "if errorlevel" still sees the program before an echo.
+extern int errorlevel;
+
+extern bool echoon;  // batch lines are shown before they run
 
 // Runs the interpreter with its argument vector: "/c WORD ARGS" runs one command; with no
 // arguments, commands are read from standard input. Returns the exit status.
@@ -22,7 +29,7 @@ int doscmd(int argc, char** argv, char** envp);
 
 // Runs one command line (in a batch file, already expanded) with its redirections, in batch b
 // (null outside batch files). With call set a batch file runs nested; otherwise, inside a batch,
-// it takes the place of b. Sets errorlevel and returns it.
+// it takes the place of b. Sets laststatus and errorlevel; returns laststatus.
 int runcommand(char* line, batch* b, bool call);
 
 // Writes the prompt: the PROMPT variable with its $ codes, "$p$g" when it is not set.
