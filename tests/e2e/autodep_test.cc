@@ -78,7 +78,7 @@ std::vector<file> files(std::time_t inc, const std::string& obj = object()) {
   return v;
 }
 
-TEST(autodep, RecordedIncludeFileDecidesAnUpToDateObject) {
+TEST(Autodep, RecordedIncludeFileDecidesAnUpToDateObject) {
   const std::string rebuilt = MEM + "\tcc -c main.c\n";
   runrows({
       {"explicit rule, all recorded files match", EXPLICIT, {"-a", "-n"}, files(T1), MEM, 0},
@@ -135,7 +135,7 @@ TEST(autodep, RecordedIncludeFileDecidesAnUpToDateObject) {
   });
 }
 
-TEST(autodep, OnlyObjectFilesAndOnlyWithTheOption) {
+TEST(Autodep, OnlyObjectFilesAndOnlyWithTheOption) {
   runrows({
       {"without -a, explicit rule", EXPLICIT, {"-n"}, files(T2), MEM, 0},
       {"without -a, implicit rule", IMPLICIT, {"-n", "main.obj"}, files(T2), MEM, 0},
@@ -162,7 +162,7 @@ TEST(autodep, OnlyObjectFilesAndOnlyWithTheOption) {
 
 // With -= every recorded file that exists shows its time, up to the first one that differs;
 // an object already older than its source is rebuilt without looking inside.
-TEST(autodep, TraceShowsTheAgeOfEachRecordedFile) {
+TEST(Autodep, TraceShowsTheAgeOfEachRecordedFile) {
   const std::string readexplicit =
       "process(makefile)\n"
       "interprule: main.obj: main.c\n"

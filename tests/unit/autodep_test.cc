@@ -29,7 +29,7 @@ constexpr std::time_t T2 = T0 + 2000;
 
 // A scratch directory that is the current directory while a test runs, since recorded names
 // are relative to it.
-class objfiles : public ::testing::Test {
+class ObjectFile : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* tmp = std::getenv("TMPDIR");
@@ -71,7 +71,7 @@ int nexthandle() {
 
 // --- readrecord ---
 
-TEST_F(objfiles, ReadrecordReadsHeaderAndCommentsIntoTheBuffer) {
+TEST_F(ObjectFile, ReadrecordReadsHeaderAndCommentsIntoTheBuffer) {
   std::string obj = header("m.c") + comment(0x00, "note") + record(0x8c, "x");
   write("a.obj", obj);
   int h = fileopen("a.obj");
@@ -88,7 +88,7 @@ TEST_F(objfiles, ReadrecordReadsHeaderAndCommentsIntoTheBuffer) {
 
 // Records around the size of the buffer: whatever their length, the next record is read from
 // where it starts, and the buffer holds the first 125 bytes of contents.
-TEST_F(objfiles, ReadrecordSkipsTheTailOfLongRecords) {
+TEST_F(ObjectFile, ReadrecordSkipsTheTailOfLongRecords) {
   for (unsigned length : {1u, 124u, 125u, 126u, 127u, 300u, 65535u}) {
     SCOPED_TRACE(length);
     std::string contents;
@@ -109,7 +109,7 @@ TEST_F(objfiles, ReadrecordSkipsTheTailOfLongRecords) {
   }
 }
 
-TEST_F(objfiles, ReadrecordAnswersZeroForShortOrForeignRecords) {
+TEST_F(ObjectFile, ReadrecordAnswersZeroForShortOrForeignRecords) {
   struct row {
     const char* what;
     std::string bytes;
@@ -152,7 +152,7 @@ std::string hdr() {
 const uint32_t S0 = dostime(T0);
 const uint32_t S1 = dostime(T1);
 
-TEST_F(objfiles, AutodependComparesEveryRecordedFile) {
+TEST_F(ObjectFile, AutodependComparesEveryRecordedFile) {
   std::string same = depend(S1, "main.c") + depend(S1, "inc.h");
   std::vector<disk> both = {{"main.c", T1}, {"inc.h", T1}};
   std::string name79(79, 'n'), name80(80, 'n');
@@ -257,7 +257,7 @@ TEST_F(objfiles, AutodependComparesEveryRecordedFile) {
 
 // Every prefix of a valid object file, cut at each byte: the reader must neither read past what
 // it holds nor see the changed last entry unless that entry's record is whole.
-TEST_F(objfiles, AutodependSurvivesEveryTruncation) {
+TEST_F(ObjectFile, AutodependSurvivesEveryTruncation) {
   std::string obj = hdr() + comment(0x00, "compiler") + comment(0xa1, std::string(190, 'l')) +
                     depend(S1, "main.c") + depend(S0, "inc.h");
   size_t whole = obj.size();
