@@ -139,6 +139,37 @@ TEST(Directives, NestedAndSkippedChains) {
   });
 }
 
+// The trace names each step: a directive read while lines are read goes through control, one
+// met while skipping only through parsecntrl.
+TEST(Directives, Trace) {
+  check({
+      {"include search, condition and skip",
+       {{"makefile", "!include \"x.mak\"\n"}, {"d/x.mak", "!if 1+1\n!else\n!endif\n"}},
+       {"-Id", "-="},
+       crlf("process(makefile)\n"
+            "control()\n"
+            "parsecntrl()\n"
+            "Expanded to: '\"x.mak\"'\n"
+            "opening x.mak\n"
+            "opening d/x.mak\n"
+            "process(d/x.mak)\n"
+            "control()\n"
+            "parsecntrl()\n"
+            "#if buffer = 1+1\n"
+            "term = 1 Lex = 1\n"
+            "expr x = 1 Lex = 1\n"
+            "term = 1 Lex = 0\n"
+            "expr x = 1 Lex = 0\n"
+            "expr y = 1 Lex = 0\n"
+            "expr x = 2 Lex = 0\n"
+            "control()\n"
+            "parsecntrl()\n"
+            "parsecntrl()\n") +
+           memline(),
+       0},
+  });
+}
+
 TEST(Directives, MisplacedDirectives) {
   check({
       {"nothing open",
@@ -177,6 +208,13 @@ TEST(Directives, MisplacedDirectives) {
        {},
        errors("Error makefile 4: Misplaced elif statement\n"
               "Error makefile 5: Unable to open include file 'read'\n",
+              2),
+       1},
+      {"a word longer than the name buffer",
+       {{"makefile", "!if" + std::string(600, 'f') + " 1\n!" + std::string(600, 'e') + "\n"}},
+       {},
+       errors("Error makefile 1: Unknown preprocessor statement\n"
+              "Error makefile 3: Unknown preprocessor statement\n",
               2),
        1},
       {"unknown words, and a line holding only !",
@@ -361,6 +399,11 @@ TEST(Directives, Undef) {
                          ")\n!include \"still\"\n!endif\n!include \"end\"\n"}},
        {},
        errors("Error makefile 7: Unable to open include file 'end'\n", 1),
+       1},
+      {"a name longer than the name buffer",
+       {{"makefile", "!undef " + std::string(600, 'A') + "\n!endif\n"}},
+       {},
+       errors("Error makefile 3: Misplaced endif statement\n", 1),
        1},
       {"a macro given on the command line",
        {{"makefile", "!undef CC\n!if !$d(CC)\n!include \"gone\"\n!endif\n"}},

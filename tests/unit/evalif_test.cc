@@ -26,22 +26,21 @@ class EvalifTest : public ::testing::Test {
 
   // Runs evalif on text and returns everything it wrote.
   std::string run(const std::string& text, int* result) {
-    conflush();
-    ::testing::internal::CaptureStdout();
+    std::string out;
+    concapture(&out);
     *result = evalif(text.c_str());
-    conflush();
-    return ::testing::internal::GetCapturedStdout();
+    concapture(nullptr);
+    return out;
   }
 
   // The value of text as a whole expression, messages discarded.
   int32_t value(const std::string& text) {
-    conflush();
-    ::testing::internal::CaptureStdout();
+    std::string out;
+    concapture(&out);
     experror = 0;
     exprpos = text.c_str();
     int32_t v = expr(0);
-    conflush();
-    ::testing::internal::GetCapturedStdout();
+    concapture(nullptr);
     return v;
   }
 };
