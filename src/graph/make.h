@@ -9,8 +9,13 @@ namespace dosmake {
 
 constexpr uint32_t TIMEREBUILD = 0xffffffffu;  // newer than every real timestamp
 
-// Brings target up to date; returns its timestamp afterwards.
+// Brings target up to date; returns its timestamp afterwards. Ends the run with a fatal error
+// when a dependency cycle leads back to a target being made.
 uint32_t make(filenode* target);
+
+// make on a thread with a stack deep enough for a dependency chain of millions of targets; the
+// driver calls this for each target it makes.
+uint32_t maketarget(filenode* target);
 
 // The file's packed timestamp, or 0 when there is no such file.
 uint32_t fileage(const char* name);
