@@ -3,7 +3,11 @@
 
 namespace dosmake {
 
-uint32_t autodepend(const char*) { return 0; }
-int readrecord(int, unsigned char*) { return 0; }
+uint32_t autodepend(const char*) {
+  return 0;
+}
+int readrecord(int, unsigned char*) {
+  return 0;
+}
 
 }  // namespace dosmake

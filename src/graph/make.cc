@@ -108,14 +108,20 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
   fatal("'%s' does not exist - don't know how to make it", t->name);
 }
 
+uint32_t update(filenode* t);
+
 struct makecall {
   filenode* target;
   uint32_t result;
 };
 
+bool onstack;  // the recursion is running on its own stack
+
 void makeon(void* p) {
   makecall* c = static_cast<makecall*>(p);
-  c->result = make(c->target);
+  onstack = true;
+  c->result = update(c->target);
+  onstack = false;
 }
 
 // Room for the deepest chain we promise, with the frames that sanitized builds take.
@@ -150,7 +156,17 @@ uint32_t sourceage(const char* name, const char* dir, extnode* source) {
   return fileage(namebuf);
 }
 
-uint32_t make(filenode* t) {
+uint32_t make(filenode* target) {
+  if (onstack) return update(target);
+  makecall c{target, 0};
+  runonstack(makeon, &c, MAKESTACK);
+  return c.result;
+}
+
+namespace {
+
+// make itself, from its trace line on.
+uint32_t update(filenode* t) {
   if (traceflag) message("make(%s)\n", t->name);
   if (t->time) return t->time;
   if (t->making) cycle(t);
@@ -163,7 +179,7 @@ uint32_t make(filenode* t) {
     for (depnode* d = t->depends; d; d = d->next) {
       // A target that names itself: what follows that entry is neither made nor counted.
       if (d->file == t) break;
-      uint32_t time = make(d->file);
+      uint32_t time = update(d->file);
       if (time > newest) {
         if (traceflag) message("%s is newest\n", d->file->name);
         newest = time;
@@ -179,10 +195,6 @@ uint32_t make(filenode* t) {
   return result;
 }
 
-uint32_t maketarget(filenode* target) {
-  makecall c{target, 0};
-  runonstack(makeon, &c, MAKESTACK);
-  return c.result;
-}
+}  // namespace
 
 }  // namespace dosmake

@@ -6,7 +6,7 @@
 namespace dosmake {
 
 constexpr int MACBUCKETS = 1000;
-constexpr int MACSIGNIFICANT = 32;  // characters of a name that count
+constexpr int MACSIGNIFICANT = 32;   // characters of a name that count
 constexpr uint8_t MACEXPANDING = 2;  // flag: the value is being expanded
 
 struct macro {

@@ -23,7 +23,9 @@ std::string bindir() {
   return env && *env ? env : DOSMAKE_BIN_DIR;
 }
 
-std::string program(const std::string& name) { return bindir() + "/" + name; }
+std::string program(const std::string& name) {
+  return bindir() + "/" + name;
+}
 
 std::string crlf(const std::string& text) {
   std::string out;
@@ -39,7 +41,9 @@ std::string masked(const std::string& out) {
   return std::regex_replace(out, mem, "Available memory N bytes");
 }
 
-std::string memline() { return "\r\nAvailable memory N bytes\r\n\r\n"; }
+std::string memline() {
+  return "\r\nAvailable memory N bytes\r\n\r\n";
+}
 
 static void removetree(const std::string& path) {
   if (DIR* d = opendir(path.c_str())) {
@@ -70,7 +74,9 @@ sandbox::sandbox(const std::vector<file>& files) : sandbox() {
   for (const file& f : files) write(f);
 }
 
-sandbox::~sandbox() { removetree(dir_); }
+sandbox::~sandbox() {
+  removetree(dir_);
+}
 
 void sandbox::write(const file& f) {
   std::string path = dir_ + "/" + f.name;

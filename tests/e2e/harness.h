@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ class sandbox {
  public:
   sandbox();
   explicit sandbox(const std::vector<file>& files);
+  sandbox(std::initializer_list<file> files) : sandbox(std::vector<file>(files)) {}
   ~sandbox();
   sandbox(const sandbox&) = delete;
   sandbox& operator=(const sandbox&) = delete;

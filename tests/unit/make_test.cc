@@ -115,7 +115,7 @@ outcome makegraph(const std::vector<spec>& specs, int first) {
   if (pid == 0) {
     int fd = open("child.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 1);
-    maketarget(&files[first]);
+    make(&files[first]);
     conflush();
     _exit(99);
   }
@@ -199,7 +199,7 @@ TEST_F(maketest, MakesAChainOfAHundredThousandTargets) {
     }
   }
   noexecflag = 1;
-  outcome o = child([&] { maketarget(&files[0]); });
+  outcome o = child([&] { make(&files[0]); });
   EXPECT_EQ(o.status, -1);
   std::string want;
   for (int i = n; i-- > 0;) want += "\tbuild " + names[i] + "\r\n";

@@ -1,0 +1,93 @@
+// The program driver: the order of a run from the sign-on line to the exit status.
+#include "driver/driver.h"
+
+#include <cstring>
+
+#include "driver/diag.h"
+#include "driver/options.h"
+#include "exec/path.h"
+#include "graph/graph.h"
+#include "graph/make.h"
+#include "macros/table.h"
+#include "platform/host.h"
+#include "platform/memory.h"
+#include "reader/input.h"
+#include "reader/interp.h"
+
+namespace dosmake {
+
+char** envlist;
+
+void importenv() {
+  for (char** e = envlist; *e; ++e) definearg(*e);
+}
+
+// The path of "builtins.mak" in the directory of progpath. A directory too long for the path
+// parts is taken whole, so that an installation in a deep directory still finds its rules.
+static const char* builtinspath(const char* progpath) {
+  static char buf[PATHSIZE];
+  char drive[DRIVESIZE], dir[DIRSIZE];
+  const char* slash = std::strrchr(progpath, '/');
+  const char* bslash = std::strrchr(progpath, '\\');
+  if (bslash > slash) slash = bslash;
+  size_t dirlen = slash ? static_cast<size_t>(slash - progpath + 1) : 0;
+  if (dirlen < DIRSIZE && std::strlen(progpath) <= 80) {
+    splitpath(progpath, drive, dir, nullptr, nullptr);
+    mergepath(buf, drive, dir, "builtins.mak", nullptr);
+    return buf;
+  }
+  char* full = static_cast<char*>(getmem(static_cast<unsigned>(dirlen + 13)));
+  std::memcpy(full, progpath, dirlen);
+  std::strcpy(full + dirlen, "builtins.mak");
+  return full;
+}
+
+void readbuiltins(const char* progpath) {
+  if (openfile("builtins.mak")) {
+    process("builtins.mak");
+    return;
+  }
+  if (hostversion() < 3) return;
+  const char* path = builtinspath(progpath);
+  if (openfile(path)) process(newstr(path));
+}
+
+void run(int argc, char** argv, char** envp) {
+  hoststart(argc, argv, envp);
+  message("dosmake Version 1.0\n");
+  envlist = hostenv();
+  importenv();
+  define("__MAKE__", "1");
+  parseargs(argc, argv);
+  if (usageflag) usage();
+  int first = 1;
+  while (first < argc && argv[first][0] == '-') ++first;
+  reverseinclibs();
+  readbuiltins(hostpath());
+
+  if (!openfile(makefilename)) {
+    size_t len = std::strlen(makefilename);
+    char* longer = static_cast<char*>(getmem(static_cast<unsigned>(len + 5)));
+    std::memcpy(longer, makefilename, len);
+    std::strcpy(longer + len, ".mak");
+    makefilename = longer;
+    if (!openfile(makefilename)) fatal("Unable to open makefile");
+  }
+  process(makefilename);
+
+  message("\nAvailable memory %ld bytes\n\n", static_cast<int32_t>(poolfree()));
+  if (errorcount) {
+    message("*** %d errors in compile ***\n", errorcount);
+    hostexit(1);
+  }
+
+  if (first == argc) {
+    // With no target named, the first file node read is made; with none there is nothing to do.
+    if (filenode* f = firstfile()) make(f);
+  } else {
+    for (int i = first; i < argc; ++i) make(definefile(argv[i], newstr("")));
+  }
+  hostexit(0);
+}
+
+}  // namespace dosmake

@@ -1,0 +1,216 @@
+// Macro expansion into the line buffer: the three entry points, values, names, file-name macros.
+#include "macros/expand.h"
+
+#include <cstring>
+
+#include "driver/diag.h"
+#include "driver/options.h"
+#include "exec/path.h"
+#include "macros/table.h"
+#include "reader/input.h"
+
+namespace dosmake {
+
+char linebuf[LINESIZE + 1];
+char* outpos = linebuf;
+char namebuf[NAMESIZE];
+
+static const char* overflow = "Rule line too long";
+static const char* Pullp = "";
+static macro* current;
+
+// The parts of the file name that the command being expanded takes its file-name macros from.
+static char fdrive[DRIVESIZE], fdir[DIRSIZE], fbase[BASESIZE], fext[EXTSIZE];
+
+using reader = int (*)();
+
+void clearline() {
+  outpos = linebuf;
+  *outpos = 0;
+}
+
+void outch(int c) {
+  if (outpos - linebuf < LINESIZE)
+    *outpos++ = static_cast<char>(c);
+  else
+    error(overflow);
+  *outpos = 0;
+}
+
+static int pullch() {
+  if (!*Pullp) return EOFCH;
+  return static_cast<unsigned char>(*Pullp++);
+}
+
+static void putname() {
+  for (const char* p = namebuf; *p; ++p) outch(static_cast<unsigned char>(*p));
+}
+
+// Reads a macro name up to ")" into the name buffer, without its outer blanks. On a line end or
+// the end of the text the name read so far is written out and the result is EOFCH. A name
+// longer than the buffer keeps its first 511 characters.
+static int readmacroname(reader next) {
+  int c;
+  do c = next();
+  while (c == ' ');
+  int len = 0;
+  for (; c != ')'; c = next()) {
+    if (c == '\n' || c == EOFCH) {
+      namebuf[len] = 0;
+      putname();
+      return EOFCH;
+    }
+    if (len < NAMESIZE - 1) namebuf[len++] = static_cast<char>(c);
+  }
+  while (len > 0 && namebuf[len - 1] == ' ') --len;
+  namebuf[len] = 0;
+  return ')';
+}
+
+static int readname(reader next) {
+  int r = readmacroname(next);
+  if (r == ')') current = findmacro(namebuf);
+  return r;
+}
+
+static int expanddef(reader next) {
+  int r = readmacroname(next);
+  if (r == ')') outch(isdef(namebuf) ? '1' : '0');
+  return r;
+}
+
+static bool filemacro(int c) {
+  switch (c) {
+    case '*':
+      mergepath(namebuf, fdrive, fdir, fbase, nullptr);
+      break;
+    case '<':
+      mergepath(namebuf, fdrive, fdir, fbase, fext);
+      break;
+    case ':':
+      mergepath(namebuf, fdrive, fdir, nullptr, nullptr);
+      break;
+    case '.':
+      mergepath(namebuf, nullptr, nullptr, fbase, fext);
+      break;
+    case '&':
+      std::strcpy(namebuf, fbase);
+      break;
+    default:
+      return false;
+  }
+  putname();
+  return true;
+}
+
+// Expands the value of the current macro in place. Inner references never see the file-name
+// macros: only a macro used directly in a command does.
+static void expandvalue(bool allowdef, bool allowfile) {
+  macro* m = current;
+  if (!m) return;
+  const char* saved = Pullp;
+  Pullp = m->value;
+  if (traceflag) message("Pullp = %s", m->value);
+  m->flags |= MACEXPANDING;
+  int c = pullch();
+  while (c != EOFCH) {
+    if (c != '$') {
+      outch(c);
+      c = pullch();
+      continue;
+    }
+    c = pullch();
+    if (c == '(') {
+      if (readname(pullch) == EOFCH) break;
+      expandvalue(allowdef, false);
+      c = pullch();
+    } else if (allowdef && c == 'd') {
+      int d = pullch();
+      if (d == '(') {
+        if (expanddef(pullch) == EOFCH) break;
+        c = pullch();
+      } else {
+        outch('$');
+        outch('d');
+        c = d;
+      }
+    } else if (allowfile && filemacro(c)) {
+      c = pullch();
+    } else {
+      outch('$');
+    }
+  }
+  m->flags &= static_cast<uint8_t>(~MACEXPANDING);
+  Pullp = saved;
+}
+
+// Expands a line from the makefile stream, from its first character c to its line end.
+static void expandline(int c, bool directive) {
+  clearline();
+  while (c != '\n' && c != EOFCH) {
+    if (c != '$') {
+      outch(c);
+      c = nextch();
+      continue;
+    }
+    c = nextch();
+    if (c == '(') {
+      if (readname(nextch) == EOFCH) return;
+      if (current)
+        expandvalue(directive, false);
+      else if (directive)
+        outch('0');
+      c = nextch();
+    } else if (directive && c == 'd') {
+      int d = nextch();
+      if (d == '(') {
+        if (expanddef(nextch) == EOFCH) return;
+        c = nextch();
+      } else {
+        outch('$');
+        outch('d');
+        c = d;
+      }
+    } else {
+      outch('$');
+    }
+  }
+}
+
+void expanddirective(int c) {
+  overflow = "If statement too long";
+  expandline(c, true);
+}
+
+void expandrule(int c) {
+  overflow = "Rule line too long";
+  expandline(c, false);
+}
+
+void expandcommand(const char* command, const char* filename) {
+  splitpath(filename, fdrive, fdir, fbase, fext);
+  overflow = "Command too long";
+  Pullp = command;
+  clearline();
+  int c = pullch();
+  while (c != EOFCH) {
+    if (c != '$') {
+      outch(c);
+      c = pullch();
+      continue;
+    }
+    c = pullch();
+    if (c == '(') {
+      if (readname(pullch) == EOFCH) break;
+      expandvalue(false, true);
+      c = pullch();
+    } else if (filemacro(c)) {
+      c = pullch();
+    } else {
+      outch('$');
+    }
+  }
+  Pullp = "";
+}
+
+}  // namespace dosmake

@@ -1,0 +1,201 @@
+// DOS file names on a POSIX host: name mapping with cached listings, file I/O, times, deletion.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace dosmake {
+
+// One directory's entries: the exact names, and for each name folded to lower case the first
+// entry in byte order that folds to it.
+struct listing {
+  std::vector<std::string> names;  // sorted
+  std::unordered_map<std::string, std::string> folded;
+};
+
+static std::unordered_map<std::string, listing> listings;
+
+void namecachedrop() {
+  listings.clear();
+}
+
+static std::string fold(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+static const listing& listdir(const std::string& dir) {
+  auto it = listings.find(dir);
+  if (it != listings.end()) return it->second;
+  listing l;
+  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        l.names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(l.names.begin(), l.names.end());
+  for (const std::string& n : l.names) l.folded.emplace(fold(n), n);  // first in byte order
+  return listings.emplace(dir, std::move(l)).first->second;
+}
+
+// The DOS name with '\' turned into '/'.
+static std::string slashed(const char* dosname) {
+  std::string s = dosname;
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+// Resolves each component of a slashed name against the directory listings: an exact entry
+// wins, else the first entry in byte order that equals it ignoring case. From the first
+// component that matches nothing, the rest is kept as written.
+static std::string resolve(const std::string& path) {
+  std::string out;
+  size_t pos = 0;
+  if (!path.empty() && path[0] == '/') {
+    out = "/";
+    pos = 1;
+  }
+  bool matching = true;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    std::string comp = path.substr(pos, end - pos);
+    if (matching && !comp.empty() && comp != "." && comp != "..") {
+      const listing& l = listdir(out);
+      if (!std::binary_search(l.names.begin(), l.names.end(), comp)) {
+        auto f = l.folded.find(fold(comp));
+        if (f != l.folded.end())
+          comp = f->second;
+        else
+          matching = false;
+      }
+    }
+    out += comp;
+    if (end < path.size()) out += '/';
+    pos = end + 1;
+  }
+  return out;
+}
+
+bool hostname(const char* dosname, char* out, unsigned n) {
+  std::string path = slashed(dosname);
+  struct stat st;
+  if (!path.empty() && stat(path.c_str(), &st) != 0 && errno == ENOENT) path = resolve(path);
+  if (path.size() + 1 > n) return false;
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// stat of a DOS name: the name as written first, then its case-insensitive resolution.
+static int statname(const char* dosname, struct stat* st, std::string* host = nullptr) {
+  std::string path = slashed(dosname);
+  if (path.empty()) return -1;
+  int r = stat(path.c_str(), st);
+  if (r != 0 && errno == ENOENT) {
+    std::string alt = resolve(path);
+    if (alt != path) {
+      path = alt;
+      r = stat(path.c_str(), st);
+    }
+  }
+  if (host) *host = path;
+  return r;
+}
+
+int fileopen(const char* dosname) {
+  std::string path = slashed(dosname);
+  if (path.empty()) return -1;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    std::string alt = resolve(path);
+    if (alt != path) fd = open(alt.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  return fd;
+}
+
+int fileread(int handle, void* buf, unsigned n) {
+  for (;;) {
+    ssize_t r = read(handle, buf, n);
+    if (r < 0 && errno == EINTR) continue;
+    return r < 0 ? -1 : static_cast<int>(r);
+  }
+}
+
+long filetell(int handle) {
+  return static_cast<long>(lseek(handle, 0, SEEK_CUR));
+}
+
+bool fileseek(int handle, long offset) {
+  return lseek(handle, offset, SEEK_SET) >= 0;
+}
+
+bool fileskip(int handle, long n) {
+  return lseek(handle, n, SEEK_CUR) >= 0;
+}
+
+void fileclose(int handle) {
+  close(handle);
+}
+
+uint32_t filetime(const char* dosname) {
+  struct stat st;
+  if (statname(dosname, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  struct tm tm;
+  time_t t = st.st_mtime;
+  if (!localtime_r(&t, &tm)) return 0;
+  int year = tm.tm_year + 1900;
+  if (year < 1980) return packtime(1980, 1, 1, 0, 0, 0);
+  if (year > 2107) return packtime(2107, 12, 31, 23, 59, 58);
+  return packtime(year, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+// The name without a final ".exe" (any case), or "" when it has none.
+static std::string exebase(const char* dosname) {
+  size_t len = std::strlen(dosname);
+  if (len < 5 || fold(dosname + len - 4) != ".exe") return "";
+  char c = dosname[len - 5];
+  if (c == '/' || c == '\\' || c == ':') return "";
+  return std::string(dosname, len - 4);
+}
+
+bool fileexists(const char* dosname) {
+  struct stat st;
+  if (statname(dosname, &st) == 0) return true;
+  // Host programs carry no extension: NAME.exe stands for an executable NAME.
+  std::string base = exebase(dosname);
+  if (base.empty()) return false;
+  std::string host;
+  return statname(base.c_str(), &st, &host) == 0 && S_ISREG(st.st_mode) &&
+         access(host.c_str(), X_OK) == 0;
+}
+
+void fileremove(const char* dosname) {
+  struct stat st;
+  std::string host;
+  statname(dosname, &st, &host);
+  if (!host.empty()) unlink(host.c_str());
+  namecachedrop();
+}
+
+filestate filestat(const char* dosname) {
+  struct stat st;
+  if (statname(dosname, &st) != 0) return {false, 0, 0};
+  return {true, static_cast<long long>(st.st_size),
+          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+}  // namespace dosmake

@@ -1,0 +1,86 @@
+// Process start and end on a POSIX host.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/host.h"
+
+namespace dosmake {
+
+static std::string ownpath;
+static std::vector<char*> envstore;
+static int osmajor = 6;
+static std::string pathvalue;  // PATH in its ';' form
+
+void hoststart(int argc, char** argv, char** envp) {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) {
+    ownpath.assign(buf, n);
+  } else {
+    ownpath = argc > 0 && argv[0] ? argv[0] : "";
+  }
+  envstore.clear();
+  bool comspec = false;
+  for (char** e = envp; e && *e; ++e) {
+    envstore.push_back(*e);
+    if (std::strncmp(*e, "COMSPEC=", 8) == 0) comspec = true;
+  }
+  if (!comspec) {
+    // As the operating system would at boot: the interpreter is the one beside this program.
+    std::string dir = ownpath.substr(0, ownpath.find_last_of('/') + 1);
+    std::string entry = "COMSPEC=" + dir + "doscmd";
+    envstore.push_back(strdup(entry.c_str()));
+  }
+  envstore.push_back(nullptr);
+  pathvalue.clear();
+  if (const char* p = hostgetenv("PATH")) {
+    pathvalue = p;
+    if (pathvalue.find(';') == std::string::npos)
+      for (char& c : pathvalue)
+        if (c == ':') c = ';';
+  }
+}
+
+const char* hostpath() {
+  return ownpath.c_str();
+}
+
+char** hostenv() {
+  return envstore.data();
+}
+
+int hostversion() {
+  return osmajor;
+}
+void sethostversion(int major) {
+  osmajor = major;
+}
+
+static const char* rawgetenv(const char* name) {
+  size_t len = std::strlen(name);
+  for (char* e : envstore)
+    if (e && std::strncmp(e, name, len) == 0 && e[len] == '=') return e + len + 1;
+  return nullptr;
+}
+
+const char* hostgetenv(const char* name) {
+  if (std::strcmp(name, "PATH") == 0 && !pathvalue.empty()) return pathvalue.c_str();
+  return rawgetenv(name);
+}
+
+char hostswitchchar() {
+  return '/';
+}
+
+void hostexit(int status) {
+  conflush();
+  _exit(status);
+}
+
+}  // namespace dosmake

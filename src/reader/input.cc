@@ -1,0 +1,115 @@
+// The makefile input stream: blocks of 1024 bytes, push-back, and the character reader nextch.
+#include "reader/input.h"
+
+#include "driver/diag.h"
+#include "platform/files.h"
+
+namespace dosmake {
+
+static const unsigned BLOCKSIZE = 1024;
+static const int MAXPENDING = 4;
+
+static int handle = -1;
+static unsigned char block[BLOCKSIZE];
+static unsigned blocklen, blockpos;
+static int pending[MAXPENDING];
+static int npending;
+
+int openfile(const char* name) {
+  int h = fileopen(name);
+  if (h < 0) return 0;
+  if (handle >= 0) fileclose(handle);
+  handle = h;
+  blocklen = blockpos = 0;
+  npending = 0;
+  return 1;
+}
+
+void closefile() {
+  if (handle >= 0) fileclose(handle);
+  handle = -1;
+  blocklen = blockpos = 0;
+  npending = 0;
+}
+
+int readch() {
+  if (npending) {
+    int c = pending[--npending];
+    if (c == '\n') ++lineno;
+    return c;
+  }
+  for (;;) {
+    if (blockpos == blocklen) {
+      if (handle < 0) return EOFCH;
+      int n = fileread(handle, block, BLOCKSIZE);
+      if (n <= 0) return EOFCH;  // end of data or failure; a later read tries again
+      blocklen = static_cast<unsigned>(n);
+      blockpos = 0;
+    }
+    int c = block[blockpos++];
+    if (c == '\r') continue;
+    if (c == '\n') ++lineno;
+    if (c == 26) return EOFCH;  // Ctrl-Z ends this read only
+    return c;
+  }
+}
+
+void unreadch(int c) {
+  if (c == EOFCH) return;
+  if (npending < MAXPENDING) pending[npending++] = c;
+  if (c == '\n') --lineno;
+}
+
+int32_t tellfile() {
+  long pos = handle >= 0 ? filetell(handle) : 0;
+  return static_cast<int32_t>(pos - (blocklen - blockpos) - npending);
+}
+
+int reopenfile(const char* name, int32_t offset) {
+  closefile();
+  int h = fileopen(name);
+  if (h < 0) return 0;
+  if (!fileseek(h, offset)) {
+    fileclose(h);
+    return 0;
+  }
+  handle = h;
+  return 1;
+}
+
+static bool isblank(int c) {
+  return c == ' ' || c == '\t' || c == 11 || c == 12;
+}
+
+// Takes a comment to its end; returns the line feed, zero byte or -1 that ends it.
+static int skipcomment() {
+  int c;
+  do c = readch();
+  while (c != '\n' && c != 0 && c != EOFCH);
+  return c;
+}
+
+int nextch() {
+  for (;;) {
+    int c = readch();
+    if (c == '\\') {
+      int d = readch();
+      if (d == '?') return '?';
+      if (d == '\n') continue;  // a continuation line: both characters vanish
+      unreadch(d);
+      return '\\';
+    }
+    if (isblank(c)) {
+      int d;
+      do d = readch();
+      while (isblank(d));
+      if (d == '#') return skipcomment();
+      unreadch(d);
+      return ' ';
+    }
+    if (c == '#') return skipcomment();
+    return c;
+  }
+}
+
+}  // namespace dosmake

@@ -1,0 +1,219 @@
+// The line interpreter: process reads one makefile line by line into macros and the graph.
+#include "reader/interp.h"
+
+#include <cstring>
+
+#include "driver/diag.h"
+#include "driver/options.h"
+#include "macros/expand.h"
+#include "macros/table.h"
+#include "reader/control.h"
+#include "reader/input.h"
+
+namespace dosmake {
+
+const char* curfile;
+ifframe* ifstack;
+
+static char emptydir[1];
+
+static bool isblank(int c) {
+  return c == ' ' || c == '\t';
+}
+
+void process(const char* name) {
+  if (traceflag) message("process(%s)\n", name);
+  const char* savedfile = msgfile;
+  int16_t savedline = lineno;
+  ifframe* savedstack = ifstack;
+  ifstack = nullptr;
+  curfile = name;
+  msgfile = name;
+  lineno = 1;
+  for (;;) {
+    bool indented = false;
+    int c;
+    while (isblank(c = nextch())) indented = true;
+    if (c == '!') {
+      control();
+      continue;
+    }
+    if (c == EOFCH) break;
+    if (c == '\n') continue;
+    expandrule(c);
+    // A command line may stand only in the command block of a rule.
+    if (indented)
+      error("Command syntax error");
+    else
+      interprule();
+  }
+  if (ifstack) {
+    error("Unexpected end of file in conditional started at line %d", ifstack->line);
+    ifstack = nullptr;
+  }
+  ifstack = savedstack;
+  closefile();
+  lineno = savedline;
+  msgfile = savedfile;
+}
+
+// An implicit-rule header such as ".c.obj:" in the line buffer.
+static void interpheader() {
+  char* source = linebuf + 1;
+  char* dot = std::strchr(source, '.');
+  if (!dot) {
+    error("Command syntax error");
+    return;
+  }
+  *dot = 0;
+  char* target = dot + 1;
+  char* colon = std::strchr(target, ':');
+  if (!colon) {
+    error("Command syntax error");
+    return;
+  }
+  *colon = 0;
+  for (char* p = colon + 1; *p; ++p)
+    if (*p != ' ') {
+      error("Command syntax error");
+      return;
+    }
+  // ".c .obj :" means ".c.obj:".
+  if (char* b = std::strchr(source, ' ')) *b = 0;
+  if (char* b = std::strchr(target, ' ')) *b = 0;
+  extnode* to = defineextension(newstr(target));
+  extnode* from = defineextension(newstr(source));
+  rulenode* rule = defineedepend(to, from);
+  rule->commands = readcmds();
+}
+
+void interprule() {
+  if (linebuf[0] == ' ') {
+    // A leading macro reference expanded to blanks: the line belongs to no rule.
+    interpcmd(nullptr);
+    return;
+  }
+  if (traceflag) message("interprule: %s\n", linebuf);
+  if (linebuf[0] == '.' && linebuf[1] != '.' && linebuf[1] != '/' && linebuf[1] != '\\') {
+    interpheader();
+    return;
+  }
+  // A ':' is a separator only before a blank or the end, so "c:\src\x.obj" stays one name.
+  int stop = 0;
+  for (; linebuf[stop]; ++stop) {
+    char c = linebuf[stop];
+    if (c == '=' || c == ' ') break;
+    if (c == ':' && (linebuf[stop + 1] == ' ' || linebuf[stop + 1] == 0)) break;
+  }
+  if (stop == 0) {
+    error("Command syntax error");
+    return;
+  }
+  int q = stop;
+  while (linebuf[q] == ' ') ++q;
+  if (linebuf[q] == '=') {
+    char* value = linebuf + q + 1;
+    if (*value == ' ') ++value;  // one blank after the '=' at most
+    linebuf[stop] = 0;
+    define(linebuf, value);
+    return;
+  }
+  definetargets(linebuf);
+}
+
+// Defines one target word (cut in place) and reports a redefinition.
+static filenode* definetarget(char* word) {
+  char* dir = splitdir(word);
+  char* written = newstr(word);  // the name keeps its case in the message
+  filenode* f = definefile(newstr(word), newstr(dir));
+  if (f->commands || f->depends) error("Redefinition of target '%s'", written);
+  return f;
+}
+
+filenode* definetargets(char* text) {
+  char* p = text;
+  while (*p && *p != ' ' && !(*p == ':' && (p[1] == ' ' || p[1] == 0))) ++p;
+  if (p == text) {
+    error("Command syntax error");
+    return nullptr;
+  }
+  char* end = p;
+  while (*p == ' ') ++p;
+  bool last = *p == ':' && (p[1] == ' ' || p[1] == 0);
+  *end = 0;
+  if (!last) {
+    // Another target follows: every target of the line shares the last one's lists.
+    filenode* f = definetarget(text);
+    filenode* r = definetargets(p);
+    if (!r) return nullptr;
+    f->commands = r->commands;
+    f->depends = r->depends;
+    return r;
+  }
+  if (traceflag) message("target = '%s'\n", text);
+  filenode* f = definetarget(text);
+  ++p;  // the separating ':'
+  for (;;) {
+    while (*p == ' ') ++p;
+    if (!*p) break;
+    char* word = p;
+    while (*p && *p != ' ') ++p;
+    if (*p) *p++ = 0;
+    char* dir = splitdir(word);
+    adddepend(f, newstr(word), newstr(dir));
+  }
+  f->commands = readcmds();
+  return f;
+}
+
+char* splitdir(char* word) {
+  size_t len = std::strlen(word);
+  if (len == 0 || word[len - 1] != '>') return emptydir;
+  char* close = word + len - 1;
+  char* open = close;
+  while (open != word && *--open != '<') {
+  }
+  if (*open != '<') return emptydir;
+  *open = 0;
+  // "x.c<src>" gives "src\", "x.c<c:>" gives "c:", "x.c<src/>" gives "src/".
+  char before = close[-1];
+  if (close - 1 != open && (before == ':' || before == '\\' || before == '/'))
+    *close = 0;
+  else
+    *close = '\\';
+  return open + 1;
+}
+
+cmdnode* readcmds() {
+  cmdnode *head = nullptr, *last = nullptr;
+  for (;;) {
+    int c = nextch();
+    if (c == '\n') continue;  // empty and comment lines neither belong to the block nor end it
+    if (!isblank(c)) {
+      unreadch(c);  // the first character of the next line for process
+      return head;
+    }
+    c = nextch();
+    if (c == '!') {
+      control();
+      continue;
+    }
+    if (c == EOFCH) return head;
+    if (c == '\n') continue;
+    outpos = linebuf;
+    *outpos = 0;
+    for (; c != '\n' && c != EOFCH; c = nextch()) outch(c);
+    last = interpcmd(last);
+    if (!head) head = last;
+  }
+}
+
+cmdnode* interpcmd(cmdnode* previous) {
+  if (traceflag) message("interpcmd: %s\n", linebuf);
+  char* p = linebuf;
+  while (*p == ' ') ++p;
+  if (traceflag) message("xcmd = '%s'\n", p);
+  return addcommand(previous, newstr(p));
+}
+
+}  // namespace dosmake
