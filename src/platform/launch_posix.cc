@@ -127,6 +127,7 @@ int hostlaunch(const char* program, const char* tail) {
     }
   }
   posix_spawnattr_destroy(&attr);
+  namecachedrop();  // the program may have made or removed files anywhere
   sigaction(SIGINT, &oldint, nullptr);
   sigaction(SIGQUIT, &oldquit, nullptr);
   return word;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/launch.h"
 
@@ -30,6 +31,7 @@ class launchtest : public testing::Test {
     dir = templ;
     ASSERT_EQ(getcwd(oldcwd, sizeof oldcwd), oldcwd);
     ASSERT_EQ(chdir(templ), 0);
+    namecachedrop();  // listings of the current directory are cached under its relative name
     setenvlist({"PATH=", "FOO=bar baz"});
   }
   void TearDown() override {
@@ -40,6 +42,7 @@ class launchtest : public testing::Test {
 
   void setenvlist(std::vector<std::string> strings) {
     envstore = std::move(strings);
+    envstore.push_back("COMSPEC=doscmd");  // present, so that the start adds none of its own
     envp.clear();
     for (std::string& s : envstore) envp.push_back(s.data());
     envp.push_back(nullptr);
@@ -53,6 +56,7 @@ class launchtest : public testing::Test {
       mkdir(name.substr(0, i).c_str(), 0755);
     std::ofstream(name, std::ios::binary) << text;
     chmod(name.c_str(), exec ? 0755 : 0644);
+    namecachedrop();
   }
   static std::string read(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -109,6 +113,7 @@ TEST_F(launchtest, ProbesExtensionsAndTheInternalTable) {
     std::string sub = "case" + std::to_string(&c - cases);
     ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
     ASSERT_EQ(chdir(sub.c_str()), 0);
+    namecachedrop();
     for (const auto& [name, exec] : c.files) write(name, "#!/bin/sh\n", exec);
     char buf[128];
     std::strcpy(buf, c.word);
@@ -117,6 +122,7 @@ TEST_F(launchtest, ProbesExtensionsAndTheInternalTable) {
     EXPECT_STREQ(buf, c.candidate);
     EXPECT_EQ(interpflag, c.interp);
     ASSERT_EQ(chdir(".."), 0);
+    namecachedrop();
   }
 }
 
@@ -187,7 +193,7 @@ TEST_F(launchtest, PathEntriesBeyondTheirLimitsEndTheRun) {
 // The host launch: a script that reports its argument vector and environment.
 TEST_F(launchtest, SplitsTheTailIntoWordsWithQuotes) {
   write("show",
-        "#!/bin/sh\necho \"$0\" > out\nfor a in \"$@\"; do echo \"[$a]\"; done >> out\n"
+        "#!/bin/sh\necho \"$0\" > out\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> out\n"
         "echo \"$FOO\" >> out\n",
         true);
   EXPECT_EQ(hostlaunch("show.exe", "a  \"b c\"d \t \"\" e\\f \"g"), 0);

@@ -19,6 +19,7 @@
 #include "macros/expand.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/host.h"
 
 namespace dosmake {
@@ -37,8 +38,10 @@ class maketest : public testing::Test {
     dir = templ;
     ASSERT_EQ(getcwd(oldcwd, sizeof oldcwd), oldcwd);
     ASSERT_EQ(chdir(templ), 0);
+    namecachedrop();  // listings of the current directory are cached under its relative name
     static char path[] = "PATH=";
-    static char* env[] = {path, nullptr};
+    static char comspec[] = "COMSPEC=doscmd";
+    static char* env[] = {path, comspec, nullptr};
     static char self[] = "dosmake";
     static char* argv[] = {self, nullptr};
     hoststart(1, argv, env);
@@ -57,6 +60,7 @@ class maketest : public testing::Test {
     std::ofstream(name, std::ios::binary) << name;
     struct timespec ts[2] = {{mtime, 0}, {mtime, 0}};
     utimensat(AT_FDCWD, name.c_str(), ts, 0);
+    namecachedrop();
   }
 
   // Runs f in a child process with its output caught, since a fatal error ends the run.

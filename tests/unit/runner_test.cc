@@ -17,6 +17,7 @@
 
 #include "driver/options.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/host.h"
 
 namespace dosmake {
@@ -35,8 +36,10 @@ class runnertest : public testing::Test {
     dir = templ;
     ASSERT_EQ(getcwd(oldcwd, sizeof oldcwd), oldcwd);
     ASSERT_EQ(chdir(templ), 0);
+    namecachedrop();  // listings of the current directory are cached under its relative name
     static char path[] = "PATH=";
-    static char* env[] = {path, nullptr};
+    static char comspec[] = "COMSPEC=doscmd";
+    static char* env[] = {path, comspec, nullptr};
     static char self[] = "dosmake";
     static char* argv[] = {self, nullptr};
     hoststart(1, argv, env);
@@ -54,6 +57,7 @@ class runnertest : public testing::Test {
   static void write(const std::string& name, const std::string& text, bool exec = false) {
     std::ofstream(name, std::ios::binary) << text;
     chmod(name.c_str(), exec ? 0755 : 0644);
+    namecachedrop();
   }
   static bool exists(const char* name) { return access(name, F_OK) == 0; }
 
@@ -195,7 +199,7 @@ TEST_F(runnertest, RefusalsComeAfterTheEchoAndKeepTheTarget) {
 TEST_F(runnertest, InterruptedCommandDeletesOnlyATargetItChanged) {
   write("half", "#!/bin/sh\necho half > \"$1\"\nkill -INT $$\n", true);
   write("quit", "#!/bin/sh\nkill -QUIT $$\n", true);
-  write("gone", "#!/bin/sh\nrm -f \"$1\"\nkill -INT $$\n", true);
+  write("gone", "#!/bin/sh\n/bin/rm -f \"$1\"\nkill -INT $$\n", true);
   const struct {
     const char* text;
     bool before;  // the target exists before the command
