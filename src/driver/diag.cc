@@ -9,9 +9,9 @@
 
 namespace dosmake {
 
-int16_t errorcount;
+int32_t errorcount;
 const char* msgfile;
-int16_t lineno;
+int32_t lineno;
 
 static void putdecimal(int32_t v) {
   if (v == INT32_MIN) {  // its negation does not fit
@@ -86,7 +86,7 @@ void message(const char* fmt, ...) {
 static void diagline(const char* word, const char* fmt, va_list ap) {
   message(word);
   if (msgfile) message(" %s", msgfile);
-  if (lineno) message(" %d", lineno);
+  if (lineno) message(" %ld", lineno);
   message(": ");
   vmessage(fmt, ap);
   message("\n");

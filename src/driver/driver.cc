@@ -77,7 +77,7 @@ void run(int argc, char** argv, char** envp) {
 
   message("\nAvailable memory %ld bytes\n\n", static_cast<int32_t>(poolfree()));
   if (errorcount) {
-    message("*** %d errors in compile ***\n", errorcount);
+    message("*** %ld errors in compile ***\n", errorcount);
     hostexit(1);
   }
 

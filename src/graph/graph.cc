@@ -4,7 +4,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-#include <vector>
 
 #include "driver/diag.h"
 #include "driver/options.h"
@@ -15,17 +14,37 @@ static filenode *filehead, *filetail;
 static extnode *exthead, *exttail;
 
 // The lists are searched through indexes, but answer as the scans in creation order would:
-// records of one name are kept in creation order, and the first that matches wins.
-static std::unordered_map<std::string_view, std::vector<filenode*>> filesbyname;
+// the records of one name are chained in creation order, and the first that matches wins.
+static std::unordered_map<std::string_view, filenode*> filesbyname;
 static std::unordered_map<std::string_view, extnode*> extsbyname;
 
 // A dependency list is known by its first link, which never changes once the list exists (lists
-// are shared by the targets of one rule line). For each list: its last link and its files.
-struct depindex {
-  depnode* tail;
-  std::unordered_set<filenode*> files;
+// are shared by the targets of one rule line). Short lists are scanned; for a list longer than
+// SHORTLIST the set holds each of its (list, file) pairs.
+struct deplink {
+  depnode* list;
+  filenode* file;
+  bool operator==(const deplink&) const = default;
 };
-static std::unordered_map<depnode*, depindex> depsbylist;
+struct deplinkhash {
+  size_t operator()(const deplink& l) const {
+    return std::hash<void*>()(l.list) * 31 + std::hash<void*>()(l.file);
+  }
+};
+static std::unordered_set<deplink, deplinkhash> deplinks;
+static const unsigned SHORTLIST = 16;
+
+// Whether file is linked in the list that starts at head, keeping the set of a long list.
+static bool linked(depnode* head, filenode* file) {
+  if (head->length < SHORTLIST) {
+    for (depnode* d = head; d; d = d->next)
+      if (d->file == file) return true;
+    return false;
+  }
+  if (head->length == SHORTLIST)
+    for (depnode* d = head; d; d = d->next) deplinks.insert({head, d->file});
+  return !deplinks.insert({head, file}).second;
+}
 
 filenode* firstfile() {
   return filehead;
@@ -38,14 +57,17 @@ static void lowercase(char* s) {
 
 filenode* definefile(char* name, char* dir) {
   if (traceflag) message("definefile(%s)\n", name);
+  if (filesbyname.empty()) filesbyname.reserve(1 << 16);
   lowercase(name);
   lowercase(dir);
-  std::vector<filenode*>& same = filesbyname[name];
-  for (filenode* f : same)
+  filenode** link = &filesbyname[name];
+  for (; *link; link = &(*link)->samename) {
+    filenode* f = *link;
     if (!*dir || !*f->dir || std::string_view(dir) == f->dir) {
       if (!*f->dir) f->dir = dir;
       return f;
     }
+  }
   filenode* f = static_cast<filenode*>(getmem(sizeof(filenode)));
   f->name = name;
   f->dir = dir;
@@ -55,12 +77,13 @@ filenode* definefile(char* name, char* dir) {
   f->time = 0;
   f->making = false;
   f->ext = nullptr;
+  f->samename = nullptr;
   for (char* p = name + std::string_view(name).size(); p != name;)
     if (*--p == '.') {
       f->ext = defineextension(p + 1);
       break;
     }
-  same.push_back(f);
+  *link = f;
   if (filetail)
     filetail->next = f;
   else
@@ -102,22 +125,19 @@ rulenode* defineedepend(extnode* target, extnode* source) {
 
 void adddepend(filenode* target, char* name, char* dir) {
   filenode* file = definefile(name, dir);
-  depindex* list = nullptr;
-  if (target->depends) {
-    list = &depsbylist[target->depends];
-    if (list->files.count(file)) return;
-  }
+  depnode* head = target->depends;
+  if (head && linked(head, file)) return;
   depnode* d = static_cast<depnode*>(getmem(sizeof(depnode)));
   d->next = nullptr;
   d->file = file;
-  if (!list) {
-    target->depends = d;
-    list = &depsbylist[d];
-  } else {
-    list->tail->next = d;
-  }
-  list->tail = d;
-  list->files.insert(file);
+  d->last = nullptr;
+  d->length = 0;
+  if (!head)
+    target->depends = head = d;
+  else
+    head->last->next = d;
+  head->last = d;
+  ++head->length;
 }
 
 cmdnode* addcommand(cmdnode* previous, const char* text) {

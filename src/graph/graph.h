@@ -15,6 +15,8 @@ struct extnode;
 struct depnode {
   depnode* next;
   struct filenode* file;
+  depnode* last = nullptr;  // on the first link of a list: the list's last link
+  unsigned length = 0;      // on the first link of a list: the number of links
 };
 
 struct filenode {
@@ -24,8 +26,9 @@ struct filenode {
   filenode* next;
   depnode* depends;
   extnode* ext;
-  uint32_t time;  // 0 until the update engine has established it
-  bool making;    // on the chain of targets being made, to catch cycles
+  uint32_t time;       // 0 until the update engine has established it
+  bool making;         // on the chain of targets being made, to catch cycles
+  filenode* samename;  // the next record of the same name (with another dir)
 };
 
 struct rulenode {

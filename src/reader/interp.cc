@@ -24,7 +24,7 @@ static bool isblank(int c) {
 void process(const char* name) {
   if (traceflag) message("process(%s)\n", name);
   const char* savedfile = msgfile;
-  int16_t savedline = lineno;
+  int32_t savedline = lineno;
   ifframe* savedstack = ifstack;
   ifstack = nullptr;
   curfile = name;
