@@ -375,6 +375,35 @@ TEST(Making, InterpreterRoute) {
   for (const row& r : rows) check(r);
 }
 
+TEST(Making, AChainOfAHundredThousandTargets) {
+  // t0 needs t1, ... t99999 needs nothing: the recursion goes 100,000 deep. Under -n every
+  // command is shown, innermost first, and each target counts as new for its parent.
+  const int n = 100000;
+  std::string makefile, want;
+  for (int i = 0; i < n; ++i) {
+    std::string t = "t" + std::to_string(i);
+    makefile += t + (i + 1 < n ? ": t" + std::to_string(i + 1) : ":") + "\n\tmk $<\n";
+  }
+  for (int i = n; i-- > 0;) want += "\tmk t" + std::to_string(i) + "\r\n";
+  sandbox box(tools);
+  box.write({"makefile", makefile});
+  result got = box.run({"-n"});
+  EXPECT_TRUE(got.out == SIGNON + memline() + want) << got.out.substr(0, 200);
+  EXPECT_EQ(got.status, 0);
+
+  // Every file there, the last one a plain file, the times equal: the same depth, nothing to
+  // do.
+  makefile.clear();
+  for (int i = 0; i + 1 < n; ++i)
+    makefile += "t" + std::to_string(i) + ": t" + std::to_string(i + 1) + "\n\tmk $<\n";
+  box.write({"makefile", makefile});
+  box.shell("seq 0 " + std::to_string(n - 1) + " | sed 's/^/t/' | xargs touch -d @" +
+            std::to_string(T0));
+  got = box.run({});
+  EXPECT_EQ(got.out, SIGNON + memline());
+  EXPECT_EQ(got.status, 0);
+}
+
 // The packed DOS time of a file time, as the trace shows it: date word and time word.
 std::string packed(std::time_t t, const char* sep) {
   struct tm tm;

@@ -1,5 +1,5 @@
-// The update engine: cycles named whole, a very deep chain on the big stack, the source name of
-// an implicit rule, and the timestamps.
+// The update engine: cycles named whole, the source name of an implicit rule, and the
+// timestamps.
 #include "graph/make.h"
 
 #include <fcntl.h>
@@ -106,7 +106,8 @@ outcome makegraph(const std::vector<spec>& specs, int first) {
     files[i].dir = "";
     depnode* prev = nullptr;
     for (int d : specs[i].deps) {
-      links[k] = {nullptr, &files[d]};
+      links[k] = {};
+      links[k].file = &files[d];
       if (prev)
         prev->next = &links[k];
       else
@@ -181,34 +182,6 @@ TEST_F(maketest, AVeryLongCycleIsShownByItsEnds) {
   EXPECT_EQ(o.out.substr(0, start.size()), start);
   EXPECT_EQ(o.out.substr(o.out.size() - end.size()), end);
   EXPECT_LT(o.out.size(), 1100u);
-}
-
-TEST_F(maketest, MakesAChainOfAHundredThousandTargets) {
-  // t0 needs t1, ... t99999 needs nothing and has a command: with -n every command is shown,
-  // innermost first.
-  const int n = 100000;
-  std::vector<std::string> names(n);
-  std::vector<filenode> files(n);
-  std::vector<depnode> links(n);
-  cmdnode cmd{nullptr, "build $<"};
-  for (int i = 0; i < n; i++) names[i] = "t" + std::to_string(i);
-  for (int i = 0; i < n; i++) {
-    files[i] = {};
-    files[i].name = names[i].c_str();
-    files[i].dir = "";
-    files[i].commands = &cmd;
-    if (i + 1 < n) {
-      links[i] = {nullptr, &files[i + 1]};
-      files[i].depends = &links[i];
-    }
-  }
-  noexecflag = 1;
-  outcome o = child([&] { make(&files[0]); });
-  EXPECT_EQ(o.status, -1);
-  std::string want;
-  for (int i = n; i-- > 0;) want += "\tbuild " + names[i] + "\r\n";
-  EXPECT_EQ(o.out.size(), want.size());
-  EXPECT_TRUE(o.out == want);
 }
 
 TEST_F(maketest, SourceNameFollowsTheTargetOrItsDir) {
