@@ -90,6 +90,15 @@ TEST(Directives, ChainsReadOneBranch) {
               "Error makefile 6: Illegal character in constant expression '\"'\n",
               2),
        1},
+      {"a condition longer than the line buffer is cut",
+       {{"makefile",
+         "!if " + std::string(2050, '0') + "\n!include \"x\"\n!else\n!include \"y\"\n!endif\n"}},
+       {},
+       errors("Error makefile 1: If statement too long\n"
+              "Error makefile 1: If statement too long\n"
+              "Error makefile 5: Unable to open include file 'y'\n",
+              3),
+       1},
       {"directive words end at the first character that is not a letter",
        {{"makefile", "!if(1)\n!include<yes>\n!endif2\n!endif\n"}},
        {},
@@ -104,10 +113,10 @@ TEST(Directives, NestedAndSkippedChains) {
   check({
       {"a nested chain in a skipped branch does not end the skip",
        {{"makefile",
-         "!if 0\n!if 1\n!include \"inner\"\n!else\n!include \"inner-else\"\n!endif\n"
+         "!if 0\n!if 1\n!include \"inner\"\n!elif 1/0\n!else\n!include \"inner-else\"\n!endif\n"
          "!include \"outer\"\n!else\n!include \"else\"\n!endif\n"}},
        {},
-       errors("Error makefile 10: Unable to open include file 'else'\n", 1),
+       errors("Error makefile 11: Unable to open include file 'else'\n", 1),
        1},
       {"nested chains that are read",
        {{"makefile",
