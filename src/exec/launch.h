@@ -7,6 +7,10 @@ namespace dosmake {
 // program cannot be found or started, or when it was ended by Ctrl-C or a critical error.
 int runprogram(const char* program, const char* args);
 
+// Set by tryprogram when the command must go to the command interpreter (a built-in command or
+// a batch file); cleared at the start of every runprogram.
+extern bool interpflag;
+
 // The candidate buffer holding the file to run for program, or null.
 char* findprogram(const char* program);
 
@@ -16,5 +20,10 @@ bool tryprogram(char* candidate);
 // Appends text to buf, or ends the run with "Command arguments too long" when the result would
 // reach limit characters.
 void appendarg(unsigned limit, char* buf, const char* text);
+
+// Names the target of the commands about to run (null: none) and notes its file's state. When a
+// command is then ended by Ctrl-C or a critical error, runprogram deletes the target if its file
+// changed while the command ran, so that a half-written target is not taken as up to date.
+void guardtarget(const char* target);
 
 }  // namespace dosmake

@@ -1,13 +1,96 @@
-// The object-file dependency check (not yet built: every object file is judged by its times).
+// The object-file dependency check: reads the dependency comments a compiler leaves in an object
+// file and compares each recorded file's date and time with the file on disk.
 #include "graph/autodep.h"
+
+#include "graph/make.h"
+#include "platform/files.h"
 
 namespace dosmake {
 
-uint32_t autodepend(const char*) {
-  return 0;
+namespace {
+
+constexpr int THEADR = 0x80;              // translator header: every object file starts with one
+constexpr int COMENT = 0x88;              // comment record
+constexpr int DEPCLASS = 0xe9;            // comment class of a dependency entry
+constexpr int CONTENTS = RECBUFSIZE - 3;  // record contents the buffer holds behind the header
+constexpr int NAMESIZE = 80;              // a recorded name of up to 79 characters and its zero
+
+// Reads n bytes, taking as many reads as the host needs; false when fewer are there.
+bool readall(int handle, unsigned char* buf, unsigned n) {
+  while (n > 0) {
+    int got = fileread(handle, buf, n);
+    if (got <= 0) return false;
+    buf += got;
+    n -= got;
+  }
+  return true;
 }
-int readrecord(int, unsigned char*) {
-  return 0;
+
+unsigned word(const unsigned char* p) {
+  return p[0] | p[1] << 8;
+}
+
+// What one dependency entry says about the object file.
+enum class entry { same, changed, unusable };
+
+// Judges the dependency entry in buf (a class 0xE9 comment that is not the end marker).
+entry checkentry(const unsigned char* buf) {
+  unsigned length = word(buf + 1);
+  const unsigned char* contents = buf + 3;
+  // Flags, class, time, date and the name's length come before the name, the checksum after
+  // it; a record too short for the name it announces is damaged and tells nothing.
+  if (length < 8) return entry::unusable;
+  unsigned n = contents[6];
+  if (length < 8 + n) return entry::unusable;
+  // A name that does not fit the name buffer cannot be looked up, so whether that file changed
+  // is unknown; the object file is rebuilt rather than trusted. Such a name may also run past
+  // the part of a long record that was read into buf.
+  if (n > NAMESIZE - 1) return entry::changed;
+  char name[NAMESIZE];
+  for (unsigned i = 0; i < n; i++) name[i] = static_cast<char>(contents[7 + i]);
+  name[n] = 0;
+  uint32_t age = fileage(name);
+  // A file gone since the compile is a change even against a recorded time of all zeros.
+  if (age == 0 || age >> 16 != word(contents + 4) || (age & 0xffff) != word(contents + 2))
+    return entry::changed;
+  return entry::same;
+}
+
+}  // namespace
+
+int readrecord(int handle, unsigned char* buf) {
+  if (!readall(handle, buf, 3)) return 0;
+  int type = buf[0];
+  if (type != THEADR && type != COMENT) return 0;
+  unsigned length = word(buf + 1);
+  if (length <= CONTENTS) {
+    if (!readall(handle, buf + 3, length)) return 0;
+  } else {
+    // Only the start of a long record can matter; the rest is passed over unread.
+    if (!readall(handle, buf + 3, CONTENTS) || !fileskip(handle, length - CONTENTS)) return 0;
+  }
+  return type;
+}
+
+uint32_t autodepend(const char* objname) {
+  int handle = fileopen(objname);
+  if (handle < 0) return 0;
+  unsigned char buf[RECBUFSIZE];
+  uint32_t result = 0;
+  if (readrecord(handle, buf) == THEADR) {
+    while (readrecord(handle, buf) == COMENT) {
+      // A comment too short to hold a class byte is of no class the check knows.
+      if (word(buf + 1) < 2 || buf[4] != DEPCLASS) continue;
+      // The end marker is told by the low byte of its length alone.
+      if (buf[1] == 3) break;
+      entry e = checkentry(buf);
+      if (e == entry::same) continue;
+      if (e == entry::changed) result = TIMEREBUILD;
+      break;
+    }
+  }
+  fileclose(handle);
+  return result;
 }
 
 }  // namespace dosmake

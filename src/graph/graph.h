@@ -15,8 +15,8 @@ struct extnode;
 struct depnode {
   depnode* next;
   struct filenode* file;
-  depnode* last;    // on the first link of a list: the list's last link
-  unsigned length;  // on the first link of a list: the number of links
+  depnode* last = nullptr;  // on the first link of a list: the list's last link
+  unsigned length = 0;      // on the first link of a list: the number of links
 };
 
 struct filenode {

@@ -1,10 +1,200 @@
-// The update engine (placeholder until it is built): every target counts as up to date.
+// The update engine: timestamps, the recursive make with its cycle check, the implicit-rule
+// source search, and the big-stack entry used by the driver.
 #include "graph/make.h"
+
+#include <cstring>
+
+#include "driver/diag.h"
+#include "driver/options.h"
+#include "exec/path.h"
+#include "exec/runner.h"
+#include "graph/autodep.h"
+#include "macros/expand.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/stack.h"
 
 namespace dosmake {
 
-uint32_t make(filenode* target) {
-  return target->time;
+namespace {
+
+// The chain of targets being made, innermost first, kept in make's own frames so that a cycle
+// can be named whole.
+struct makeframe {
+  filenode* file;
+  makeframe* up;
+};
+makeframe* chain;
+
+constexpr size_t CYCLESHOWN = 1000;  // beyond this many characters a chain is cut short
+
+// Ends the run on reaching again the target t that is being made: "a -> b -> a".
+[[noreturn]] void cycle(filenode* t) {
+  // Turn the frames from the innermost up to t around, so that they read from t inwards.
+  makeframe* from = nullptr;
+  for (makeframe* f = chain; f;) {
+    makeframe* up = f->up;
+    f->up = from;
+    from = f;
+    if (f->file == t) break;
+    f = up;
+  }
+  // Two names of up to a line each, the chain shown, and the arrows between.
+  static char text[2 * LINESIZE + CYCLESHOWN + 16];
+  size_t len = 0;
+  for (makeframe* f = from; f; f = f->up) {
+    const char* name = f->file->name;
+    if (len && len + 4 + std::strlen(name) > CYCLESHOWN) {
+      std::strcpy(text + len, " -> ...");
+      len += 7;
+      break;
+    }
+    if (len) std::strcpy(text + len, " -> "), len += 4;
+    std::strcpy(text + len, name);
+    len += std::strlen(name);
+  }
+  std::strcpy(text + len, " -> ");
+  std::strcpy(text + len + 4, t->name);
+  fatal("Dependency cycle: %s", text);
 }
+
+// The object-file check of an explicit or implicit rule: an up-to-date .obj target may still be
+// out of date through a changed file that the object file records.
+uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
+  if (autodepflag && newest <= age && t->ext && std::strcmp(t->ext->name, "obj") == 0) {
+    uint32_t rec = autodepend(t->name);
+    if (rec > newest) newest = rec;
+  }
+  return newest;
+}
+
+// Steps 3 to 5 of make, once the newest dependency time is known. Kept out of make so that the
+// recursion does not carry this frame's buffer.
+[[gnu::noinline]] uint32_t decide(filenode* t, uint32_t newest) {
+  if (t->commands) {
+    uint32_t age = fileage(t->name);
+    newest = objcheck(t, newest, age);
+    if (newest > age) {
+      runcommands(t->name, t->commands, t->name);
+      return t->time = timenow();
+    }
+    return t->time = age;
+  }
+
+  if (t->ext) {
+    for (rulenode* r = t->ext->rules; r; r = r->next) {
+      uint32_t src = sourceage(t->name, t->dir, r->source);
+      if (!src) continue;
+      // The first rule whose source exists decides, whatever its outcome.
+      char source[NAMESIZE];
+      std::strcpy(source, namebuf);
+      if (src > newest) newest = src;
+      uint32_t age = fileage(t->name);
+      if (traceflag) message("aging %s %lx ? %lx\n", t->name, age, newest);
+      newest = objcheck(t, newest, age);
+      if (newest > age) {
+        if (traceflag) message("rebuilding %s\n", t->name);
+        runcommands(source, r->commands, t->name);
+        return t->time = timenow();
+      }
+      return t->time = age;
+    }
+  }
+
+  uint32_t age = fileage(t->name);
+  if (age) return t->time = age;
+  // A grouping target: newer than anything, and judged afresh when reached again.
+  if (t->depends) return timenow();
+  fatal("'%s' does not exist - don't know how to make it", t->name);
+}
+
+uint32_t update(filenode* t);
+
+struct makecall {
+  filenode* target;
+  uint32_t result;
+};
+
+bool onstack;  // the recursion is running on its own stack
+
+void makeon(void* p) {
+  makecall* c = static_cast<makecall*>(p);
+  onstack = true;
+  c->result = update(c->target);
+  onstack = false;
+}
+
+// Room for the deepest chain we promise, with the frames that sanitized builds take.
+constexpr unsigned long MAKESTACK = 1ul << 30;
+
+}  // namespace
+
+uint32_t fileage(const char* name) {
+  uint32_t t = filetime(name);
+  if (t && traceflag) message("age of %s is %x:%x\n", name, (int)(t >> 16), (int)(t & 0xffff));
+  return t;
+}
+
+uint32_t timenow() {
+  return clocknow();
+}
+
+uint32_t sourceage(const char* name, const char* dir, extnode* source) {
+  char drive[DRIVESIZE], path[DIRSIZE], base[BASESIZE];
+  splitpath(name, drive, path, base, nullptr);
+  // A <dir> or an extension too long for the name buffer names no file this system can open.
+  if (std::strlen(dir) + BASESIZE + 2 + std::strlen(source->name) >= NAMESIZE) {
+    namebuf[0] = 0;
+    return 0;
+  }
+  // obj\main.obj with the source c gives obj\main.c; with the dir src\ it gives src\main.c.
+  if (*dir)
+    mergepath(namebuf, nullptr, dir, base, ".");
+  else
+    mergepath(namebuf, drive, path, base, ".");
+  std::strcat(namebuf, source->name);
+  return fileage(namebuf);
+}
+
+uint32_t make(filenode* target) {
+  if (onstack) return update(target);
+  makecall c{target, 0};
+  runonstack(makeon, &c, MAKESTACK);
+  return c.result;
+}
+
+namespace {
+
+// make itself, from its trace line on.
+uint32_t update(filenode* t) {
+  if (traceflag) message("make(%s)\n", t->name);
+  if (t->time) return t->time;
+  if (t->making) cycle(t);
+  t->making = true;
+  makeframe frame{t, chain};
+  chain = &frame;
+
+  uint32_t newest = 0;
+  if (t->depends) {
+    for (depnode* d = t->depends; d; d = d->next) {
+      // A target that names itself: what follows that entry is neither made nor counted.
+      if (d->file == t) break;
+      uint32_t time = update(d->file);
+      if (time > newest) {
+        if (traceflag) message("%s is newest\n", d->file->name);
+        newest = time;
+      }
+    }
+  } else if (t->commands) {
+    newest = timenow();
+  }
+
+  uint32_t result = decide(t, newest);
+  chain = frame.up;
+  t->making = false;
+  return result;
+}
+
+}  // namespace
 
 }  // namespace dosmake

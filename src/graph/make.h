@@ -9,7 +9,9 @@ namespace dosmake {
 
 constexpr uint32_t TIMEREBUILD = 0xffffffffu;  // newer than every real timestamp
 
-// Brings target up to date; returns its timestamp afterwards.
+// Brings target up to date; returns its timestamp afterwards. The recursion runs on a stack of
+// its own, deep enough for a chain of a million targets. Ends the run with a fatal error when a
+// dependency cycle leads back to a target being made.
 uint32_t make(filenode* target);
 
 // The file's packed timestamp, or 0 when there is no such file.

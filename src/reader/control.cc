@@ -1,16 +1,319 @@
-// Directives (placeholder until the directive handlers exist): every directive is unknown.
+// Directives: the directive word, !include, !undef, !error, and the !if chains with skipping.
 #include "reader/control.h"
 
+#include <cstring>
+
 #include "driver/diag.h"
+#include "driver/options.h"
+#include "macros/expand.h"
+#include "macros/table.h"
+#include "reader/evalif.h"
 #include "reader/input.h"
+#include "reader/interp.h"
 
 namespace dosmake {
 
-void control() {
-  error("Unknown preprocessor statement");
-  int c;
-  while ((c = nextch()) != '\n' && c != EOFCH) {
+namespace {
+
+enum cntrlkind { KNONE, KINCLUDE, KUNDEF, KIF, KELIF, KELSE, KENDIF, KERROR };
+
+cntrlkind kind = KNONE;  // the kind of the directive word read last
+
+// Files included inside one another beyond this depth end the run: a file that includes
+// itself would otherwise nest until memory or the stack gave out.
+constexpr int MAXINCLUDE = 32;
+int incdepth = 0;
+
+int isletterch(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+int isdigitch(int c) {
+  return c >= '0' && c <= '9';
+}
+
+int isblankch(int c) {
+  return c == ' ' || c == '\t';
+}
+
+// Consumes the line from c, already read, up to and including its line feed.
+void skipline(int c) {
+  while (c != '\n' && c != EOFCH) c = nextch();
+}
+
+void popif() {
+  if (ifstack != nullptr) ifstack = ifstack->next;
+}
+
+// The name of an !include, cut out of the expanded argument in the line buffer into the name
+// buffer; 0 after reporting what is wrong with it.
+int includename() {
+  char* end = linebuf + strlen(linebuf);
+  while (end > linebuf && end[-1] == ' ') end--;
+  *end = '\0';
+  char* text = linebuf;
+  while (*text == ' ') text++;
+  if (traceflag) message("Expanded to: '%s'\n", text);
+  char open = *text;
+  if (open != '"' && open != '<') {
+    error("Bad filename format in include statement");
+    return 0;
   }
+  size_t len = static_cast<size_t>(end - text);
+  if (len < 2 || end[-1] != (open == '"' ? '"' : '>')) {
+    error("No filename ending");
+    return 0;
+  }
+  len -= 2;
+  if (len >= static_cast<size_t>(NAMESIZE)) {
+    error("Filename too long");
+    return 0;
+  }
+  memcpy(namebuf, text + 1, len);
+  namebuf[len] = '\0';
+  return 1;
+}
+
+// Opens the include file named in the name buffer: the name itself, then under each include
+// directory in order. Returns the path that opened (in the line buffer or the name buffer), or
+// null.
+const char* seekinclude() {
+  if (traceflag) message("opening %s\n", namebuf);
+  if (openfile(namebuf)) return namebuf;
+  size_t len = strlen(namebuf);
+  for (incdir* d = incdirs; d != nullptr; d = d->next) {
+    size_t dirlen = strlen(d->dir);
+    if (dirlen + len > static_cast<size_t>(LINESIZE)) continue;  // no such path can be formed
+    memcpy(linebuf, d->dir, dirlen);
+    memcpy(linebuf + dirlen, namebuf, len + 1);
+    if (traceflag) message("opening %s\n", linebuf);
+    if (openfile(linebuf)) return linebuf;
+  }
+  return nullptr;
+}
+
+void doinclude(int c) {
+  expanddirective(c);
+  if (!includename()) return;
+
+  const char* saved = curfile;
+  int32_t offset = tellfile();
+  closefile();  // only one makefile is open at a time
+  const char* path = seekinclude();
+  if (path == nullptr) {
+    error("Unable to open include file '%s'", namebuf);
+  } else {
+    path = newstr(path);
+    if (incdepth >= MAXINCLUDE) fatal("Include file '%s' nested too deeply", path);
+    incdepth++;
+    process(path);
+    incdepth--;
+  }
+  curfile = saved;
+  // The rest of the including file cannot be read: going on would interpret a makefile that
+  // ends short of what was written, so the run ends here.
+  if (!reopenfile(saved, offset)) fatal("Unable to reopen file '%s'", saved);
+}
+
+void doundef(int c) {
+  if (!isletterch(c) && c != '_') {
+    error("Bad undef statement syntax");
+    skipline(c);
+    return;
+  }
+  int n = 0;
+  while (isletterch(c) || isdigitch(c) || c == '_' || c == '$') {
+    if (n < MACSIGNIFICANT) namebuf[n++] = static_cast<char>(c);
+    c = nextch();
+  }
+  namebuf[n] = '\0';
+  skipline(c);
+  undefine(namebuf);
+}
+
+[[noreturn]] void doerror(int c) {
+  // The text is taken unexpanded; what does not fit the line buffer is dropped.
+  int n = 0;
+  while (c != '\n' && c != EOFCH) {
+    if (n < LINESIZE) linebuf[n++] = static_cast<char>(c);
+    c = nextch();
+  }
+  linebuf[n] = '\0';
+  fatal("Error directive: %s", linebuf);
+}
+
+void doif(int c) {
+  expanddirective(c);
+  if (evalif(linebuf)) {
+    pushif(1);
+    return;
+  }
+  switch (skipbranch(SKIPSEEK)) {
+    case SKIPATELSE:
+      pushif(2);
+      break;
+    case SKIPATELIF:
+      pushif(1);
+      break;
+    default:
+      break;
+  }
+}
+
+void doelif(int c) {
+  skipline(c);  // a branch of this chain has been read, so the condition does not matter
+  if (ifstack == nullptr || ifstack->state == 2) {
+    error("Misplaced elif statement");
+    return;
+  }
+  skipbranch(SKIPREST);
+  popif();
+}
+
+void doelse(int c) {
+  skipline(c);
+  if (ifstack == nullptr || ifstack->state == 2) {
+    error("Misplaced else statement");
+    return;
+  }
+  skipbranch(SKIPELSE);
+  popif();
+}
+
+void doendif(int c) {
+  skipline(c);
+  if (ifstack == nullptr) {
+    error("Misplaced endif statement");
+    return;
+  }
+  popif();
+}
+
+}  // namespace
+
+int parsecntrl() {
+  if (traceflag) message("parsecntrl()\n");
+  int c = nextch();
+  while (isblankch(c)) c = nextch();
+  // A line holding only "!" is ignored, also as the last line of a file without a line feed.
+  if (c == '\n' || c == EOFCH) {
+    kind = KNONE;
+    return c;
+  }
+  int n = 0;
+  while (isletterch(c)) {
+    if (n < NAMESIZE - 1) namebuf[n++] = static_cast<char>(c);  // no word that long matches
+    c = nextch();
+  }
+  namebuf[n] = '\0';
+  while (isblankch(c)) c = nextch();
+
+  static const struct {
+    const char* word;
+    cntrlkind kind;
+  } words[] = {{"include", KINCLUDE}, {"undef", KUNDEF}, {"elif", KELIF},  {"if", KIF},
+               {"endif", KENDIF},     {"else", KELSE},   {"error", KERROR}};
+  for (const auto& w : words) {
+    if (strcmp(namebuf, w.word) == 0) {
+      kind = w.kind;
+      return c;
+    }
+  }
+  error("Unknown preprocessor statement");
+  skipline(c);
+  kind = KNONE;
+  return c == EOFCH ? EOFCH : '\n';
+}
+
+void control() {
+  if (traceflag) message("control()\n");
+  int c = parsecntrl();
+  switch (kind) {
+    case KNONE:
+      skipline(c);
+      break;
+    case KINCLUDE:
+      doinclude(c);
+      break;
+    case KUNDEF:
+      doundef(c);
+      break;
+    case KIF:
+      doif(c);
+      break;
+    case KELIF:
+      doelif(c);
+      break;
+    case KELSE:
+      doelse(c);
+      break;
+    case KENDIF:
+      doendif(c);
+      break;
+    case KERROR:
+      doerror(c);
+  }
+}
+
+skipresult skipbranch(skipmode mode) {
+  int16_t start = static_cast<int16_t>(lineno - 1);
+  int depth = 0;
+  for (;;) {
+    int c = nextch();
+    while (isblankch(c)) c = nextch();
+    if (c == EOFCH) {
+      error("Unexpected end of file in conditional started at line %d", start);
+      return SKIPATEOF;
+    }
+    if (c != '!') {
+      skipline(c);  // unread: nothing on a skipped line is expanded
+      continue;
+    }
+    c = parsecntrl();
+    switch (kind) {
+      case KIF:
+        depth++;
+        break;
+      case KENDIF:
+        if (--depth < 0) {
+          skipline(c);
+          return SKIPATENDIF;
+        }
+        break;
+      case KELSE:
+        if (depth > 0) break;
+        if (mode == SKIPSEEK) {
+          skipline(c);
+          return SKIPATELSE;
+        }
+        if (mode == SKIPREST) {
+          mode = SKIPELSE;
+        } else {
+          error("Misplaced else statement");
+        }
+        break;
+      case KELIF:
+        if (depth > 0) break;
+        if (mode == SKIPSEEK) {
+          expanddirective(c);  // consumes the line
+          if (evalif(linebuf)) return SKIPATELIF;
+          continue;
+        }
+        if (mode == SKIPELSE) error("Misplaced elif statement");
+        break;
+      default:
+        break;
+    }
+    skipline(c);
+  }
+}
+
+void pushif(int16_t state) {
+  ifframe* frame = static_cast<ifframe*>(getmem(sizeof(ifframe)));
+  frame->next = ifstack;
+  frame->state = state;
+  frame->line = static_cast<int16_t>(lineno - 1);
+  ifstack = frame;
 }
 
 }  // namespace dosmake

@@ -118,7 +118,9 @@ TEST(Options, TargetNamesEndTheOptions) {
   // "a" ends the options, so -n is a target name and -= is not in force.
   sandbox box({{"makefile", "X = 1\n"}});
   result got = box.run({"a", "-=", "b"});
-  EXPECT_EQ(got.out, SIGNON + memline());
+  EXPECT_EQ(got.out,
+            SIGNON + memline() + crlf("Fatal: 'a' does not exist - don't know how to make it\n"));
+  EXPECT_EQ(got.status, 1);
 }
 
 TEST(Builtins, CurrentDirectoryFirstThenProgramDirectory) {

@@ -16,10 +16,16 @@ struct row {
   std::vector<std::string> env = {};
 };
 
+// Reads the makefile under -= and then makes only "made", a plain existing file, so that the
+// output after reading is always the same three lines.
 void check(const row& r) {
-  sandbox box({{"makefile", r.makefile}});
-  result got = box.run({"-="}, r.env);
-  EXPECT_EQ(got.out, SIGNON + crlf("process(makefile)\n" + r.trace) + memline()) << r.makefile;
+  sandbox box({{"makefile", r.makefile}, {"made", ""}});
+  std::vector<std::string> env = r.env;
+  env.push_back("TZ=UTC");
+  result got = box.run({"-=", "made"}, env);
+  EXPECT_EQ(got.out, SIGNON + crlf("process(makefile)\n" + r.trace) + memline() +
+                         crlf("definefile(made)\nmake(made)\nage of made is 2b29:dd4\n"))
+      << r.makefile;
   EXPECT_EQ(got.status, 0);
 }
 
@@ -142,6 +148,7 @@ TEST(Reading, LineBufferLimit) {
   // line is kept to its first 2048 characters.
   std::string fits = "A = " + std::string(2044, 'x') + "\n";
   sandbox ok({{"makefile", fits + "all:\n"}});
+  ok.write("all", "");
   EXPECT_EQ(ok.run({}).out, SIGNON + memline());
 
   std::string over = "A = " + std::string(2046, 'x') + "\n";

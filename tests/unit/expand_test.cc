@@ -32,6 +32,7 @@ std::string line(const std::string& text, bool directive) {
   else
     expandrule(c);
   closefile();
+  lineno = 0;
   unlink(name);
   return linebuf;
 }

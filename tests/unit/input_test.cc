@@ -34,6 +34,7 @@ std::string stream(const std::string& content) {
   for (int c; (c = nextch()) != EOFCH;) out += c == 0 ? '@' : static_cast<char>(c);
   EXPECT_EQ(nextch(), EOFCH);  // the end stays the end
   closefile();
+  lineno = 0;
   return out;
 }
 
@@ -81,6 +82,7 @@ TEST(Readch, CtrlZEndsOneReadOnly) {
   EXPECT_EQ(readch(), 'b');
   EXPECT_EQ(readch(), EOFCH);
   closefile();
+  lineno = 0;
 }
 
 TEST(Nextch, CountsLinesAcrossContinuations) {
@@ -100,6 +102,7 @@ TEST(Nextch, CountsLinesAcrossContinuations) {
   EXPECT_EQ(lineno, 3);
   closefile();
   lineno = 0;
+  lineno = 0;
 }
 
 TEST(Readch, TwoPushedBackCharactersComeBackLastInFirstOut) {
@@ -115,6 +118,7 @@ TEST(Readch, TwoPushedBackCharactersComeBackLastInFirstOut) {
   unreadch(EOFCH);  // nothing happens
   EXPECT_EQ(readch(), EOFCH);
   closefile();
+  lineno = 0;
 }
 
 TEST(Tellfile, ReopenGoesOnAtTheNextLine) {
@@ -132,12 +136,14 @@ TEST(Tellfile, ReopenGoesOnAtTheNextLine) {
   unreadch(c);
   EXPECT_EQ(tellfile(), 11 + 2000);
   closefile();
+  lineno = 0;
   ASSERT_EQ(reopenfile(f.path.c_str(), at), 1);
   std::string line;
   for (int c; (c = readch()) != '\n';) line += static_cast<char>(c);
   EXPECT_EQ(line, big);
   EXPECT_EQ(tellfile(), 11 + 3001);
   closefile();
+  lineno = 0;
 }
 
 TEST(Reopenfile, FailureLeavesNoInput) {

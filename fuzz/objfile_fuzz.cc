@@ -1,0 +1,50 @@
+// Fuzz target for the object-file reader: any bytes as an object file must be judged without
+// reading past a buffer, and the file must be closed again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "graph/autodep.h"
+#include "platform/files.h"
+
+namespace {
+
+// The object file lives in a scratch directory that is the current directory, so recorded
+// names are looked up among a few files made here and nowhere else of interest. A plain array
+// holds its name, since it is still needed after static objects are destroyed at exit.
+char scratch[4096];
+
+void removescratch() {
+  std::filesystem::remove_all(scratch);
+}
+
+void makescratch() {
+  std::string templ = (std::filesystem::temp_directory_path() / "objfuzz-XXXXXX").string();
+  if (templ.size() >= sizeof scratch || !mkdtemp(templ.data())) std::abort();
+  templ.copy(scratch, templ.size());
+  std::filesystem::current_path(scratch);
+  for (const char* name : {"inc.h", "main.c"}) std::fclose(std::fopen(name, "w"));
+  std::atexit(removescratch);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!scratch[0]) makescratch();
+  FILE* f = std::fopen("fuzz.obj", "wb");
+  if (!f) std::abort();
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  uint32_t age = dosmake::autodepend("fuzz.obj");
+  if (age != 0 && age != 0xffffffffu) std::abort();
+  // The object file must be closed again: the next open then gets the same handle as ever.
+  static int first = -1;
+  int h = dosmake::fileopen("inc.h");
+  if (first < 0) first = h;
+  if (h < 0 || h != first) std::abort();
+  dosmake::fileclose(h);
+  return 0;
+}

@@ -1,0 +1,106 @@
+// Fuzz target over the makefile reader: each input is written to a file and read by process.
+//
+// The run works in a fresh directory of its own that holds only the input file. Inputs that could
+// end the process or leave that directory are passed over (see acceptable), since a fatal error
+// ends the run by design and is no fault.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "driver/diag.h"
+#include "macros/table.h"
+#include "platform/console.h"
+#include "reader/control.h"
+#include "reader/evalif.h"
+#include "reader/input.h"
+#include "reader/interp.h"
+
+namespace {
+
+const char* const INPUT = "fz.mak";
+std::string sink;  // everything the reader writes; dropped after each input
+
+bool contains(const std::string& text, const char* word) {
+  return text.find(word) != std::string::npos;
+}
+
+// Whether reading the input can neither raise a fatal error nor reach a file outside the working
+// directory. The test is made on the text with every carriage return, backslash and line feed
+// removed, so that continuation lines cannot hide a word across lines; it passes over more than it
+// must, never less.
+bool acceptable(const uint8_t* data, size_t size) {
+  std::string flat, lower;
+  for (size_t i = 0; i < size; i++) {
+    int c = data[i];
+    if (c == '/') return false;  // an absolute or relative host path
+    if (c == '\r' || c == '\\' || c == '\n') continue;
+    flat += static_cast<char>(c);
+    lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+  if (contains(flat, "error")) return false;  // !error ends the run
+  // The input file itself (a file that includes itself ends the run), and names that lead out of
+  // the directory or to devices that never end; file names are matched without regard to case.
+  for (const char* word : {"fz", "..", "dev", "proc", "sys", "tmp", "~"})
+    if (contains(lower, word)) return false;
+  return true;
+}
+
+std::string workdir;
+
+void removeworkdir() {
+  unlink((workdir + "/" + INPUT).c_str());
+  rmdir(workdir.c_str());
+}
+
+void clearmacros() {
+  for (int b = 0; b < dosmake::MACBUCKETS; b++) {
+    while (dosmake::macro* m = dosmake::macbucket(b)) {
+      dosmake::undefine(m->name);
+      if (dosmake::macbucket(b) == m) __builtin_trap();  // a macro that cannot be removed
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* tmp = std::getenv("TMPDIR");
+  workdir = std::string(tmp && *tmp ? tmp : "/tmp") + "/reader-fuzz-XXXXXX";
+  if (!mkdtemp(workdir.data()) || chdir(workdir.c_str()) != 0) abort();
+  std::atexit(removeworkdir);
+  dosmake::concapture(&sink);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace dosmake;
+  if (!acceptable(data, size)) return -1;  // kept out of the corpus
+
+  int fd = open(INPUT, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) abort();
+  for (size_t done = 0; done < size;) {
+    ssize_t n = write(fd, data + done, size - done);
+    if (n <= 0) abort();
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+
+  // What one input leaves behind must not change how the next is read.
+  clearmacros();
+  errorcount = 0;
+  thenval = 0;
+  elseval = 0;
+  sink.clear();
+
+  if (!openfile(INPUT)) abort();
+  process(INPUT);
+
+  // process gives back the context it was called in, whatever the file held.
+  if (msgfile != nullptr || lineno != 0 || ifstack != nullptr) __builtin_trap();
+  if (curfile == nullptr) __builtin_trap();
+  return 0;
+}

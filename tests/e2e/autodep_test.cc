@@ -1,0 +1,237 @@
+// End-to-end tests of -a: object files rebuilt because a file they record has changed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../unit/objwriter.h"
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+using objwriter::depend;
+using objwriter::dostime;
+using objwriter::endmarker;
+using objwriter::header;
+
+// The run sees the same time zone as the test, so both pack a file time alike.
+std::vector<std::string> tzenv() {
+  const char* tz = std::getenv("TZ");
+  if (!tz) return {};
+  return {std::string("TZ=") + tz};
+}
+
+std::string hex(unsigned long v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%lx", v);
+  return buf;
+}
+
+// The trace line of a file whose time is looked up and found.
+std::string age(const std::string& name, std::time_t t) {
+  uint32_t s = dostime(t);
+  return "age of " + name + " is " + hex(s >> 16) + ":" + hex(s & 0xffff) + "\n";
+}
+
+// An object file compiled from main.c (at T0) that included inc.h (at T1).
+std::string object() {
+  return header("main.c") + depend(dostime(T0), "main.c") + depend(dostime(T1), "inc.h") +
+         endmarker();
+}
+
+const char* const EXPLICIT = "main.obj: main.c\n\tcc -c main.c\n";
+const char* const IMPLICIT = ".c.obj:\n\tcc -c $<\n";
+
+struct row {
+  const char* what;
+  const char* makefile;
+  std::vector<std::string> args;
+  std::vector<file> files;  // beside the makefile
+  std::string out;          // after the sign-on line, before CR LF is added
+  int status;
+};
+
+void runrows(const std::vector<row>& rows) {
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    sandbox box(r.files);
+    box.write("makefile", r.makefile);
+    std::vector<file> before;
+    for (const file& f : r.files)
+      if (box.exists(f.name)) before.push_back({f.name, box.read(f.name)});
+    result res = box.run(r.args, tzenv());
+    EXPECT_EQ(res.out, SIGNON + crlf(r.out));
+    EXPECT_EQ(res.status, r.status);
+    // With -n nothing runs, so every file stays as it was.
+    for (const file& f : before) EXPECT_EQ(box.read(f.name), f.content) << f.name;
+  }
+}
+
+const std::string MEM = "\nAvailable memory N bytes\n\n";
+
+std::vector<file> files(std::time_t inc, const std::string& obj = object()) {
+  std::vector<file> v = {{"main.c", "int main;\n", T0}, {"main.obj", obj, T2}};
+  if (inc) v.push_back({"inc.h", "#define X\n", inc});
+  return v;
+}
+
+TEST(Autodep, RecordedIncludeFileDecidesAnUpToDateObject) {
+  const std::string rebuilt = MEM + "\tcc -c main.c\n";
+  runrows({
+      {"explicit rule, all recorded files match", EXPLICIT, {"-a", "-n"}, files(T1), MEM, 0},
+      {"explicit rule, include file newer", EXPLICIT, {"-a", "-n"}, files(T2), rebuilt, 0},
+      {"explicit rule, include file older", EXPLICIT, {"-a", "-n"}, files(T0), rebuilt, 0},
+      {"explicit rule, include file gone", EXPLICIT, {"-a", "-n"}, files(0), rebuilt, 0},
+      {"implicit rule, all recorded files match",
+       IMPLICIT,
+       {"-a", "-n", "main.obj"},
+       files(T1),
+       MEM,
+       0},
+      {"implicit rule, include file newer",
+       IMPLICIT,
+       {"-a", "-n", "main.obj"},
+       files(T3),
+       rebuilt,
+       0},
+      {"implicit rule, include file older",
+       IMPLICIT,
+       {"-a", "-n", "main.obj"},
+       files(T0),
+       rebuilt,
+       0},
+      {"implicit rule, include file gone",
+       IMPLICIT,
+       {"-a", "-n", "main.obj"},
+       files(0),
+       rebuilt,
+       0},
+      {"recorded name with a directory, changed",
+       EXPLICIT,
+       {"-a", "-n"},
+       {{"main.c", "", T0},
+        {"inc/defs.h", "", T2},
+        {"main.obj", header() + depend(dostime(T1), "inc\\defs.h") + endmarker(), T2}},
+       rebuilt,
+       0},
+      {"recorded name with a directory, unchanged",
+       EXPLICIT,
+       {"-a", "-n"},
+       {{"main.c", "", T0},
+        {"inc/defs.h", "", T1},
+        {"main.obj", header() + depend(dostime(T1), "inc\\defs.h") + endmarker(), T2}},
+       MEM,
+       0},
+      {"object file without dependency entries",
+       EXPLICIT,
+       {"-a", "-n"},
+       files(T2, header() + objwriter::comment(0, "compiler")),
+       MEM,
+       0},
+      {"not an object file", EXPLICIT, {"-a", "-n"}, files(T2, "main.obj is text\n"), MEM, 0},
+  });
+}
+
+TEST(Autodep, OnlyObjectFilesAndOnlyWithTheOption) {
+  runrows({
+      {"without -a, explicit rule", EXPLICIT, {"-n"}, files(T2), MEM, 0},
+      {"without -a, implicit rule", IMPLICIT, {"-n", "main.obj"}, files(T2), MEM, 0},
+      {"another extension, explicit rule",
+       "main.o: main.c\n\tcc -c main.c\n",
+       {"-a", "-n"},
+       {{"main.c", "", T0}, {"main.o", object(), T2}, {"inc.h", "", T3}},
+       MEM,
+       0},
+      {"another extension, implicit rule",
+       ".c.o:\n\tcc -c $<\n",
+       {"-a", "-n", "main.o"},
+       {{"main.c", "", T0}, {"main.o", object(), T2}, {"inc.h", "", T3}},
+       MEM,
+       0},
+      {"extension in capitals is still obj",
+       "MAIN.OBJ: main.c\n\tcc -c main.c\n",
+       {"-a", "-n"},
+       {{"main.c", "", T0}, {"main.obj", object(), T2}, {"inc.h", "", T3}},
+       MEM + "\tcc -c main.c\n",
+       0},
+  });
+}
+
+// With -= every recorded file that exists shows its time, up to the first one that differs;
+// an object already older than its source is rebuilt without looking inside.
+TEST(Autodep, TraceShowsTheAgeOfEachRecordedFile) {
+  const std::string readexplicit =
+      "process(makefile)\n"
+      "interprule: main.obj: main.c\n"
+      "target = 'main.obj'\n"
+      "definefile(main.obj)\n"
+      "defineextension(obj)\n"
+      "definefile(main.c)\n"
+      "defineextension(c)\n"
+      "interpcmd: cc -c main.c\n"
+      "xcmd = 'cc -c main.c'\n" +
+      MEM;
+  auto explicitstart = [&](std::time_t src) {
+    return readexplicit + "make(main.obj)\n" + "make(main.c)\n" + age("main.c", src) +
+           "main.c is newest\n" + age("main.obj", T2);
+  };
+  const std::string readimplicit =
+      "process(makefile)\n"
+      "interprule: .c.obj:\n"
+      "defineextension(obj)\n"
+      "defineextension(c)\n"
+      "defineedepend(obj, c)\n"
+      "interpcmd: cc -c $<\n"
+      "xcmd = 'cc -c $<'\n" +
+      MEM + "definefile(main.obj)\n" + "defineextension(obj)\n";
+  const std::string aging = "make(main.obj)\n" + age("main.c", T0) + age("main.obj", T2) +
+                            "aging main.obj " + hex(dostime(T2)) + " ? " + hex(dostime(T0)) + "\n";
+  std::string three = header() + depend(dostime(T0), "main.c") + depend(dostime(T1), "gone.h") +
+                      depend(dostime(T1), "inc.h") + endmarker();
+  runrows({
+      {"explicit rule, all match",
+       EXPLICIT,
+       {"-=", "-a", "-n"},
+       files(T1),
+       explicitstart(T0) + age("main.c", T0) + age("inc.h", T1),
+       0},
+      {"explicit rule, include file changed",
+       EXPLICIT,
+       {"-=", "-a", "-n"},
+       files(T3),
+       explicitstart(T0) + age("main.c", T0) + age("inc.h", T3) + "\tcc -c main.c\n",
+       0},
+      {"explicit rule, a missing file has no age and ends the scan",
+       EXPLICIT,
+       {"-=", "-a", "-n"},
+       files(T1, three),
+       explicitstart(T0) + age("main.c", T0) + "\tcc -c main.c\n",
+       0},
+      {"explicit rule, object older than its source",
+       EXPLICIT,
+       {"-=", "-a", "-n"},
+       {{"main.c", "", T3}, {"main.obj", object(), T2}, {"inc.h", "", T1}},
+       explicitstart(T3) + "\tcc -c main.c\n",
+       0},
+      {"explicit rule, without -a", EXPLICIT, {"-=", "-n"}, files(T3), explicitstart(T0), 0},
+      {"implicit rule, all match",
+       IMPLICIT,
+       {"-=", "-a", "-n", "main.obj"},
+       files(T1),
+       readimplicit + aging + age("main.c", T0) + age("inc.h", T1),
+       0},
+      {"implicit rule, include file changed",
+       IMPLICIT,
+       {"-=", "-a", "-n", "main.obj"},
+       files(T0),
+       readimplicit + aging + age("main.c", T0) + age("inc.h", T0) + "rebuilding main.obj\n" +
+           "\tcc -c main.c\n",
+       0},
+  });
+}
+
+}  // namespace
+}  // namespace e2e

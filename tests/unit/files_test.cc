@@ -1,0 +1,121 @@
+// DOS names on the host: case-insensitive resolution, the listing cache, timestamps, existence.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace dosmake {
+namespace {
+
+struct tempdir {
+  std::string path;
+  tempdir() {
+    char name[] = "/tmp/dosmake-files-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~tempdir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string make(const std::string& name, time_t mtime = 1000000000) const {
+    std::string full = path + "/" + name;
+    std::ofstream(full) << "x";
+    struct timespec ts[2] = {{mtime, 0}, {mtime, 0}};
+    utimensat(AT_FDCWD, full.c_str(), ts, 0);
+    return full;
+  }
+};
+
+std::string mapped(const std::string& dos) {
+  char out[4096];
+  EXPECT_TRUE(hostname(dos.c_str(), out, sizeof out));
+  return out;
+}
+
+TEST(Hostname, ResolvesCaseAndBackslashes) {
+  tempdir d;
+  mkdir((d.path + "/Src").c_str(), 0755);
+  d.make("Src/Main.C");
+  d.make("Src/main.c");
+  d.make("Src/MAIN.H");
+  d.make("Src/Main.h");
+  std::string p = d.path;
+  EXPECT_EQ(mapped(p + "\\src\\main.c"), p + "/Src/main.c");  // an exact entry wins
+  EXPECT_EQ(mapped(p + "/SRC/MAIN.C"), p + "/Src/Main.C");    // else the first in byte order
+  EXPECT_EQ(mapped(p + "/src/main.h"), p + "/Src/MAIN.H");
+  EXPECT_EQ(mapped(p + "/src/none/x.c"), p + "/Src/none/x.c");  // the rest is kept as written
+  EXPECT_EQ(mapped("c:x.c"), "c:x.c");
+  char small[4];
+  EXPECT_FALSE(hostname((p + "/src").c_str(), small, sizeof small));
+}
+
+TEST(Hostname, ListingsAreNotUsedAfterTheDirectoryChanged) {
+  tempdir d;
+  std::string p = d.path;
+  EXPECT_EQ(filetime((p + "/NEW.TXT").c_str()), 0u);  // caches the listing without new.txt
+  d.make("New.txt");
+  fileremove((p + "/nothing").c_str());  // a deletion drops the cached listings
+  EXPECT_NE(filetime((p + "/NEW.TXT").c_str()), 0u);
+  fileremove((p + "/NEW.TXT").c_str());
+  EXPECT_FALSE(fileexists((p + "/new.txt").c_str()));
+}
+
+TEST(Filetime, PackedAndClamped) {
+  tempdir d;
+  setenv("TZ", "UTC", 1);
+  tzset();
+  struct {
+    time_t mtime;
+    uint32_t want;
+  } rows[] = {
+      {0, packtime(1980, 1, 1, 0, 0, 0)},
+      {315532800, packtime(1980, 1, 1, 0, 0, 0)},
+      {315532801, packtime(1980, 1, 1, 0, 0, 0)},
+      {315532803, packtime(1980, 1, 1, 0, 0, 2)},
+      {1000000000, packtime(2001, 9, 9, 1, 46, 40)},
+      {4354819199, packtime(2107, 12, 31, 23, 59, 58)},
+      {4354819200, packtime(2107, 12, 31, 23, 59, 58)},
+      {6000000000, packtime(2107, 12, 31, 23, 59, 58)},
+  };
+  for (auto& r : rows) {
+    std::string f = d.make("t", r.mtime);
+    EXPECT_EQ(filetime(f.c_str()), r.want) << r.mtime;
+  }
+  EXPECT_EQ(packtime(2001, 9, 9, 1, 46, 40), 0x2b290dd4u);
+  EXPECT_EQ(filetime(d.path.c_str()), 0u);  // a directory has no timestamp
+  unsetenv("TZ");
+  tzset();
+}
+
+TEST(Fileexists, NativeProgramsAnswerForExe) {
+  tempdir d;
+  std::string tool = d.make("tool");
+  std::string data = d.make("data");
+  chmod(tool.c_str(), 0755);
+  EXPECT_TRUE(fileexists((d.path + "/tool.exe").c_str()));
+  EXPECT_TRUE(fileexists((d.path + "/TOOL.EXE").c_str()));
+  EXPECT_FALSE(fileexists((d.path + "/data.exe").c_str()));  // not executable
+  EXPECT_FALSE(fileexists((d.path + "/tool.com").c_str()));
+  EXPECT_TRUE(fileexists(d.path.c_str()));  // any existing file, directories included
+}
+
+TEST(Filestat, SeesSizeAndFineTime) {
+  tempdir d;
+  std::string f = d.make("f");
+  filestate a = filestat(f.c_str());
+  EXPECT_TRUE(a.exists);
+  EXPECT_EQ(a.size, 1);
+  struct timespec ts[2] = {{1000000000, 500}, {1000000000, 500}};
+  utimensat(AT_FDCWD, f.c_str(), ts, 0);
+  EXPECT_NE(filestat(f.c_str()).mtimens, a.mtimens);
+  EXPECT_FALSE(filestat((d.path + "/none").c_str()).exists);
+}
+
+}  // namespace
+}  // namespace dosmake

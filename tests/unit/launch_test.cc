@@ -1,0 +1,244 @@
+// Program launch: the probes and the internal command table, the PATH search, the argument
+// limits, and the host launch with its argument vector and exit status word.
+#include "exec/launch.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/launch.h"
+
+namespace dosmake {
+namespace {
+
+// A fresh directory made current for each test, with an environment of the test's choosing.
+class launchtest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/dosmake-launch-XXXXXX";
+    ASSERT_TRUE(mkdtemp(templ));
+    dir = templ;
+    ASSERT_EQ(getcwd(oldcwd, sizeof oldcwd), oldcwd);
+    ASSERT_EQ(chdir(templ), 0);
+    namecachedrop();  // listings of the current directory are cached under its relative name
+    setenvlist({"PATH=", "FOO=bar baz"});
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(oldcwd), 0);
+    std::string cmd = "rm -rf '" + dir + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+
+  void setenvlist(std::vector<std::string> strings) {
+    envstore = std::move(strings);
+    envstore.push_back("COMSPEC=doscmd");  // present, so that the start adds none of its own
+    envp.clear();
+    for (std::string& s : envstore) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    static char self[] = "dosmake";
+    static char* argv[] = {self, nullptr};
+    hoststart(1, argv, envp.data());
+  }
+
+  static void write(const std::string& name, const std::string& text, bool exec = false) {
+    for (size_t i = 0; (i = name.find('/', i)) != std::string::npos; ++i)
+      mkdir(name.substr(0, i).c_str(), 0755);
+    std::ofstream(name, std::ios::binary) << text;
+    chmod(name.c_str(), exec ? 0755 : 0644);
+    namecachedrop();
+  }
+  static std::string read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  std::string dir;
+  char oldcwd[4096];
+  std::vector<std::string> envstore;
+  std::vector<char*> envp;
+};
+
+struct probecase {
+  const char* word;
+  std::vector<std::pair<std::string, bool>> files;  // name, executable
+  bool found;
+  const char* candidate;  // the candidate afterwards
+  bool interp;
+};
+
+TEST_F(launchtest, ProbesExtensionsAndTheInternalTable) {
+  const probecase cases[] = {
+      // .com, then .exe, then .bat: the first existing one wins.
+      {"tool", {{"tool.com", 0}, {"tool.exe", 0}, {"tool.bat", 0}}, true, "tool.com", false},
+      {"tool", {{"tool.exe", 0}, {"tool.bat", 0}}, true, "tool.exe", false},
+      {"tool", {{"tool.bat", 0}}, true, "tool", true},
+      // A host executable carries no extension: the .exe probe finds it.
+      {"tool", {{"tool", 1}}, true, "tool.exe", false},
+      {"tool", {{"tool", 0}}, false, "tool", false},
+      {"tool", {}, false, "tool", false},
+      // A word with an extension is tested under that name only.
+      {"tool.exe", {{"tool.bat", 0}}, false, "tool.exe", false},
+      {"x.c", {{"x.c", 0}}, true, "x.c", false},
+      // A batch file named with its extension still goes to the interpreter.
+      {"build.bat", {{"build.bat", 0}}, true, "build.bat", true},
+      {"BUILD.BAT", {{"build.bat", 0}}, true, "BUILD.BAT", true},
+      // A dot in a directory is no extension.
+      {"tools.old/cc", {{"tools.old/cc.exe", 0}}, true, "tools.old/cc.exe", false},
+      {"tools.old\\cc", {{"tools.old/cc", 1}}, true, "tools.old\\cc.exe", false},
+      // The internal command table: exact, case-sensitive; rd is not in it.
+      {"echo", {}, true, "echo", true},
+      {"break", {}, true, "break", true},
+      {"vol", {}, true, "vol", true},
+      {"rename", {}, true, "rename", true},
+      {"ECHO", {}, false, "ECHO", false},
+      {"rd", {}, false, "rd", false},
+      {"rmdir", {}, false, "rmdir", false},
+      {"", {}, false, "", false},
+  };
+  for (const probecase& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::string sub = "case" + std::to_string(&c - cases);
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(sub.c_str()), 0);
+    namecachedrop();
+    for (const auto& [name, exec] : c.files) write(name, "#!/bin/sh\n", exec);
+    char buf[128];
+    std::strcpy(buf, c.word);
+    interpflag = false;
+    EXPECT_EQ(tryprogram(buf), c.found);
+    EXPECT_STREQ(buf, c.candidate);
+    EXPECT_EQ(interpflag, c.interp);
+    ASSERT_EQ(chdir(".."), 0);
+    namecachedrop();
+  }
+}
+
+TEST_F(launchtest, SearchesTheCurrentDirectoryThenEachPathEntry) {
+  write("bin1/other", "#!/bin/sh\n", true);
+  write("bin2/tool", "#!/bin/sh\n", true);
+  write("bin3/tool.com", "");
+  setenvlist({"PATH=bin1;bin2;bin3"});
+  EXPECT_STREQ(findprogram("tool"), "bin2\\tool.exe");
+  EXPECT_STREQ(findprogram("other"), "bin1\\other.exe");
+  EXPECT_EQ(findprogram("none"), nullptr);
+
+  // The current directory comes first.
+  write("tool.bat", "");
+  interpflag = false;
+  EXPECT_STREQ(findprogram("tool"), "tool");
+  EXPECT_TRUE(interpflag);
+
+  // Entries that end in a separator or a colon take no backslash; the drive is not mapped,
+  // so c:tool.com is a name in the current directory.
+  unlink("tool.bat");
+  setenvlist({"PATH=bin3/;bin2"});
+  EXPECT_STREQ(findprogram("tool.com"), "bin3/tool.com");
+  EXPECT_STREQ(findprogram("tool"), "bin3/tool.com");
+  write("c:tool2.com", "");
+  setenvlist({"PATH=;;bin1;c:"});
+  EXPECT_STREQ(findprogram("tool2"), "c:tool2.com");
+}
+
+TEST_F(launchtest, HostPathInColonFormIsSearched) {
+  write("bin2/tool", "#!/bin/sh\n", true);
+  setenvlist({"PATH=" + dir + "/bin1:" + dir + "/bin2"});
+  EXPECT_EQ(std::string(findprogram("tool")), dir + "/bin2\\tool.exe");
+}
+
+TEST_F(launchtest, NoPathAndATrailingSemicolonAddNoEntry) {
+  write("bin/tool.com", "");
+  setenvlist({"FOO=1"});
+  EXPECT_EQ(findprogram("tool"), nullptr);
+  setenvlist({"PATH=bin;"});
+  EXPECT_STREQ(findprogram("tool"), "bin\\tool.com");
+  EXPECT_EQ(findprogram("x"), nullptr);
+}
+
+TEST(appendarg, RefusesAResultThatReachesTheLimit) {
+  char buf[16] = "abc";
+  appendarg(6, buf, "de");
+  EXPECT_STREQ(buf, "abcde");
+  EXPECT_EXIT(appendarg(6, buf, "f"), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(appendarg(3, buf, ""), testing::ExitedWithCode(1), "");
+}
+
+TEST_F(launchtest, PathEntriesBeyondTheirLimitsEndTheRun) {
+  std::string d63(63, 'd'), d62(62, 'd');
+  mkdir(d62.c_str(), 0755);
+  write(d62 + "/t.com", "");
+  setenvlist({"PATH=" + d62});
+  EXPECT_EQ(std::string(findprogram("t")), d62 + "\\t.com");
+  setenvlist({"PATH=" + d63});
+  EXPECT_EXIT(findprogram("t"), testing::ExitedWithCode(1), "");
+  // 78 characters in all are accepted, 79 are not.
+  std::string d(60, 'e');
+  setenvlist({"PATH=" + d});
+  EXPECT_EQ(findprogram(std::string(17, 'p').c_str()), nullptr);
+  EXPECT_EXIT(findprogram(std::string(18, 'p').c_str()), testing::ExitedWithCode(1), "");
+}
+
+// The host launch: a script that reports its argument vector and environment.
+TEST_F(launchtest, SplitsTheTailIntoWordsWithQuotes) {
+  write("show",
+        "#!/bin/sh\necho \"$0\" > out\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> out\n"
+        "echo \"$FOO\" >> out\n",
+        true);
+  EXPECT_EQ(hostlaunch("show.exe", "a  \"b c\"d \t \"\" e\\f \"g"), 0);
+  EXPECT_EQ(read("out"), "show\n[a]\n[b cd]\n[]\n[e\\f]\n[g]\nbar baz\n");
+  EXPECT_EQ(hostlaunch("SHOW.EXE", ""), 0);
+  EXPECT_EQ(read("out"), "show\nbar baz\n");
+  write("sub/prog", "#!/bin/sh\necho \"$0\" > out\n", true);
+  EXPECT_EQ(hostlaunch("Sub\\Prog.exe", ""), 0);
+  EXPECT_EQ(read("out"), "sub/prog\n");
+}
+
+TEST_F(launchtest, GivesTheExitStatusWord) {
+  write("ret", "#!/bin/sh\nexit $1\n", true);
+  write("die", "#!/bin/sh\nkill -$1 $$\nexit 9\n", true);
+  write("text.exe", "no interpreter line\n", true);
+  write("plain", "#!/bin/sh\n");
+  EXPECT_EQ(hostlaunch("ret.exe", "0"), 0);
+  EXPECT_EQ(hostlaunch("ret.exe", "7"), 7);
+  EXPECT_EQ(hostlaunch("ret.exe", "255"), 255);
+  EXPECT_EQ(hostlaunch("die.exe", "TERM"), 128 + SIGTERM);
+  EXPECT_EQ(hostlaunch("die.exe", "KILL"), 128 + SIGKILL);
+  EXPECT_EQ(hostlaunch("die.exe", "INT"), 0x100);
+  EXPECT_EQ(hostlaunch("die.exe", "QUIT"), 0x100);
+  EXPECT_EQ(hostlaunch("missing.exe", ""), -1);
+  EXPECT_EQ(hostlaunch("text.exe", ""), -1);
+  EXPECT_EQ(hostlaunch("plain.exe", ""), -1);
+  EXPECT_EQ(hostlaunch("plain", ""), -1);
+}
+
+TEST_F(launchtest, IgnoresCtrlCWhileWaitingAndGivesTheProgramTheDefault) {
+  // The program signals its parent, which must survive, then itself, which must end it even
+  // when the parent had the signal ignored before the launch.
+  write("both", "#!/bin/sh\nkill -INT $PPID\nkill -QUIT $PPID\nkill -INT $$\nexit 3\n", true);
+  write("parent", "#!/bin/sh\nkill -INT $PPID\nexit 4\n", true);
+  EXPECT_EQ(hostlaunch("parent.exe", ""), 4);
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &old);
+  EXPECT_EQ(hostlaunch("both.exe", ""), 0x100);
+  struct sigaction now {};
+  sigaction(SIGINT, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);  // the disposition in force before the launch is back
+  sigaction(SIGINT, &old, nullptr);
+}
+
+}  // namespace
+}  // namespace dosmake

@@ -1,0 +1,232 @@
+// The update engine: cycles named whole, the source name of an implicit rule, and the
+// timestamps.
+#include "graph/make.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/options.h"
+#include "macros/expand.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/host.h"
+
+namespace dosmake {
+namespace {
+
+struct outcome {
+  std::string out;
+  int status;  // the exit status, or -1 when the routine returned
+};
+
+class maketest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/dosmake-make-XXXXXX";
+    ASSERT_TRUE(mkdtemp(templ));
+    dir = templ;
+    ASSERT_EQ(getcwd(oldcwd, sizeof oldcwd), oldcwd);
+    ASSERT_EQ(chdir(templ), 0);
+    namecachedrop();  // listings of the current directory are cached under its relative name
+    static char path[] = "PATH=";
+    static char comspec[] = "COMSPEC=doscmd";
+    static char* env[] = {path, comspec, nullptr};
+    static char self[] = "dosmake";
+    static char* argv[] = {self, nullptr};
+    hoststart(1, argv, env);
+    noexecflag = silentflag = traceflag = autodepflag = 0;
+  }
+  void TearDown() override {
+    noexecflag = silentflag = traceflag = 0;
+    ASSERT_EQ(chdir(oldcwd), 0);
+    std::string cmd = "rm -rf '" + dir + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+
+  static void write(const std::string& name, time_t mtime) {
+    for (size_t i = 0; (i = name.find('/', i)) != std::string::npos; ++i)
+      mkdir(name.substr(0, i).c_str(), 0755);
+    std::ofstream(name, std::ios::binary) << name;
+    struct timespec ts[2] = {{mtime, 0}, {mtime, 0}};
+    utimensat(AT_FDCWD, name.c_str(), ts, 0);
+    namecachedrop();
+  }
+
+  // Runs f in a child process with its output caught, since a fatal error ends the run.
+  static outcome child(const std::function<void()>& f) {
+    fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = open("child.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      f();
+      conflush();
+      _exit(99);
+    }
+    int status;
+    waitpid(pid, &status, 0);
+    std::ifstream in("child.out", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    unlink("child.out");
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return {ss.str(), code == 99 ? -1 : code};
+  }
+
+  std::string dir;
+  char oldcwd[4096];
+};
+
+// A graph of names with one list of dependency names each: {"a", {"b"}}, {"b", {"a"}}.
+struct spec {
+  const char* name;
+  std::vector<int> deps;  // indices
+};
+
+outcome makegraph(const std::vector<spec>& specs, int first) {
+  std::vector<filenode> files(specs.size());
+  size_t nlinks = 0;
+  for (const spec& s : specs) nlinks += s.deps.size();
+  std::vector<depnode> links(nlinks);
+  size_t k = 0;
+  for (size_t i = 0; i < specs.size(); i++) {
+    files[i] = {};
+    files[i].name = specs[i].name;
+    files[i].dir = "";
+    depnode* prev = nullptr;
+    for (int d : specs[i].deps) {
+      links[k] = {};
+      links[k].file = &files[d];
+      if (prev)
+        prev->next = &links[k];
+      else
+        files[i].depends = &links[k];
+      prev = &links[k++];
+    }
+  }
+  fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open("child.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    make(&files[first]);
+    conflush();
+    _exit(99);
+  }
+  int status;
+  waitpid(pid, &status, 0);
+  std::ifstream in("child.out", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  unlink("child.out");
+  int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return {ss.str(), code == 99 ? -1 : code};
+}
+
+TEST_F(maketest, ACycleEndsTheRunNamingTheChain) {
+  write("leaf", 1000000000);
+  const struct {
+    std::vector<spec> graph;
+    const char* out;
+  } cases[] = {
+      {{{"a", {1}}, {"b", {0}}}, "Fatal: Dependency cycle: a -> b -> a\r\n"},
+      // The chain shown starts at the file reached again, not at the first target.
+      {{{"top", {1}}, {"a", {2}}, {"b", {3}}, {"c", {1}}},
+       "Fatal: Dependency cycle: a -> b -> c -> a\r\n"},
+      // A dependency made already is no cycle; the cycle is found further on.
+      {{{"x", {3, 1}}, {"y", {3, 2}}, {"z", {3, 1}}, {"leaf", {}}},
+       "Fatal: Dependency cycle: y -> z -> y\r\n"},
+  };
+  for (const auto& c : cases) {
+    outcome o = makegraph(c.graph, 0);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.status, 1);
+  }
+}
+
+TEST_F(maketest, ASharedDependencyIsNoCycle) {
+  write("leaf", 1000000000);
+  // a needs b and c, both need leaf; leaf is reached twice and made once.
+  outcome o = makegraph({{"a", {1, 2}}, {"b", {3}}, {"c", {3}}, {"leaf", {}}}, 0);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.status, -1);
+  // The walk ends at a self-link, so the cycle behind it is never entered.
+  o = makegraph({{"x", {3, 0, 1}}, {"y", {2}}, {"z", {1}}, {"leaf", {}}}, 0);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.status, -1);
+}
+
+TEST_F(maketest, AVeryLongCycleIsShownByItsEnds) {
+  std::vector<spec> ring;
+  std::vector<std::string> names;
+  const int n = 5000;
+  names.reserve(n);
+  for (int i = 0; i < n; i++) names.push_back("node" + std::to_string(i));
+  for (int i = 0; i < n; i++) ring.push_back({names[i].c_str(), {(i + 1) % n}});
+  outcome o = makegraph(ring, 0);
+  EXPECT_EQ(o.status, 1);
+  ASSERT_GT(o.out.size(), 100u);
+  std::string start = "Fatal: Dependency cycle: node0 -> node1 -> node2 -> ";
+  std::string end = " -> ... -> node0\r\n";
+  EXPECT_EQ(o.out.substr(0, start.size()), start);
+  EXPECT_EQ(o.out.substr(o.out.size() - end.size()), end);
+  EXPECT_LT(o.out.size(), 1100u);
+}
+
+TEST_F(maketest, SourceNameFollowsTheTargetOrItsDir) {
+  write("obj/main.c", 1000000000);
+  write("src/main.c", 1000000000);
+  write("main.c", 1000000000);
+  std::string longdir(600, 'd');
+  char ext[] = "c";
+  extnode c{ext, nullptr, nullptr};
+  const struct {
+    const char* name;
+    const char* dir;
+    const char* source;
+    bool found;
+  } cases[] = {
+      {"obj\\main.obj", "", "obj\\main.c", true},
+      {"obj/main.obj", "", "obj/main.c", true},
+      {"obj\\main.obj", "src\\", "src\\main.c", true},
+      {"main.obj", "src/", "src/main.c", true},
+      {"main", "", "main.c", true},
+      {"longfilename.obj", "", "longfile.c", false},
+      {"c:main.obj", "", "c:main.c", false},
+      {"x.obj", longdir.c_str(), "", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    uint32_t t = sourceage(k.name, k.dir, &c);
+    EXPECT_STREQ(namebuf, k.source);
+    EXPECT_EQ(t != 0, k.found);
+  }
+}
+
+TEST_F(maketest, FileAgeIsThePackedTime) {
+  write("x.c", 1000000000);
+  EXPECT_EQ(fileage("nothing.c"), 0u);
+  struct tm tm;
+  time_t when = 1000000000;
+  localtime_r(&when, &tm);
+  EXPECT_EQ(fileage("X.C"), packtime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                                     tm.tm_min, tm.tm_sec));
+  uint32_t before = clocknow();
+  uint32_t now = timenow();
+  EXPECT_GE(now, before);
+  EXPECT_LE(now - before, 2u);
+}
+
+}  // namespace
+}  // namespace dosmake
