@@ -10,6 +10,7 @@
 #include "doscmd/filecmds.h"
 #include "doscmd/out.h"
 #include "doscmd/words.h"
+#include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
 

@@ -12,6 +12,7 @@
 #include "doscmd/out.h"
 #include "doscmd/shell.h"
 #include "doscmd/words.h"
+#include "platform/clock.h"
 #include "platform/dosfs.h"
 
 namespace dosmake {

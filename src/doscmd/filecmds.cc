@@ -6,6 +6,7 @@
 
 #include "doscmd/out.h"
 #include "doscmd/words.h"
+#include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
 
@@ -361,7 +362,7 @@ int cmddel(char* args, batch* b) {
         std::strcat(question, ",    Delete (Y/N)?");
         if (!confirm(question)) continue;
       }
-      if (!deletefile(name)) status = fail("Access denied");
+      if (!fileremove(name)) status = fail("Access denied");
     }
   }
   freelisting(&m->list);

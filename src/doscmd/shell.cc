@@ -11,9 +11,12 @@
 #include "doscmd/env.h"
 #include "doscmd/out.h"
 #include "doscmd/words.h"
+#include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/launch.h"
 
 namespace dosmake {
 
@@ -239,9 +242,9 @@ static int runexternal(char* p, batch* b, bool call) {
     case programfile:
       break;
   }
-  int status = runfile(found, args, envlist());
+  int status = hostlaunch(found, args, envlist());
   if (status < 0) return fail("Bad command or file name");
-  if ((status >> 8) == 1) breakexit();  // the program was ended by Ctrl-C: so is everything
+  if ((status >> 8) == 1) hostbreak();  // the program was ended by Ctrl-C: so is everything
   errorlevel = status & 0xFF;
   return errorlevel;
 }

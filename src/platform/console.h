@@ -1,4 +1,5 @@
-// Console output: bytes to standard output only, buffered, flushed before launches and exits.
+// The console: output as bytes to standard output only, buffered, flushed before launches and
+// exits; input a line at a time from standard input.
 #pragma once
 
 #include <string>
@@ -14,5 +15,13 @@ void conflush();
 // Sends all further output to sink instead of standard output (null: standard output again).
 // Lets tests read exactly what was written.
 void concapture(std::string* sink);
+
+// Reads one line from standard input into buf (size n) without its line end; returns its length,
+// or -1 at the end of input. Flushes output first, so a question shows before its answer is
+// awaited. Reads byte by byte, so the rest stays for programs run later.
+int conreadline(char* buf, unsigned n);
+
+// Whether standard input is a terminal (which then echoes what is typed).
+bool coninteractive();
 
 }  // namespace dosmake

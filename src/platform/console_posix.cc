@@ -1,4 +1,5 @@
-// Console output on a POSIX host: a buffer on file descriptor 1, nothing on stderr.
+// The console on a POSIX host: a buffer on file descriptor 1 (nothing on stderr), line input
+// from file descriptor 0.
 #include <errno.h>
 #include <unistd.h>
 
@@ -37,6 +38,27 @@ void conputc(int c) {
   if (isterm < 0) isterm = isatty(1) ? 1 : 0;
   outbuf[outlen++] = static_cast<char>(c);
   if (outlen == sizeof outbuf || (c == '\n' && isterm)) conflush();
+}
+
+int conreadline(char* buf, unsigned n) {
+  conflush();  // the question must be visible before the wait for its answer
+  unsigned len = 0;
+  bool any = false;
+  for (;;) {
+    char c;
+    ssize_t r = read(0, &c, 1);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    any = true;
+    if (c == '\n') break;
+    if (c != '\r' && len + 1 < n) buf[len++] = c;
+  }
+  if (n) buf[len] = 0;
+  return any ? static_cast<int>(len) : -1;
+}
+
+bool coninteractive() {
+  return isatty(0) == 1;
 }
 
 }  // namespace dosmake

@@ -1,5 +1,6 @@
-// Host services of the command interpreter: DOS wildcards and directory listings, directories,
-// file copy, rename and deletion, console input, the broken-down clock, redirection, program runs.
+// Host services of the command interpreter beyond the make's: DOS wildcards and directory
+// listings, directories, file copy and rename, redirection. Name mapping, deletion, console,
+// clock and program launch are the make's own (files.h, console.h, clock.h, launch.h).
 #pragma once
 
 #include <cstdint>
@@ -85,22 +86,6 @@ void copytime(const char* src, const char* dst);
 // the file is missing, another file already has the new name, or the host refuses.
 bool renamefile(const char* dosname, const char* newname);
 
-// Deletes a file; false when it cannot be deleted.
-bool deletefile(const char* dosname);
-
-// Reads one line from standard input into buf (size n) without its line end; returns its length,
-// or -1 at the end of input. Reads byte by byte, so the rest stays for programs run later.
-int conreadline(char* buf, unsigned n);
-
-// Whether standard input is a terminal (which then echoes what is typed).
-bool coninteractive();
-
-// The local date and time, broken down; weekday 0 is Sunday.
-struct dosclock {
-  int year, month, day, weekday, hour, minute, second, hundredths;
-};
-void clockread(dosclock* out);
-
 // Points standard output (fd 1, truncating the file or, with append, adding to it) or standard
 // input (fd 0) at a file or device, flushing console output first. Returns a handle for
 // unredirect, or -1 when the file cannot be opened.
@@ -108,13 +93,5 @@ int redirect(int fd, const char* dosname, bool append);
 
 // Puts the descriptor back as it was before redirect, flushing console output first.
 void unredirect(int fd, int saved);
-
-// Runs a program file (DOS name; "NAME.exe" may run the native NAME) with the command tail split
-// into words (double quotes group blanks and are removed) and the environment env. Waits for it;
-// returns the exit status word as the make's launch does, or -1 when it cannot be started.
-int runfile(const char* dosname, const char* tail, char** env);
-
-// Ends the process as a Ctrl-C would, so that whoever waits for it sees the break.
-[[noreturn]] void breakexit();
 
 }  // namespace dosmake

@@ -1,16 +1,10 @@
 // Host services of the command interpreter on a POSIX host.
-// Sections: wildcards, listings and directories, copy/rename/delete, console input and clock,
-// redirection, program runs.
-#include <dirent.h>
+// Sections: wildcards, listings and directories, copy and rename, redirection.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,22 +118,13 @@ static std::string host(const char* dosname) {
   return buf.data();
 }
 
-static uint32_t packed(time_t t) {
-  struct tm tm;
-  if (!localtime_r(&t, &tm)) return packtime(1980, 1, 1, 0, 0, 0);
-  int year = tm.tm_year + 1900;
-  if (year < 1980) return packtime(1980, 1, 1, 0, 0, 0);
-  if (year > 2107) return packtime(2107, 12, 31, 23, 59, 58);
-  return packtime(year, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-}
-
 static dosentry entryof(const std::string& name, const struct stat& st) {
   dosentry e;
   e.name = new char[name.size() + 1];
   std::memcpy(e.name, name.c_str(), name.size() + 1);
   e.isdir = S_ISDIR(st.st_mode);
   e.size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
-  e.time = packed(st.st_mtime);
+  e.time = packclock(st.st_mtime);
   return e;
 }
 
@@ -152,18 +137,14 @@ static void fill(doslisting* out, const std::vector<dosentry>& v) {
 bool listdir(const char* dosdir, const char* pattern, doslisting* out) {
   out->entries = nullptr;
   out->count = 0;
-  std::string dir = *dosdir ? host(dosdir) : ".";
-  DIR* d = opendir(dir.c_str());
-  if (!d) return false;
   std::vector<std::string> names;
-  while (dirent* e = readdir(d))
-    if (e->d_name[0] != '.' && wildmatch(pattern, e->d_name)) names.push_back(e->d_name);
-  closedir(d);
-  std::sort(names.begin(), names.end());
+  if (!dirnames(dosdir, &names)) return false;
+  std::string dir = *dosdir ? host(dosdir) : ".";
   std::vector<dosentry> v;
   for (const std::string& n : names) {
     struct stat st;
-    if (stat((dir + "/" + n).c_str(), &st) == 0) v.push_back(entryof(n, st));
+    if (n[0] != '.' && wildmatch(pattern, n.c_str()) && stat((dir + "/" + n).c_str(), &st) == 0)
+      v.push_back(entryof(n, st));
   }
   fill(out, v);
   return true;
@@ -241,7 +222,7 @@ bool samefile(const char* a, const char* b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// --- copy, rename, delete
+// --- copy and rename
 
 static bool writeall(int fd, const char* buf, size_t n) {
   while (n > 0) {
@@ -323,50 +304,6 @@ bool renamefile(const char* dosname, const char* newname) {
   return ok;
 }
 
-bool deletefile(const char* dosname) {
-  bool ok = unlink(host(dosname).c_str()) == 0;
-  namecachedrop();
-  return ok;
-}
-
-// --- console input and clock
-
-int conreadline(char* buf, unsigned n) {
-  conflush();  // the question must be visible before the wait for its answer
-  unsigned len = 0;
-  bool any = false;
-  for (;;) {
-    char c;
-    ssize_t r = read(0, &c, 1);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    any = true;
-    if (c == '\n') break;
-    if (c != '\r' && len + 1 < n) buf[len++] = c;
-  }
-  if (n) buf[len] = 0;
-  return any ? static_cast<int>(len) : -1;
-}
-
-bool coninteractive() {
-  return isatty(0) == 1;
-}
-
-void clockread(dosclock* out) {
-  struct timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm tm;
-  localtime_r(&ts.tv_sec, &tm);
-  out->year = tm.tm_year + 1900;
-  out->month = tm.tm_mon + 1;
-  out->day = tm.tm_mday;
-  out->weekday = tm.tm_wday;
-  out->hour = tm.tm_hour;
-  out->minute = tm.tm_min;
-  out->second = tm.tm_sec;
-  out->hundredths = static_cast<int>(ts.tv_nsec / 10000000);
-}
-
 // --- redirection
 
 int redirect(int fd, const char* dosname, bool append) {
@@ -404,89 +341,6 @@ void unredirect(int fd, int saved) {
   conflush();
   dup2(saved, fd);
   close(saved);
-}
-
-// --- program runs
-
-// The tail split into words at blanks and tabs; a pair of double quotes groups blanks into one
-// word and is removed: `a "b c"d` gives `a` and `b cd`.
-static std::vector<std::string> splittail(const char* tail) {
-  std::vector<std::string> words;
-  const char* p = tail;
-  for (;;) {
-    while (*p == ' ' || *p == '\t') ++p;
-    if (!*p) break;
-    std::string w;
-    bool quoted = false;
-    for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
-      if (*p == '"')
-        quoted = !quoted;
-      else
-        w += *p;
-    }
-    words.push_back(w);
-  }
-  return words;
-}
-
-// The host file to start for a DOS program name: as mapped, else for "NAME.exe" the native NAME.
-static std::string programfile(const char* dosname) {
-  std::string path = host(dosname);
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) return path;
-  size_t len = std::strlen(dosname);
-  if (len > 4 && strcasecmp(dosname + len - 4, ".exe") == 0 && !issep(dosname[len - 5]))
-    return host(std::string(dosname, len - 4).c_str());
-  return path;
-}
-
-int runfile(const char* dosname, const char* tail, char** env) {
-  std::string file = programfile(dosname);
-  std::vector<std::string> words = splittail(tail);
-  std::vector<char*> argv;
-  argv.push_back(file.data());
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-
-  conflush();
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t def;
-  sigemptyset(&def);
-  sigaddset(&def, SIGINT);
-  sigaddset(&def, SIGQUIT);
-  posix_spawnattr_setsigdefault(&attr, &def);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-  // While the program runs a Ctrl-C is the program's; the interpreter waits and then sees it.
-  struct sigaction ign = {}, oldint, oldquit;
-  ign.sa_handler = SIG_IGN;
-  sigaction(SIGINT, &ign, &oldint);
-  sigaction(SIGQUIT, &ign, &oldquit);
-  pid_t pid;
-  int rc = posix_spawn(&pid, file.c_str(), nullptr, &attr, argv.data(), env);
-  posix_spawnattr_destroy(&attr);
-  int status = 0;
-  if (rc == 0)
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  sigaction(SIGINT, &oldint, nullptr);
-  sigaction(SIGQUIT, &oldquit, nullptr);
-  namecachedrop();  // the program may have changed any directory
-  if (rc != 0) return -1;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) {
-    int sig = WTERMSIG(status);
-    if (sig == SIGINT || sig == SIGQUIT) return 0x100;
-    return (128 + sig) & 0xFF;
-  }
-  return 0;
-}
-
-void breakexit() {
-  conflush();
-  signal(SIGINT, SIG_DFL);
-  raise(SIGINT);
-  _exit(1);
 }
 
 }  // namespace dosmake

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace dosmake {
 
@@ -35,8 +37,14 @@ uint32_t filetime(const char* dosname);
 // executable regular file, since host programs carry no extension.
 bool fileexists(const char* dosname);
 
-// Deletes a file; the result is not examined by callers.
-void fileremove(const char* dosname);
+// Deletes a file; false when it cannot be deleted (the make does not examine it, the command
+// interpreter reports it).
+bool fileremove(const char* dosname);
+
+// The names of a directory's entries (DOS name, "" for the current one) in byte order, "." and
+// ".." left out, from the same cached listings as the name mapping. False, with no names, when
+// the directory cannot be read.
+bool dirnames(const char* dosdir, std::vector<std::string>* out);
 
 // A fine-grained picture of a file, to tell whether a command touched it.
 struct filestate {

@@ -24,6 +24,7 @@ struct listing {
   std::unordered_map<std::string, std::string> folded;
   struct timespec mtime;  // the directory's modification time when it was read
   ino_t ino;
+  bool readable;
 };
 
 static std::unordered_map<std::string, listing> listings;
@@ -55,7 +56,9 @@ static const listing& listdir(const std::string& dir) {
   listing l;
   l.mtime = st.st_mtim;
   l.ino = st.st_ino;
-  if (DIR* d = opendir(path)) {
+  DIR* d = opendir(path);
+  l.readable = d != nullptr;
+  if (d) {
     while (dirent* e = readdir(d))
       if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
         l.names.push_back(e->d_name);
@@ -103,6 +106,15 @@ static std::string resolve(const std::string& path) {
     pos = end + 1;
   }
   return out;
+}
+
+bool dirnames(const char* dosdir, std::vector<std::string>* out) {
+  std::string dir = *dosdir ? slashed(dosdir) : "";
+  struct stat st;
+  if (!dir.empty() && stat(dir.c_str(), &st) != 0 && errno == ENOENT) dir = resolve(dir);
+  const listing& l = listdir(dir);
+  *out = l.names;
+  return l.readable;
 }
 
 bool hostname(const char* dosname, char* out, unsigned n) {
@@ -168,13 +180,7 @@ void fileclose(int handle) {
 uint32_t filetime(const char* dosname) {
   struct stat st;
   if (statname(dosname, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  struct tm tm;
-  time_t t = st.st_mtime;
-  if (!localtime_r(&t, &tm)) return 0;
-  int year = tm.tm_year + 1900;
-  if (year < 1980) return packtime(1980, 1, 1, 0, 0, 0);
-  if (year > 2107) return packtime(2107, 12, 31, 23, 59, 58);
-  return packtime(year, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return packclock(st.st_mtime);
 }
 
 // The name without a final ".exe" (any case), or "" when it has none.
@@ -197,12 +203,13 @@ bool fileexists(const char* dosname) {
          access(host.c_str(), X_OK) == 0;
 }
 
-void fileremove(const char* dosname) {
+bool fileremove(const char* dosname) {
   struct stat st;
   std::string host;
   statname(dosname, &st, &host);
-  if (!host.empty()) unlink(host.c_str());
+  bool ok = !host.empty() && unlink(host.c_str()) == 0;
   namecachedrop();
+  return ok;
 }
 
 filestate filestat(const char* dosname) {

@@ -26,4 +26,8 @@ char hostswitchchar();
 // Flushes console output and ends the process with the given status.
 [[noreturn]] void hostexit(int status);
 
+// Flushes console output and ends the process as a Ctrl-C would, so that whoever waits for it
+// sees the break.
+[[noreturn]] void hostbreak();
+
 }  // namespace dosmake

@@ -1,4 +1,5 @@
 // Process start and end on a POSIX host.
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -81,6 +82,13 @@ char hostswitchchar() {
 void hostexit(int status) {
   conflush();
   _exit(status);
+}
+
+void hostbreak() {
+  conflush();
+  signal(SIGINT, SIG_DFL);
+  raise(SIGINT);
+  _exit(1);
 }
 
 }  // namespace dosmake

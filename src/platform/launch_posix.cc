@@ -76,7 +76,7 @@ int splitwords(char* tail, char** argv, int first) {
 
 }  // namespace
 
-int hostlaunch(const char* program, const char* tail) {
+int hostlaunch(const char* program, const char* tail, char** env) {
   conflush();
   static char path[HOSTPATHSIZE];
   if (!programpath(program, path)) return -1;
@@ -112,7 +112,7 @@ int hostlaunch(const char* program, const char* tail) {
 
   pid_t pid;
   int word = -1;
-  if (posix_spawn(&pid, path, nullptr, &attr, argv, hostenv()) == 0) {
+  if (posix_spawn(&pid, path, nullptr, &attr, argv, env ? env : hostenv()) == 0) {
     int status;
     pid_t got;
     do got = waitpid(pid, &status, 0);
