@@ -129,8 +129,10 @@ result sandbox::runprog(const std::string& prog, const std::vector<std::string>&
   std::ofstream(inpath, std::ios::binary) << input;
 
   std::vector<std::string> envs;
+  bool ownpath = false;
+  for (const std::string& e : env) ownpath |= e.compare(0, 5, "PATH=") == 0;
   const char* path = std::getenv("PATH");
-  envs.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
+  if (!ownpath) envs.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
   for (const std::string& e : env) envs.push_back(e);
   std::vector<char*> envp;
   for (std::string& e : envs) envp.push_back(e.data());

@@ -60,7 +60,8 @@ class sandbox {
   std::string read(const std::string& name) const;
 
   // Runs a built program (by default dosmake) in the directory. The environment is PATH (the
-  // host's) plus env; stdin is given as text. Stderr must stay empty: the test fails otherwise.
+  // host's, unless env gives its own) plus env; stdin is given as text. Stderr must stay empty:
+  // the test fails otherwise.
   result run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
              const std::string& input = "") const;
   result runprog(const std::string& prog, const std::vector<std::string>& args,

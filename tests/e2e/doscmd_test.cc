@@ -1,0 +1,403 @@
+// The command interpreter end to end: each built-in command working and failing, wildcards,
+// batch files with parameters, labels, conditions, errorlevel and redirection, and the make
+// handing its commands to the interpreter found beside it.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <ctime>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+// Programs a batch file can run, found in the current directory as NAME.exe.
+const std::vector<file> tools = {
+    {"ret", "#!/bin/sh\nexit $1\n", T0, true},
+    {"show", "#!/bin/sh\necho \"show $*\"\ncat\n", T0, true},
+};
+
+// The words of a command line as the make's launch passes them: split at blanks.
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    size_t end = line.find(' ', pos);
+    if (end == std::string::npos) end = line.size();
+    if (end > pos) out.push_back(line.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return out;
+}
+
+// The sandbox directory in the DOS form the interpreter shows it in: "\tmp\x".
+std::string dosdir(const sandbox& box) {
+  char buf[PATH_MAX];
+  std::string dir = realpath(box.dir().c_str(), buf) ? buf : box.dir();
+  for (char& c : dir)
+    if (c == '/') c = '\\';
+  return dir;
+}
+
+// The free-space figure of dir depends on the machine.
+std::string maskfree(const std::string& out) {
+  static const std::regex free(" +[0-9,]+ bytes free");
+  return std::regex_replace(out, free, " N bytes free");
+}
+
+// The date and time columns of a dir line for a file time: "09-09-01   1:46a".
+std::string dirtime(std::time_t t) {
+  struct tm tm;
+  localtime_r(&t, &tm);
+  int h12 = tm.tm_hour % 12 ? tm.tm_hour % 12 : 12;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%02d  %2d:%02d%c", tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_year % 100, h12, tm.tm_min, tm.tm_hour < 12 ? 'a' : 'p');
+  return buf;
+}
+
+struct row {
+  std::string line;  // what follows "/c"
+  std::vector<file> files;
+  std::string out;  // bare line feeds; "{dir}" stands for the sandbox directory
+  int status = 0;
+  std::vector<std::string> present = {};
+  std::vector<std::string> absent = {};
+  std::string input = "";
+  std::vector<std::string> env = {};
+};
+
+void check(const row& r) {
+  SCOPED_TRACE(r.line);
+  sandbox box(tools);
+  for (const file& f : r.files) box.write(f);
+  std::vector<std::string> args = {"/c"};
+  for (const std::string& w : words(r.line)) args.push_back(w);
+  result got = box.runprog(program("doscmd"), args, r.env, r.input);
+  std::string want = crlf(r.out);
+  for (size_t at; (at = want.find("{dir}")) != std::string::npos;) want.replace(at, 5, dosdir(box));
+  EXPECT_EQ(maskfree(got.out), want);
+  EXPECT_EQ(got.status, r.status);
+  for (const std::string& name : r.present) EXPECT_TRUE(box.exists(name)) << name;
+  for (const std::string& name : r.absent) EXPECT_FALSE(box.exists(name)) << name;
+}
+
+const std::vector<file> two = {{"a.c", "aa\r\n", T0}, {"b.c", "bbb\r\n", T0}};
+
+TEST(Doscmd, CommandsThatTouchNoFiles) {
+  row rows[] = {
+      {"echo hello world", {}, "hello world\n"},
+      {"echo", {}, "ECHO is on\n"},
+      {"echo.", {}, "\n"},
+      {"echo.text", {}, "text\n"},
+      {"echo off", {}, ""},
+      {"rem nothing > out.txt", {}, "", 0, {}, {"out.txt"}},
+      {"ver", {}, "\ndoscmd Version 1.0\n\n"},
+      {"vol", {}, "\n Volume has no label\n"},
+      {"vol d:", {}, "Invalid drive specification\n", 1},
+      {"break", {}, "BREAK is off\n"},
+      {"break on", {}, ""},
+      {"break maybe", {}, "Must specify ON or OFF\n", 1},
+      {"verify", {}, "VERIFY is off\n"},
+      {"verify off", {}, ""},
+      {"verify 1", {}, "Must specify ON or OFF\n", 1},
+      {"cls", {}, "\x1b[2J\x1b[H"},
+      {"ctty con", {}, ""},
+      {"ctty", {}, "Required parameter missing\n", 1},
+      {"ctty aux", {}, "Invalid device\n", 1},
+      // The clock can be read, never set.
+      {"date 12-25-2026", {}, "The system date cannot be set from here\n", 1},
+      {"time 12:00", {}, "The system time cannot be set from here\n", 1},
+      // The environment is the one received: PATH, and COMSPEC added at the start.
+      {"set", {}, "PATH=p\nCOMSPEC=" + program("doscmd") + "\n", 0, {}, {}, "", {"PATH=p"}},
+      {"set =x", {}, "Syntax error\n", 1},
+      {"set novalue", {}, "Syntax error\n", 1},
+      {"path", {}, "PATH=c:\\bin;c:\\dos\n", 0, {}, {}, "", {"PATH=c:\\bin;c:\\dos"}},
+      {"prompt $p$g", {}, ""},
+      // No command of that name: not a built-in, batch file or program. rd is not a built-in.
+      {"nosuch x", {}, "Bad command or file name\n", 1},
+      {"rd sub", {}, "Bad command or file name\n", 1},
+  };
+  for (const row& r : rows) check(r);
+}
+
+TEST(Doscmd, TheSwitch) {
+  sandbox box;
+  struct {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  } rows[] = {
+      {{"/cver"}, "\r\ndoscmd Version 1.0\r\n\r\n", 0},
+      {{"/C", "echo", "hi"}, "hi\r\n", 0},
+      // A whole command line may come as one argument; later words keep their blanks quoted.
+      {{"/c", "echo a  b", "c d"}, "a  b \"c d\"\r\n", 0},
+      {{"-c", "ver"}, "Invalid switch - -c\r\n", 1},
+  };
+  for (const auto& r : rows) {
+    result got = box.runprog(program("doscmd"), r.args);
+    EXPECT_EQ(got.out, r.out);
+    EXPECT_EQ(got.status, r.status);
+  }
+}
+
+TEST(Doscmd, DateAndTimeShowTheClock) {
+  sandbox box;
+  result date = box.runprog(program("doscmd"), {"/c", "date"});
+  std::time_t now = std::time(nullptr);
+  struct tm tm;
+  localtime_r(&now, &tm);
+  static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  char want[64];
+  std::snprintf(want, sizeof want, "Current date is %s %02d-%02d-%04d\r\n", days[tm.tm_wday],
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+  EXPECT_EQ(date.out, want);
+  EXPECT_EQ(date.status, 0);
+  result time = box.runprog(program("doscmd"), {"/c", "time"});
+  EXPECT_TRUE(std::regex_match(
+      time.out, std::regex("Current time is [ 1][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9][0-9][ap]\r\n")))
+      << time.out;
+  EXPECT_EQ(time.status, 0);
+}
+
+TEST(Doscmd, DirectoriesAndTypes) {
+  const std::vector<file> sub = {{"sub/f.txt", "in sub\r\n", T0}};
+  row rows[] = {
+      {"md new", {}, "", 0, {"new"}},
+      {"mkdir new", {}, "", 0, {"new"}},
+      {"md", {}, "Required parameter missing\n", 1},
+      {"md sub", sub, "Unable to create directory\n", 1},
+      {"md no\\new", {}, "Unable to create directory\n", 1, {}, {"no"}},
+      {"cd", {}, "{dir}\n"},
+      {"cd SUB", sub, ""},
+      {"chdir nosuch", {}, "Invalid directory\n", 1},
+      {"cd a b", {}, "Too many parameters - b\n", 1},
+      {"type sub\\F.TXT", sub, "in sub\n"},
+      {"type", {}, "Required parameter missing\n", 1},
+      {"type nofile", {}, "File not found - nofile\n", 1},
+      {"type *.c", two, "Invalid filename or file not found\n", 1},
+      {"type sub", sub, "Access denied\n", 1},
+  };
+  for (const row& r : rows) check(r);
+}
+
+TEST(Doscmd, CopyDeleteRename) {
+  const std::vector<file> objs = {
+      {"a.obj", "A", T0}, {"b.obj", "B", T0}, {"main.c", "", T0}, {"lib/keep.txt", "", T0}};
+  row rows[] = {
+      {"copy a.c d.c", two, "        1 file(s) copied\n", 0, {"a.c", "d.c"}},
+      {"copy *.obj lib",
+       objs,
+       "a.obj\nb.obj\n        2 file(s) copied\n",
+       0,
+       {"lib/a.obj", "lib/b.obj", "a.obj"},
+       {"lib/main.c"}},
+      {"copy *.c *.bak", two, "a.c\nb.c\n        2 file(s) copied\n", 0, {"a.bak", "b.bak"}},
+      {"copy a.c+b.c ab.txt", two, "a.c\nb.c\n        1 file(s) copied\n", 0, {"ab.txt"}},
+      {"copy", {}, "Required parameter missing\n", 1},
+      {"copy nofile x", {}, "File not found - nofile\n        0 file(s) copied\n", 1, {}, {"x"}},
+      {"copy a.c a.c", two, "File cannot be copied onto itself\n        0 file(s) copied\n", 1},
+      {"copy a.c b.c c.c", two, "Too many parameters - c.c\n", 1},
+      {"copy /q a.c d.c", two, "Invalid switch - /q\n", 1, {}, {"d.c"}},
+      {"del a.obj", objs, "", 0, {"b.obj"}, {"a.obj"}},
+      {"erase *.obj", objs, "", 0, {"main.c"}, {"a.obj", "b.obj"}},
+      {"del LIB\\KEEP.TXT", objs, "", 0, {"lib"}, {"lib/keep.txt"}},
+      {"del", {}, "Required parameter missing\n", 1},
+      {"del nofile", {}, "File not found\n", 1},
+      {"del *.zzz", two, "File not found\n", 1},
+      // Every file of a directory goes only after a yes; no answer is a no.
+      {"del *.*",
+       two,
+       "All files in directory will be deleted!\nAre you sure (Y/N)?\n",
+       0,
+       {"a.c", "b.c"},
+       {},
+       "n\n"},
+      {"del *.*",
+       two,
+       "All files in directory will be deleted!\nAre you sure (Y/N)?\n",
+       0,
+       {"a.c", "b.c"}},
+      {"del *.*",
+       two,
+       "All files in directory will be deleted!\nAre you sure (Y/N)?\n"
+       "All files in directory will be deleted!\nAre you sure (Y/N)?\n",
+       0,
+       {},
+       {"a.c", "b.c", "ret", "show"},
+       "x\ny\n"},
+      {"ren a.c z.c", two, "", 0, {"z.c"}, {"a.c"}},
+      {"rename *.c *.txt", two, "", 0, {"a.txt", "b.txt"}, {"a.c", "b.c"}},
+      {"ren ?.c ?x.h", two, "", 0, {"ax.h", "bx.h"}},
+      {"ren a.c", two, "Required parameter missing\n", 1},
+      {"ren nofile x", {}, "Duplicate file name or file not found\n", 1},
+      {"ren a.c b.c", two, "Duplicate file name or file not found\n", 1, {"a.c", "b.c"}},
+      {"ren a.c sub\\z.c", two, "Invalid parameter\n", 1, {"a.c"}},
+  };
+  for (const row& r : rows) check(r);
+}
+
+TEST(Doscmd, DirListings) {
+  const std::vector<file> files = {
+      {"a.c", "aa\r\n", T0}, {"b.c", "bbb\r\n", T0}, {"readme", "", T0}, {"sub/x", "", T0}};
+  const std::string t = dirtime(T0);
+  row rows[] = {
+      {"dir *.c", files,
+       "\n Directory of {dir}\n\na        c               4 " + t +
+           "\nb        c               5 " + t +
+           "\n        2 file(s)              9 bytes\n N bytes free\n"},
+      {"dir /b", files, "a.c\nb.c\nreadme\nret\nshow\nsub\n"},
+      {"dir /b sub", files, "x\n"},
+      // A name without an extension stands for every extension.
+      {"dir /b README", files, "readme\n"},
+      {"dir /w *.c", files,
+       "\n Directory of {dir}\n\na.c             b.c             \n"
+       "        2 file(s)              9 bytes\n N bytes free\n"},
+      {"dir *.zzz", files, "\n Directory of {dir}\n\nFile not found\n", 1},
+      {"dir /x", files, "Invalid switch - /x\n", 1},
+  };
+  for (const row& r : rows) check(r);
+}
+
+// A batch file as a table row: the file run.bat and the command line that runs it.
+row batch(const std::string& text, const std::string& line, const std::string& out, int status = 0,
+          std::vector<file> more = {}) {
+  more.push_back({"run.bat", text});
+  return {line, more, out, status};
+}
+
+TEST(Doscmd, BatchFiles) {
+  const std::string params =
+      "@echo off\n"
+      "echo %0 [%1] [%2] %3\n"
+      "if \"%1\"==\"\" goto none\n"
+      "if not \"%1\"==\"go\" goto other\n"
+      "echo going\n"
+      "goto end\n"
+      ":other\n"
+      "echo other %1\n"
+      "goto END\n"
+      ":none\n"
+      "echo no args\n"
+      ":end\n"
+      "if exist %2 echo %2 is there\n"
+      "if not exist nofile echo nofile is not\n"
+      "shift\n"
+      "echo shifted %0 %1\n";
+  row rows[] = {
+      batch(params, "run go a.c",
+            "run [go] [a.c] \ngoing\na.c is there\nnofile is not\nshifted go a.c\n", 0, two),
+      batch(params, "RUN.BAT stop",
+            "RUN.BAT [stop] [] \nother stop\nnofile is not\nshifted stop \n"),
+      batch(params, "run", "run [] [] \nno args\nnofile is not\nshifted  \n"),
+      // Echo on shows each line after the prompt; '@' hides one line.
+      batch("rem first\n@echo quiet\necho off\necho done\n", "run",
+            "\n>rem first\nquiet\n\n>echo off\ndone\n"),
+      // Variables of the environment, set within the interpreter, and %% for a percent sign.
+      batch("@echo off\nset v=one two\necho [%V%] [%none%] 100%%\nset v=\necho [%v%]\n", "run",
+            "[one two] [] 100%\n[]\n"),
+      batch("@echo off\nfor %%f in (*.c x.y) do echo [%%f]\n", "run", "[a.c]\n[b.c]\n[x.y]\n", 0,
+            two),
+      // call comes back; a batch file named without call takes the caller's place.
+      batch("@echo off\ncall sub one\necho back\nsub two\necho never\n", "run",
+            "sub one\nback\nsub two\n", 0, {{"sub.bat", "@echo sub %1\n"}}),
+      batch("@echo off\ngoto nowhere\necho never\n", "run", "Label not found\n", 1),
+      batch("@echo off\npause\necho on we go\n", "run",
+            "Press any key to continue . . .\non we go\n"),
+      batch("@echo off\ncd sub\ntype f.txt\n", "run", "in sub\n", 0,
+            {{"sub/f.txt", "in sub\r\n", T0}}),
+      batch("@echo off\nprompt [$g]\necho on\nrem x\n", "run", "\n[>]rem x\n"),
+      batch("@echo off\npath ;\npath\n", "run", "No Path\n"),
+  };
+  for (row r : rows) {
+    if (r.line == "run" && r.out.find("Press") == 0) r.input = "\n";
+    r.env = {"PROMPT=$g"};
+    check(r);
+  }
+}
+
+TEST(Doscmd, ErrorlevelOfPrograms) {
+  row rows[] = {
+      // The interpreter ends with the status of the last command; errorlevel keeps the last
+      // program's code through the built-ins after it.
+      batch("@echo off\nret 3\necho after\nif errorlevel 4 echo four\nif errorlevel 3 echo three\n"
+            "if not errorlevel 3 echo below\n",
+            "run", "after\nthree\n"),
+      batch("@echo off\nret 3\nret 0\nif errorlevel 1 echo still\nif not errorlevel 1 echo gone\n"
+            "ret 2\n",
+            "run", "gone\n", 2),
+      // A failing built-in sets errorlevel 1.
+      batch("@echo off\ntype nofile\nif errorlevel 1 echo failed\n", "run",
+            "File not found - nofile\nfailed\n"),
+      {"ret 5", {}, "", 5},
+      {"ret.exe 0", {}, ""},
+  };
+  for (const row& r : rows) check(r);
+}
+
+TEST(Doscmd, RedirectionInABatchFile) {
+  sandbox box(tools);
+  box.write({"run.bat",
+             "@echo off\necho one > out.txt\necho two>>out.txt\nshow a < out.txt > shown.txt\n"
+             "dir /b *.txt >list.txt\necho hidden > nul\ntype out.txt\n"});
+  result got = box.runprog(program("doscmd"), {"/c", "run"});
+  EXPECT_EQ(got.out, "one \r\ntwo\r\n");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(box.read("shown.txt"), "show a\none \r\ntwo\r\n");
+  // The file of a redirection is there before the command runs.
+  EXPECT_EQ(box.read("list.txt"), "list.txt\r\nout.txt\r\nshown.txt\r\n");
+  EXPECT_FALSE(box.exists("nul"));
+}
+
+// The make hands its built-ins and batch files to the interpreter beside it, with nothing set
+// up in the environment.
+TEST(Doscmd, ThroughTheMake) {
+  struct mrow {
+    std::string makefile;
+    std::string out;  // after the memory line
+    int status;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+    std::vector<std::string> env = {};
+  };
+  const std::string build = "@echo off\necho batch %1\nif exist lib\\a.obj echo copied\n";
+  mrow rows[] = {
+      {"all: a.obj b.obj\n\techo building\n\tmd lib\n\tcopy *.obj lib\n\tdel *.obj\n"
+       "\tbuild lib\n",
+       "\techo building\r\nbuilding\r\n\tmd lib\r\n\tcopy *.obj lib\r\na.obj\r\nb.obj\r\n"
+       "        2 file(s) copied\r\n\tdel *.obj\r\n\tbuild lib\r\nbatch lib\r\ncopied\r\n",
+       0,
+       {"lib/a.obj", "lib/b.obj"},
+       {"a.obj", "b.obj"}},
+      // A failing built-in stops the make.
+      {"x.obj: a.obj\n\tdel nofile\n\techo never\n",
+       "\tdel nofile\r\nFile not found\r\n\r\n** error 1 ** deleting x.obj\r\n",
+       1,
+       {"a.obj"},
+       {}},
+      // The table of built-ins is case-sensitive: ECHO is looked for as a program.
+      {"x:\n\tECHO hello\n",
+       "\tECHO hello\r\nFatal: Unable to execute command: ECHO\r\n",
+       1,
+       {},
+       {},
+       {"PATH=none"}},
+  };
+  for (const mrow& r : rows) {
+    SCOPED_TRACE(r.makefile);
+    sandbox box(
+        {{"makefile", r.makefile}, {"a.obj", "A", T0}, {"b.obj", "B", T0}, {"build.bat", build}});
+    result got = box.run({}, r.env);
+    EXPECT_EQ(got.out, SIGNON + memline() + r.out);
+    EXPECT_EQ(got.status, r.status);
+    for (const std::string& name : r.present) EXPECT_TRUE(box.exists(name)) << name;
+    for (const std::string& name : r.absent) EXPECT_FALSE(box.exists(name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
