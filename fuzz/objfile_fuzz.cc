@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "graph/autodep.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -30,6 +30,16 @@ void makescratch() {
   std::atexit(removescratch);
 }
 
+// True when one of the process's open handles is the object file.
+bool objfileopen() {
+  std::string obj = std::string(scratch) + "/fuzz.obj";
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(e.path(), ec).string() == obj) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,11 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
   uint32_t age = dosmake::autodepend("fuzz.obj");
   if (age != 0 && age != 0xffffffffu) std::abort();
-  // The object file must be closed again: the next open then gets the same handle as ever.
-  static int first = -1;
-  int h = dosmake::fileopen("inc.h");
-  if (first < 0) first = h;
-  if (h < 0 || h != first) std::abort();
-  dosmake::fileclose(h);
+  // The object file must be closed again: no open handle may still refer to it. (Handles as
+  // such come and go: the sanitizer keeps pipes to its symbolizer open.)
+  if (objfileopen()) std::abort();
   return 0;
 }

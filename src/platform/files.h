@@ -54,10 +54,6 @@ struct filestate {
 };
 filestate filestat(const char* dosname);
 
-}  // namespace dosmake
-
-namespace dosmake {
-
 // Forgets every cached directory listing; called after anything that changes a directory.
 void namecachedrop();
 

@@ -22,9 +22,7 @@ namespace dosmake {
 struct listing {
   std::vector<std::string> names;  // sorted
   std::unordered_map<std::string, std::string> folded;
-  struct timespec mtime;  // the directory's modification time when it was read
-  ino_t ino;
-  bool readable;
+  bool readable;  // false when the directory could not be opened
 };
 
 static std::unordered_map<std::string, listing> listings;
@@ -40,22 +38,14 @@ static std::string fold(const std::string& s) {
   return out;
 }
 
-// The listing of dir, read again whenever the directory changed since it was cached.
+// The listing of dir, read once and kept until namecachedrop: within a run only our own
+// deletions and the programs we launch change directories, and both drop the cache. Looking a
+// name up thus costs no more than the one status query of the name itself.
 static const listing& listdir(const std::string& dir) {
   const char* path = dir.empty() ? "." : dir.c_str();
-  struct stat st;
-  if (stat(path, &st) != 0) st = {};
   auto it = listings.find(dir);
-  if (it != listings.end()) {
-    const listing& l = it->second;
-    if (l.ino == st.st_ino && l.mtime.tv_sec == st.st_mtim.tv_sec &&
-        l.mtime.tv_nsec == st.st_mtim.tv_nsec)
-      return l;
-    listings.erase(it);
-  }
+  if (it != listings.end()) return it->second;
   listing l;
-  l.mtime = st.st_mtim;
-  l.ino = st.st_ino;
   DIR* d = opendir(path);
   l.readable = d != nullptr;
   if (d) {

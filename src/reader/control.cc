@@ -256,13 +256,13 @@ void control() {
 }
 
 skipresult skipbranch(skipmode mode) {
-  int16_t start = static_cast<int16_t>(lineno - 1);
+  int32_t start = lineno - 1;
   int depth = 0;
   for (;;) {
     int c = nextch();
     while (isblankch(c)) c = nextch();
     if (c == EOFCH) {
-      error("Unexpected end of file in conditional started at line %d", start);
+      error("Unexpected end of file in conditional started at line %ld", start);
       return SKIPATEOF;
     }
     if (c != '!') {
@@ -312,7 +312,7 @@ void pushif(int16_t state) {
   ifframe* frame = static_cast<ifframe*>(getmem(sizeof(ifframe)));
   frame->next = ifstack;
   frame->state = state;
-  frame->line = static_cast<int16_t>(lineno - 1);
+  frame->line = lineno - 1;
   ifstack = frame;
 }
 

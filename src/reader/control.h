@@ -8,7 +8,7 @@ namespace dosmake {
 struct ifframe {
   ifframe* next;  // the enclosing open chain
   int16_t state;  // 1: a true branch is read; 2: the else part is read
-  int16_t line;   // line of the directive that began the branch being read
+  int32_t line;   // line of the directive that began the branch being read
 };
 
 // Carries out the directive whose "!" was just read, consuming its line.

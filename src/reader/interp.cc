@@ -48,7 +48,7 @@ void process(const char* name) {
       interprule();
   }
   if (ifstack) {
-    error("Unexpected end of file in conditional started at line %d", ifstack->line);
+    error("Unexpected end of file in conditional started at line %ld", ifstack->line);
     ifstack = nullptr;
   }
   ifstack = savedstack;
