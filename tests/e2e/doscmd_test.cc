@@ -19,6 +19,7 @@ namespace {
 const std::vector<file> tools = {
     {"ret", "#!/bin/sh\nexit $1\n", T0, true},
     {"show", "#!/bin/sh\necho \"show $*\"\ncat\n", T0, true},
+    {"intr", "#!/bin/sh\nkill -INT $$\n", T0, true},  // ends itself as a Ctrl-C would
 };
 
 // The words of a command line as the make's launch passes them: split at blanks.
@@ -228,7 +229,7 @@ TEST(Doscmd, CopyDeleteRename) {
        "All files in directory will be deleted!\nAre you sure (Y/N)?\n",
        0,
        {},
-       {"a.c", "b.c", "ret", "show"},
+       {"a.c", "b.c", "intr", "ret", "show"},
        "x\ny\n"},
       {"ren a.c z.c", two, "", 0, {"z.c"}, {"a.c"}},
       {"rename *.c *.txt", two, "", 0, {"a.txt", "b.txt"}, {"a.c", "b.c"}},
@@ -250,7 +251,7 @@ TEST(Doscmd, DirListings) {
        "\n Directory of {dir}\n\na        c               4 " + t +
            "\nb        c               5 " + t +
            "\n        2 file(s)              9 bytes\n N bytes free\n"},
-      {"dir /b", files, "a.c\nb.c\nreadme\nret\nshow\nsub\n"},
+      {"dir /b", files, "a.c\nb.c\nintr\nreadme\nret\nshow\nsub\n"},
       {"dir /b sub", files, "x\n"},
       // A name without an extension stands for every extension.
       {"dir /b README", files, "readme\n"},
@@ -333,6 +334,8 @@ TEST(Doscmd, ErrorlevelOfPrograms) {
       // A failing built-in sets errorlevel 1.
       batch("@echo off\ntype nofile\nif errorlevel 1 echo failed\n", "run",
             "File not found - nofile\nfailed\n"),
+      // A program ended by Ctrl-C ends the interpreter the same way.
+      batch("@echo off\nintr\necho never\n", "run", "", 128 + 2),
       {"ret 5", {}, "", 5},
       {"ret.exe 0", {}, ""},
   };
@@ -379,6 +382,8 @@ TEST(Doscmd, ThroughTheMake) {
        1,
        {"a.obj"},
        {}},
+      // A Ctrl-C in a batch file's program ends the make at once.
+      {"x.obj: a.obj\n\tstop\n\techo never\n", "\tstop\r\n", 1, {"a.obj"}, {}},
       // The table of built-ins is case-sensitive: ECHO is looked for as a program.
       {"x:\n\tECHO hello\n",
        "\tECHO hello\r\nFatal: Unable to execute command: ECHO\r\n",
@@ -389,8 +394,13 @@ TEST(Doscmd, ThroughTheMake) {
   };
   for (const mrow& r : rows) {
     SCOPED_TRACE(r.makefile);
-    sandbox box(
-        {{"makefile", r.makefile}, {"a.obj", "A", T0}, {"b.obj", "B", T0}, {"build.bat", build}});
+    sandbox box(tools);
+    for (const file& f : std::vector<file>{{"makefile", r.makefile},
+                                           {"a.obj", "A", T0},
+                                           {"b.obj", "B", T0},
+                                           {"build.bat", build},
+                                           {"stop.bat", "@echo off\nintr\necho never\n"}})
+      box.write(f);
     result got = box.run({}, r.env);
     EXPECT_EQ(got.out, SIGNON + memline() + r.out);
     EXPECT_EQ(got.status, r.status);
