@@ -264,8 +264,9 @@ static int condition(char** p) {
     if (*w && level >= 0) cond = errorlevel >= level;
   } else if (sameword(w, "exist")) {
     if (*ifword(p, w)) cond = exists(w);
-  } else {
-    // A==B: the words are compared exactly, letter case and quotes included.
+  } else if (*w) {
+    // A==B: the words are compared exactly, letter case and quotes included. An empty A, as
+    // from "if %1==x" without a parameter, is a syntax error.
     char* q = skipblanks(*p);
     if (q[0] == '=' && q[1] == '=') {
       *p = q + 2;

@@ -136,7 +136,8 @@ static bool parsecopy(char* args, copyargs* c) {
   int operand = 0;
   for (int i = 0; i < n; ++i) {
     char* w = words[i];
-    bool continues = joining || w[0] == '+';
+    // A word with a '+' anywhere is a source, as is the word after a '+'.
+    bool continues = joining || std::strchr(w, '+');
     if (!continues && c->nsources > 0) {
       ++operand;
       if (operand > 1) {
@@ -501,7 +502,8 @@ int cmdren(char* args, batch* b) {
     for (int i = 0; i < m->list.count; ++i) {
       char from[linemax], to[linemax];
       joinname(m->prefix, m->list.entries[i].name, from);
-      if (!wildrename(m->list.entries[i].name, words[1], to, sizeof to) || !to[0] ||
+      // A name must have a base: ".x" names no file.
+      if (!wildrename(m->list.entries[i].name, words[1], to, sizeof to) || !to[0] || to[0] == '.' ||
           !renamefile(from, to))
         status = fail("Duplicate file name or file not found");
     }
@@ -520,6 +522,8 @@ int cmdtype(char* args, batch* b) {
   if (n == 0) return fail("Required parameter missing");
   if (haswild(words[0])) return fail("Invalid filename or file not found");
   if (isdirectory(words[0])) return fail("Access denied");
+  // A device: CON types what comes on standard input, NUL nothing.
+  if (devicename(words[0]) != notdevice) return copyfile(words[0], "con", false) == copyok ? 0 : 1;
   int h = fileopen(words[0]);
   if (h < 0) {
     say("File not found - %s\n", words[0]);

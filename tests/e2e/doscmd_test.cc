@@ -180,6 +180,8 @@ TEST(Doscmd, DirectoriesAndTypes) {
       {"type sub\\F.TXT", sub, "in sub\n"},
       {"type", {}, "Required parameter missing\n", 1},
       {"type nofile", {}, "File not found - nofile\n", 1},
+      {"type con", {}, "typed\n", 0, {}, {}, "typed\r\n"},
+      {"type nul", {}, ""},
       {"type *.c", two, "Invalid filename or file not found\n", 1},
       {"type sub", sub, "Access denied\n", 1},
   };
@@ -232,6 +234,7 @@ TEST(Doscmd, CopyDeleteRename) {
        {"a.c", "b.c", "intr", "ret", "show"},
        "x\ny\n"},
       {"ren a.c z.c", two, "", 0, {"z.c"}, {"a.c"}},
+      {"ren a.c .x", two, "Duplicate file name or file not found\n", 1, {"a.c"}},
       {"rename *.c *.txt", two, "", 0, {"a.txt", "b.txt"}, {"a.c", "b.c"}},
       {"ren ?.c ?x.h", two, "", 0, {"ax.h", "bx.h"}},
       {"ren a.c", two, "Required parameter missing\n", 1},
@@ -307,6 +310,8 @@ TEST(Doscmd, BatchFiles) {
       batch("@echo off\ncall sub one\necho back\nsub two\necho never\n", "run",
             "sub one\nback\nsub two\n", 0, {{"sub.bat", "@echo sub %1\n"}}),
       batch("@echo off\ngoto nowhere\necho never\n", "run", "Label not found\n", 1),
+      // A parameter that is not there leaves nothing to compare.
+      batch("@echo off\nif %1==x echo x\necho next\n", "run", "Syntax error\nnext\n"),
       batch("@echo off\npause\necho on we go\n", "run",
             "Press any key to continue . . .\non we go\n"),
       batch("@echo off\ncd sub\ntype f.txt\n", "run", "in sub\n", 0,
