@@ -2,8 +2,6 @@
 // Sections: loading and lines, expansion, the run, goto/shift/call/pause, if, for.
 #include "doscmd/batch.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "doscmd/env.h"
@@ -192,7 +190,7 @@ int cmdgoto(char* args, batch* b) {
     char* name = ++p;
     while (*p && *p != ' ' && *p != '\t') ++p;
     *p = 0;
-    if (*label && strcasecmp(name, label) == 0) return keepstatus;  // goes on after the label
+    if (*label && sameword(name, label)) return keepstatus;  // goes on after the label
   }
   b->stop = true;
   return fail("Label not found");
@@ -282,7 +280,7 @@ static int condition(char** p) {
 
 int cmdif(char* args, batch* b) {
   char* p = skipblanks(args);
-  bool negate = strncasecmp(p, "not", 3) == 0 && (p[3] == ' ' || p[3] == '\t');
+  bool negate = samestart(p, "not", 3) && (p[3] == ' ' || p[3] == '\t');
   if (negate) p += 3;
   int cond = condition(&p);
   if (cond < 0) return 1;
@@ -325,7 +323,7 @@ int cmdfor(char* args, batch* b) {
   if (p[0] != '%' || !p[1] || p[1] == ' ' || p[1] == '\t') return fail("Syntax error");
   char var = p[1];
   p = skipblanks(p + 2);
-  if (strncasecmp(p, "in", 2) != 0) return fail("Syntax error");
+  if (!samestart(p, "in", 2)) return fail("Syntax error");
   p = skipblanks(p + 2);
   if (*p != '(') return fail("Syntax error");
   char* set = p + 1;
@@ -333,7 +331,7 @@ int cmdfor(char* args, batch* b) {
   if (!close) return fail("Syntax error");
   *close = 0;
   p = skipblanks(close + 1);
-  if (strncasecmp(p, "do", 2) != 0 || (p[2] != ' ' && p[2] != '\t')) return fail("Syntax error");
+  if (!samestart(p, "do", 2) || (p[2] != ' ' && p[2] != '\t')) return fail("Syntax error");
   char* command = skipblanks(p + 2);
   if (!*command) return fail("Syntax error");
 

@@ -1,8 +1,6 @@
 // The built-in commands: the table of names, and the commands that touch no files.
 #include "doscmd/builtins.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <cstring>
 
@@ -38,14 +36,14 @@ static const int ninternal = 24;  // the commands that may be glued to their arg
 
 command findbuiltin(const char* word, unsigned len) {
   for (const builtin& c : builtins)
-    if (std::strlen(c.name) == len && strncasecmp(c.name, word, len) == 0) return c.fn;
+    if (std::strlen(c.name) == len && samestart(c.name, word, len)) return c.fn;
   return nullptr;
 }
 
 unsigned builtinprefix(const char* word, unsigned len) {
   for (int i = 0; i < ninternal; ++i) {
     unsigned n = static_cast<unsigned>(std::strlen(builtins[i].name));
-    if (n < len && strncasecmp(builtins[i].name, word, n) == 0 && std::strchr(".\\/,;=+", word[n]))
+    if (n < len && samestart(builtins[i].name, word, n) && std::strchr(".\\/,;=+", word[n]))
       return n;
   }
   return 0;

@@ -1,9 +1,9 @@
 // The interpreter's environment table.
 #include "doscmd/env.h"
 
-#include <strings.h>
-
 #include <cstring>
+
+#include "doscmd/words.h"
 
 namespace dosmake {
 
@@ -37,7 +37,7 @@ static int find(const char* name) {
   for (int i = 0; i < count; ++i)
     if (std::strncmp(entries[i], name, len) == 0 && entries[i][len] == '=') return i;
   for (int i = 0; i < count; ++i)
-    if (strncasecmp(entries[i], name, len) == 0 && entries[i][len] == '=') return i;
+    if (samestart(entries[i], name, len) && entries[i][len] == '=') return i;
   return -1;
 }
 

@@ -2,8 +2,6 @@
 // Sections: state and start, redirection, finding a command, running a line, the prompt.
 #include "doscmd/shell.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "doscmd/batch.h"
@@ -157,7 +155,7 @@ static bool probe(const char* dir, const char* word, bool batchpass, char* out) 
   len = std::strlen(out);
   const char* ext = extension(word);
   if (ext) {
-    bool isbat = strcasecmp(ext, ".bat") == 0;
+    bool isbat = sameword(ext, ".bat");
     return isbat == batchpass && fileexists(out);
   }
   static const char* const batexts[] = {".bat", nullptr};

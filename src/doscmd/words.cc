@@ -1,8 +1,6 @@
 // Splitting command arguments into words.
 #include "doscmd/words.h"
 
-#include <strings.h>
-
 namespace dosmake {
 
 char* skipblanks(char* s) {
@@ -44,8 +42,20 @@ bool isswitch(const char* word) {
   return isletter(p[0]) && !p[1];
 }
 
+static char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool samestart(const char* a, const char* b, unsigned n) {
+  for (unsigned i = 0; i < n; ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+    if (!a[i]) return true;
+  }
+  return true;
+}
+
 bool sameword(const char* a, const char* b) {
-  return strcasecmp(a, b) == 0;
+  return samestart(a, b, ~0u);
 }
 
 }  // namespace dosmake

@@ -14,7 +14,10 @@ int splitwords(char* s, char** words, int max);
 // optional '-'. A longer word after '/' is a host path, not a switch.
 bool isswitch(const char* word);
 
-// Case-insensitive equality of two words.
+// Equality of two words, ignoring ASCII letter case.
 bool sameword(const char* a, const char* b);
+
+// Equality of the first n characters of a and b, ignoring ASCII letter case.
+bool samestart(const char* a, const char* b, unsigned n);
 
 }  // namespace dosmake
