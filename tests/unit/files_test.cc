@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -64,6 +65,32 @@ TEST(Hostname, ListingsAreNotUsedAfterTheDirectoryChanged) {
   EXPECT_NE(filetime((p + "/NEW.TXT").c_str()), 0u);
   fileremove((p + "/NEW.TXT").c_str());
   EXPECT_FALSE(fileexists((p + "/new.txt").c_str()));
+}
+
+TEST(Fileremove, SaysWhetherTheFileWent) {
+  tempdir d;
+  std::string p = d.path;
+  d.make("Gone.txt");
+  mkdir((p + "/dir").c_str(), 0755);
+  EXPECT_TRUE(fileremove((p + "/GONE.TXT").c_str()));
+  EXPECT_FALSE(fileremove((p + "/gone.txt").c_str()));
+  EXPECT_FALSE(fileremove((p + "/dir").c_str()));
+}
+
+TEST(Dirnames, SortedWithoutDotEntries) {
+  tempdir d;
+  std::string p = d.path;
+  d.make("b");
+  d.make(".hidden");
+  mkdir((p + "/Sub").c_str(), 0755);
+  d.make("Sub/x");
+  std::vector<std::string> names;
+  EXPECT_TRUE(dirnames(p.c_str(), &names));
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "Sub", "b"}));
+  EXPECT_TRUE(dirnames((p + "\\SUB").c_str(), &names));  // a DOS name, mapped
+  EXPECT_EQ(names, std::vector<std::string>{"x"});
+  EXPECT_FALSE(dirnames((p + "/none").c_str(), &names));
+  EXPECT_TRUE(names.empty());
 }
 
 TEST(Filetime, PackedAndClamped) {

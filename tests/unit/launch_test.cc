@@ -205,6 +205,16 @@ TEST_F(launchtest, SplitsTheTailIntoWordsWithQuotes) {
   EXPECT_EQ(read("out"), "sub/prog\n");
 }
 
+TEST_F(launchtest, PassesTheEnvironmentItIsGiven) {
+  write("show", "#!/bin/sh\necho \"[$FOO]\" > out\n", true);
+  char foo[] = "FOO=own";
+  char* env[] = {foo, nullptr};
+  EXPECT_EQ(hostlaunch("show.exe", "", env), 0);
+  EXPECT_EQ(read("out"), "[own]\n");
+  EXPECT_EQ(hostlaunch("show.exe", ""), 0);  // none given: the list received at start
+  EXPECT_EQ(read("out"), "[bar baz]\n");
+}
+
 TEST_F(launchtest, GivesTheExitStatusWord) {
   write("ret", "#!/bin/sh\nexit $1\n", true);
   write("die", "#!/bin/sh\nkill -$1 $$\nexit 9\n", true);
