@@ -1,6 +1,7 @@
 // The dependency graph: creation and look-up of its records, with indexes over the lists.
 #include "graph/graph.h"
 
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,7 +16,45 @@ static extnode *exthead, *exttail;
 
 // The lists are searched through indexes, but answer as the scans in creation order would:
 // the records of one name are chained in creation order, and the first that matches wins.
-static std::unordered_map<std::string_view, filenode*> filesbyname;
+//
+// Files are indexed by an open-addressed table of (hash, first record) slots, kept at most
+// three quarters full: a look-up of a large makefile's names then touches one slot and the one
+// record it checks, instead of the scattered nodes of a chained table.
+struct fileslot {
+  size_t hash;
+  filenode* first;  // null for a free slot
+};
+static fileslot* fileslots;
+static size_t fileslotmask, filesused;
+
+static void growfileslots() {
+  size_t oldsize = fileslots ? fileslotmask + 1 : 0;
+  size_t size = oldsize ? 2 * oldsize : 1 << 12;
+  fileslot* slots = new fileslot[size]();
+  for (size_t i = 0; i < oldsize; i++) {
+    if (!fileslots[i].first) continue;
+    size_t j = fileslots[i].hash & (size - 1);
+    while (slots[j].first) j = (j + 1) & (size - 1);
+    slots[j] = fileslots[i];
+  }
+  delete[] fileslots;
+  fileslots = slots;
+  fileslotmask = size - 1;
+}
+
+// The slot that holds the records named name, or the free slot where they would go.
+static fileslot* fileslotof(std::string_view name) {
+  if (!fileslots || 4 * (filesused + 1) > 3 * (fileslotmask + 1)) growfileslots();
+  size_t h = std::hash<std::string_view>()(name);
+  for (size_t i = h & fileslotmask;; i = (i + 1) & fileslotmask) {
+    fileslot* s = &fileslots[i];
+    if (!s->first) {
+      s->hash = h;
+      return s;
+    }
+    if (s->hash == h && name == s->first->name) return s;
+  }
+}
 static std::unordered_map<std::string_view, extnode*> extsbyname;
 
 // A dependency list is known by its first link, which never changes once the list exists (lists
@@ -57,10 +96,10 @@ static void lowercase(char* s) {
 
 filenode* definefile(char* name, char* dir) {
   if (traceflag) message("definefile(%s)\n", name);
-  if (filesbyname.empty()) filesbyname.reserve(1 << 16);
   lowercase(name);
   lowercase(dir);
-  filenode** link = &filesbyname[name];
+  fileslot* slot = fileslotof(name);
+  filenode** link = &slot->first;
   for (; *link; link = &(*link)->samename) {
     filenode* f = *link;
     if (!*dir || !*f->dir || std::string_view(dir) == f->dir) {
@@ -83,6 +122,7 @@ filenode* definefile(char* name, char* dir) {
       f->ext = defineextension(p + 1);
       break;
     }
+  if (link == &slot->first) filesused++;  // a name not seen before takes its slot
   *link = f;
   if (filetail)
     filetail->next = f;

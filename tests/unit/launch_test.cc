@@ -10,65 +10,24 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/launch.h"
+#include "scratch.h"
 
 namespace dosmake {
 namespace {
 
 // A fresh directory made current for each test, with an environment of the test's choosing.
-class launchtest : public testing::Test {
+class launchtest : public scratchtest {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/dosmake-launch-XXXXXX";
-    ASSERT_TRUE(mkdtemp(templ));
-    dir = templ;
-    ASSERT_EQ(getcwd(oldcwd, sizeof oldcwd), oldcwd);
-    ASSERT_EQ(chdir(templ), 0);
-    namecachedrop();  // listings of the current directory are cached under its relative name
+    scratchtest::SetUp();
     setenvlist({"PATH=", "FOO=bar baz"});
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(oldcwd), 0);
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-  }
-
-  void setenvlist(std::vector<std::string> strings) {
-    envstore = std::move(strings);
-    envstore.push_back("COMSPEC=doscmd");  // present, so that the start adds none of its own
-    envp.clear();
-    for (std::string& s : envstore) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    static char self[] = "dosmake";
-    static char* argv[] = {self, nullptr};
-    hoststart(1, argv, envp.data());
-  }
-
-  static void write(const std::string& name, const std::string& text, bool exec = false) {
-    for (size_t i = 0; (i = name.find('/', i)) != std::string::npos; ++i)
-      mkdir(name.substr(0, i).c_str(), 0755);
-    std::ofstream(name, std::ios::binary) << text;
-    chmod(name.c_str(), exec ? 0755 : 0644);
-    namecachedrop();
-  }
-  static std::string read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
-  std::string dir;
-  char oldcwd[4096];
-  std::vector<std::string> envstore;
-  std::vector<char*> envp;
 };
 
 struct probecase {
@@ -197,12 +156,12 @@ TEST_F(launchtest, SplitsTheTailIntoWordsWithQuotes) {
         "echo \"$FOO\" >> out\n",
         true);
   EXPECT_EQ(hostlaunch("show.exe", "a  \"b c\"d \t \"\" e\\f \"g"), 0);
-  EXPECT_EQ(read("out"), "show\n[a]\n[b cd]\n[]\n[e\\f]\n[g]\nbar baz\n");
+  EXPECT_EQ(readall("out"), "show\n[a]\n[b cd]\n[]\n[e\\f]\n[g]\nbar baz\n");
   EXPECT_EQ(hostlaunch("SHOW.EXE", ""), 0);
-  EXPECT_EQ(read("out"), "show\nbar baz\n");
+  EXPECT_EQ(readall("out"), "show\nbar baz\n");
   write("sub/prog", "#!/bin/sh\necho \"$0\" > out\n", true);
   EXPECT_EQ(hostlaunch("Sub\\Prog.exe", ""), 0);
-  EXPECT_EQ(read("out"), "sub/prog\n");
+  EXPECT_EQ(readall("out"), "sub/prog\n");
 }
 
 TEST_F(launchtest, PassesTheEnvironmentItIsGiven) {
@@ -210,9 +169,9 @@ TEST_F(launchtest, PassesTheEnvironmentItIsGiven) {
   char foo[] = "FOO=own";
   char* env[] = {foo, nullptr};
   EXPECT_EQ(hostlaunch("show.exe", "", env), 0);
-  EXPECT_EQ(read("out"), "[own]\n");
+  EXPECT_EQ(readall("out"), "[own]\n");
   EXPECT_EQ(hostlaunch("show.exe", ""), 0);  // none given: the list received at start
-  EXPECT_EQ(read("out"), "[bar baz]\n");
+  EXPECT_EQ(readall("out"), "[bar baz]\n");
 }
 
 TEST_F(launchtest, GivesTheExitStatusWord) {

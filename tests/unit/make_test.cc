@@ -6,12 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,91 +17,48 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "scratch.h"
 
 namespace dosmake {
 namespace {
 
-struct outcome {
-  std::string out;
-  int status;  // the exit status, or -1 when the routine returned
-};
-
-class maketest : public testing::Test {
+class maketest : public scratchtest {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/dosmake-make-XXXXXX";
-    ASSERT_TRUE(mkdtemp(templ));
-    dir = templ;
-    ASSERT_EQ(getcwd(oldcwd, sizeof oldcwd), oldcwd);
-    ASSERT_EQ(chdir(templ), 0);
-    namecachedrop();  // listings of the current directory are cached under its relative name
-    static char path[] = "PATH=";
-    static char comspec[] = "COMSPEC=doscmd";
-    static char* env[] = {path, comspec, nullptr};
-    static char self[] = "dosmake";
-    static char* argv[] = {self, nullptr};
-    hoststart(1, argv, env);
+    scratchtest::SetUp();
     noexecflag = silentflag = traceflag = autodepflag = 0;
   }
   void TearDown() override {
     noexecflag = silentflag = traceflag = 0;
-    ASSERT_EQ(chdir(oldcwd), 0);
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    scratchtest::TearDown();
   }
 
+  // Writes a file holding its own name, with the given modification time.
   static void write(const std::string& name, time_t mtime) {
-    for (size_t i = 0; (i = name.find('/', i)) != std::string::npos; ++i)
-      mkdir(name.substr(0, i).c_str(), 0755);
-    std::ofstream(name, std::ios::binary) << name;
+    scratchtest::write(name, name);
     struct timespec ts[2] = {{mtime, 0}, {mtime, 0}};
     utimensat(AT_FDCWD, name.c_str(), ts, 0);
-    namecachedrop();
   }
-
-  // Runs f in a child process with its output caught, since a fatal error ends the run.
-  static outcome child(const std::function<void()>& f) {
-    fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-      int fd = open("child.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, 1);
-      f();
-      conflush();
-      _exit(99);
-    }
-    int status;
-    waitpid(pid, &status, 0);
-    std::ifstream in("child.out", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    unlink("child.out");
-    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return {ss.str(), code == 99 ? -1 : code};
-  }
-
-  std::string dir;
-  char oldcwd[4096];
 };
 
 // A graph of names with one list of dependency names each: {"a", {"b"}}, {"b", {"a"}}.
-struct spec {
+struct shape {
   const char* name;
   std::vector<int> deps;  // indices
 };
 
-outcome makegraph(const std::vector<spec>& specs, int first) {
-  std::vector<filenode> files(specs.size());
+outcome makegraph(const std::vector<shape>& shapes, int first) {
+  std::vector<filenode> files(shapes.size());
   size_t nlinks = 0;
-  for (const spec& s : specs) nlinks += s.deps.size();
+  for (const shape& s : shapes) nlinks += s.deps.size();
   std::vector<depnode> links(nlinks);
   size_t k = 0;
-  for (size_t i = 0; i < specs.size(); i++) {
+  for (size_t i = 0; i < shapes.size(); i++) {
     files[i] = {};
-    files[i].name = specs[i].name;
+    files[i].name = shapes[i].name;
     files[i].dir = "";
     depnode* prev = nullptr;
-    for (int d : specs[i].deps) {
+    for (int d : shapes[i].deps) {
       links[k] = {};
       links[k].file = &files[d];
       if (prev)
@@ -115,29 +68,13 @@ outcome makegraph(const std::vector<spec>& specs, int first) {
       prev = &links[k++];
     }
   }
-  fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open("child.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
-    make(&files[first]);
-    conflush();
-    _exit(99);
-  }
-  int status;
-  waitpid(pid, &status, 0);
-  std::ifstream in("child.out", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  unlink("child.out");
-  int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return {ss.str(), code == 99 ? -1 : code};
+  return inchild([&] { make(&files[first]); });
 }
 
 TEST_F(maketest, ACycleEndsTheRunNamingTheChain) {
   write("leaf", 1000000000);
   const struct {
-    std::vector<spec> graph;
+    std::vector<shape> graph;
     const char* out;
   } cases[] = {
       {{{"a", {1}}, {"b", {0}}}, "Fatal: Dependency cycle: a -> b -> a\r\n"},
@@ -168,7 +105,7 @@ TEST_F(maketest, ASharedDependencyIsNoCycle) {
 }
 
 TEST_F(maketest, AVeryLongCycleIsShownByItsEnds) {
-  std::vector<spec> ring;
+  std::vector<shape> ring;
   std::vector<std::string> names;
   const int n = 5000;
   names.reserve(n);

@@ -6,12 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,74 +15,33 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "scratch.h"
 
 namespace dosmake {
 namespace {
 
-struct outcome {
-  std::string out;
-  int status;  // the exit status, or -1 when the child returned normally
-};
-
-class runnertest : public testing::Test {
+class runnertest : public scratchtest {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/dosmake-runner-XXXXXX";
-    ASSERT_TRUE(mkdtemp(templ));
-    dir = templ;
-    ASSERT_EQ(getcwd(oldcwd, sizeof oldcwd), oldcwd);
-    ASSERT_EQ(chdir(templ), 0);
-    namecachedrop();  // listings of the current directory are cached under its relative name
-    static char path[] = "PATH=";
-    static char comspec[] = "COMSPEC=doscmd";
-    static char* env[] = {path, comspec, nullptr};
-    static char self[] = "dosmake";
-    static char* argv[] = {self, nullptr};
-    hoststart(1, argv, env);
+    scratchtest::SetUp();
     write("ret", "#!/bin/sh\nexit $1\n", true);
     write("args", "#!/bin/sh\necho \"$#:$*\"\n", true);
     noexecflag = silentflag = traceflag = 0;
   }
   void TearDown() override {
     noexecflag = silentflag = traceflag = 0;
-    ASSERT_EQ(chdir(oldcwd), 0);
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    scratchtest::TearDown();
   }
 
-  static void write(const std::string& name, const std::string& text, bool exec = false) {
-    std::ofstream(name, std::ios::binary) << text;
-    chmod(name.c_str(), exec ? 0755 : 0644);
-    namecachedrop();
-  }
   static bool exists(const char* name) { return access(name, F_OK) == 0; }
 
-  // Runs the block in a child process with its output caught, since a failure ends the run.
+  // Runs the block in a child process, since a failure ends the run.
   static outcome run(const std::vector<const char*>& lines, const char* target = "t.obj") {
     std::vector<cmdnode> block(lines.size());
     for (size_t i = 0; i < lines.size(); i++)
       block[i] = {i + 1 < lines.size() ? &block[i + 1] : nullptr, lines[i]};
-    fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-      int fd = open("child.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, 1);
-      runcommands(target, block.empty() ? nullptr : block.data(), target);
-      conflush();
-      _exit(99);
-    }
-    int status;
-    waitpid(pid, &status, 0);
-    std::ifstream in("child.out", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    unlink("child.out");
-    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return {ss.str(), code == 99 ? -1 : code};
+    return inchild([&] { runcommands(target, block.empty() ? nullptr : block.data(), target); });
   }
-
-  std::string dir;
-  char oldcwd[4096];
 };
 
 struct prefixcase {
