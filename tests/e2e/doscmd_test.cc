@@ -35,10 +35,15 @@ std::vector<std::string> words(const std::string& line) {
   return out;
 }
 
+// A path with its links resolved, as the running program sees it.
+std::string real(const std::string& path) {
+  char buf[PATH_MAX];
+  return realpath(path.c_str(), buf) ? buf : path;
+}
+
 // The sandbox directory in the DOS form the interpreter shows it in: "\tmp\x".
 std::string dosdir(const sandbox& box) {
-  char buf[PATH_MAX];
-  std::string dir = realpath(box.dir().c_str(), buf) ? buf : box.dir();
+  std::string dir = real(box.dir());
   for (char& c : dir)
     if (c == '/') c = '\\';
   return dir;
@@ -114,7 +119,7 @@ TEST(Doscmd, CommandsThatTouchNoFiles) {
       {"date 12-25-2026", {}, "The system date cannot be set from here\n", 1},
       {"time 12:00", {}, "The system time cannot be set from here\n", 1},
       // The environment is the one received: PATH, and COMSPEC added at the start.
-      {"set", {}, "PATH=p\nCOMSPEC=" + program("doscmd") + "\n", 0, {}, {}, "", {"PATH=p"}},
+      {"set", {}, "PATH=p\nCOMSPEC=" + real(program("doscmd")) + "\n", 0, {}, {}, "", {"PATH=p"}},
       {"set =x", {}, "Syntax error\n", 1},
       {"set novalue", {}, "Syntax error\n", 1},
       {"path", {}, "PATH=c:\\bin;c:\\dos\n", 0, {}, {}, "", {"PATH=c:\\bin;c:\\dos"}},
