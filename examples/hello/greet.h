@@ -2,6 +2,6 @@
 #ifndef GREET_H
 #define GREET_H
 
-void greet(const char *name);
+void greet(const char* name);
 
 #endif

@@ -17,9 +17,9 @@ void error(const char* fmt, ...);
 // Writes "Fatal[ file][ line]: text\n" and ends the run with status 1.
 [[noreturn]] void fatal(const char* fmt, ...);
 
-extern int32_t errorcount;  // 32 bits, so that no count of errors wraps back to 0
+extern int32_t errorcount;   // 32 bits, so that no count of errors wraps back to 0
 extern const char* msgfile;  // the makefile being read, or null
-extern int32_t lineno;  // its line counter, 0 when none is read; 32 bits for large makefiles
+extern int32_t lineno;       // its line counter, 0 when none is read; 32 bits for large makefiles
 
 // n fresh bytes that are never freed; fatal "Not enough memory" when the host refuses.
 void* getmem(unsigned n);

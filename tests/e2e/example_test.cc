@@ -47,11 +47,20 @@ TEST(Example, HelloBuildsRunsAndIsThenUpToDate) {
                          "\tcc -O2 -Wall -c -o greet.obj greet.c\r\n");
   EXPECT_GT(box.mtime("hello.exe"), T3);
 
+  // The clean goes to the command interpreter beside dosmake; a second one finds nothing to
+  // delete, and the "-" prefixes carry it on.
   got = box.run({"clean"});
-  EXPECT_EQ(got.out, SIGNON + memline() + "\t-rm main.obj greet.obj hello.exe\r\n");
+  EXPECT_EQ(got.out, SIGNON + memline() + "\t-del *.obj\r\n\t-del hello.exe\r\n");
   EXPECT_EQ(got.status, 0);
   EXPECT_FALSE(box.exists("hello.exe"));
   EXPECT_FALSE(box.exists("main.obj"));
+  EXPECT_FALSE(box.exists("greet.obj"));
+  EXPECT_TRUE(box.exists("greet.c"));
+  got = box.run({"clean"});
+  EXPECT_EQ(got.out,
+            SIGNON + memline() +
+                "\t-del *.obj\r\nFile not found\r\n\t-del hello.exe\r\nFile not found\r\n");
+  EXPECT_EQ(got.status, 0);
 }
 
 }  // namespace
