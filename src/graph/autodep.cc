@@ -38,10 +38,11 @@ entry checkentry(const unsigned char* buf) {
   unsigned length = word(buf + 1);
   const unsigned char* contents = buf + 3;
   // Flags, class, time, date and the name's length come before the name, the checksum after
-  // it; a record too short for the name it announces is damaged and tells nothing.
-  if (length < 8) return entry::unusable;
+  // it. The checksum is never examined, so a record that lacks it still holds its entry; one
+  // too short for the name it announces is damaged and tells nothing.
+  if (length < 7) return entry::unusable;
   unsigned n = contents[6];
-  if (length < 8 + n) return entry::unusable;
+  if (length < 7 + n) return entry::unusable;
   // A name that does not fit the name buffer cannot be looked up, so whether that file changed
   // is unknown; the object file is rebuilt rather than trusted. Such a name may also run past
   // the part of a long record that was read into buf.

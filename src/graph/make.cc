@@ -142,8 +142,10 @@ uint32_t timenow() {
 uint32_t sourceage(const char* name, const char* dir, extnode* source) {
   char drive[DRIVESIZE], path[DIRSIZE], base[BASESIZE];
   splitpath(name, drive, path, base, nullptr);
-  // A <dir> or an extension too long for the name buffer names no file this system can open.
-  if (std::strlen(dir) + BASESIZE + 2 + std::strlen(source->name) >= NAMESIZE) {
+  // A <dir> (or the target's own drive and directory) with an extension too long for the name
+  // buffer names no file this system can open.
+  size_t lead = *dir ? std::strlen(dir) : std::strlen(drive) + std::strlen(path);
+  if (lead + BASESIZE + 2 + std::strlen(source->name) >= NAMESIZE) {
     namebuf[0] = 0;
     return 0;
   }

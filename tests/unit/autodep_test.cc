@@ -218,6 +218,14 @@ TEST_F(ObjectFile, AutodependComparesEveryRecordedFile) {
            depend(S1, "inc.h") + tail,
        {},
        0},
+      {"entry without its checksum is still read",
+       hdr() +
+           rawrecord(
+               0x88, 12,
+               std::string("\0\xe9", 2) + word(S1 & 0xffff) + word(S1 >> 16) + "\x05" + "inc.h") +
+           tail,
+       {{"inc.h", T2}},
+       TIMEREBUILD},
       {"entry without its name length ends the scan",
        hdr() + rawrecord(0x88, 7, std::string("\0\xe9", 2) + word(S1 & 0xffff) + word(S1 >> 16)) +
            depend(S1, "inc.h") + tail,

@@ -149,6 +149,13 @@ TEST_F(maketest, SourceNameFollowsTheTargetOrItsDir) {
     EXPECT_STREQ(namebuf, k.source);
     EXPECT_EQ(t != 0, k.found);
   }
+  // The target's own drive and directory count against the name buffer too: a long extension
+  // after them names no file, and nothing is written past the buffer.
+  std::string longext(470, 'e');
+  extnode e{longext.data(), nullptr, nullptr};
+  std::string target = "c:/" + std::string(63, 'a') + "/x.obj";
+  EXPECT_EQ(sourceage(target.c_str(), "", &e), 0u);
+  EXPECT_STREQ(namebuf, "");
 }
 
 TEST_F(maketest, FileAgeIsThePackedTime) {
