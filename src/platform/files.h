@@ -12,7 +12,8 @@ namespace dosmake {
 // byte order). A component that matches nothing is kept as written. False when out is too small.
 bool hostname(const char* dosname, char* out, unsigned n);
 
-// Opens a file read-only as raw bytes; returns a handle, or -1 when it does not open.
+// Opens a file read-only as raw bytes; returns a handle, or -1 when it does not open (a
+// directory does not).
 int fileopen(const char* dosname);
 
 // Reads up to n bytes; returns the count read, 0 at end of data, -1 on failure.

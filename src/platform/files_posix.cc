@@ -140,6 +140,12 @@ int fileopen(const char* dosname) {
     std::string alt = resolve(path);
     if (alt != path) fd = open(alt.c_str(), O_RDONLY | O_CLOEXEC);
   }
+  // A directory is no file to read, as a DOS open of one fails.
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+    close(fd);
+    return -1;
+  }
   return fd;
 }
 

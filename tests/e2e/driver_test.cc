@@ -69,6 +69,11 @@ TEST(Makefile, OpeningAndFallback) {
        {"-=", "-fproj"},
        "process(proj)\ninterprule: X = 2\ndefine(X, 2)\n",
        0},
+      // A directory of the name is no makefile: the ".mak" name is tried.
+      {{{"proj/x", ""}, {"proj.mak", "X = 1\n"}},
+       {"-=", "-fproj"},
+       "process(proj.mak)\ninterprule: X = 1\ndefine(X, 1)\n",
+       0},
       {{{"proj", "X = 1\n"}}, {"-fproj.mak"}, unable, 1},
       {{{"makefile", "X = 1\n"}}, {"-f", "makefile"}, unable, 1},
       {{{"second", "X = 2\n"}},
