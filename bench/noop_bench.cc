@@ -1,6 +1,7 @@
 // A generated project of 10,000 object files in 100 groups, made by dosmake and by GNU make on
 // an equivalent makefile, side by side: a no-op run (everything up to date) and a -n run
-// (everything out of date, every command printed and none run).
+// (everything out of date, every command printed and none run); and a project of 300 targets
+// that each run a trivial program.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -21,6 +22,7 @@ namespace {
 constexpr int TARGETS = 10000;
 constexpr int GROUPS = 100;
 constexpr int HEADERS = 50;
+constexpr int COMMANDS = 300;  // one rule line names them all, within the line buffer
 constexpr time_t OLD = 1000000000, NEWER = OLD + 1000;
 
 std::string root;  // the generated projects: root/noop and root/dry
@@ -64,6 +66,19 @@ void generate(const std::string& dir, bool objects) {
   for (int h = 0; h < HEADERS; ++h) touch(dir + "/h" + std::to_string(h) + ".h", OLD);
   std::ofstream(dir + "/makefile") << ours;
   std::ofstream(dir + "/gnu.mk") << gnu;
+}
+
+// Writes a project of COMMANDS grouping targets that each run one trivial program: the cost of
+// finding and launching programs, which a real build pays for every compile.
+void generatecommands(const std::string& dir) {
+  mkdir(dir.c_str(), 0755);
+  std::string all = "all:", rules;
+  for (int i = 0; i < COMMANDS; ++i) {
+    all += " c" + std::to_string(i);
+    rules += "c" + std::to_string(i) + ":\n\ttrue\n";
+  }
+  std::ofstream(dir + "/makefile") << all + "\n" + rules;
+  std::ofstream(dir + "/gnu.mk") << ".PHONY:" + all.substr(4) + "\n" + all + "\n" + rules;
 }
 
 std::string ownbin() {
@@ -121,6 +136,13 @@ void gnumake_dryrun(benchmark::State& s) {
   run(s, "dry", {"make", "-r", "-n", "-f", "gnu.mk"});
 }
 
+void dosmake_commands(benchmark::State& s) {
+  run(s, "cmds", {ownbin() + "/dosmake", "-s"});
+}
+void gnumake_commands(benchmark::State& s) {
+  run(s, "cmds", {"make", "-r", "-s", "-f", "gnu.mk"});
+}
+
 double minimum(const std::vector<double>& v) {
   return *std::min_element(v.begin(), v.end());
 }
@@ -141,6 +163,8 @@ SIDEBYSIDE(dosmake_noop);
 SIDEBYSIDE(gnumake_noop);
 SIDEBYSIDE(dosmake_dryrun);
 SIDEBYSIDE(gnumake_dryrun);
+SIDEBYSIDE(dosmake_commands);
+SIDEBYSIDE(gnumake_commands);
 
 }  // namespace
 
@@ -151,6 +175,7 @@ int main(int argc, char** argv) {
   root = templ;
   generate(root + "/noop", true);
   generate(root + "/dry", false);
+  generatecommands(root + "/cmds");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

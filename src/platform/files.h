@@ -55,7 +55,8 @@ struct filestate {
 };
 filestate filestat(const char* dosname);
 
-// Forgets every cached directory listing; called after anything that changes a directory.
+// Called after anything that may have changed a directory (a launch, a deletion, a file made):
+// every cached listing is checked against its directory before it is used again.
 void namecachedrop();
 
 }  // namespace dosmake

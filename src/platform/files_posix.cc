@@ -23,12 +23,17 @@ struct listing {
   std::vector<std::string> names;  // sorted
   std::unordered_map<std::string, std::string> folded;
   bool readable;  // false when the directory could not be opened
+  // The directory as it was when read, to tell later whether it changed since.
+  struct timespec mtime;
+  ino_t ino;
+  bool settled;  // its modification time lay well before the reading
+  bool checked;  // known unchanged since the last namecachedrop
 };
 
 static std::unordered_map<std::string, listing> listings;
 
 void namecachedrop() {
-  listings.clear();
+  for (auto& [dir, l] : listings) l.checked = false;
 }
 
 static std::string fold(const std::string& s) {
@@ -38,14 +43,38 @@ static std::string fold(const std::string& s) {
   return out;
 }
 
-// The listing of dir, read once and kept until namecachedrop: within a run only our own
-// deletions and the programs we launch change directories, and both drop the cache. Looking a
-// name up thus costs no more than the one status query of the name itself.
+// A directory modified less than this long before it was read may change again without its
+// modification time moving, on file systems that keep coarse times.
+constexpr long SETTLESECONDS = 2;
+
+// The listing of dir. It is read once and used without further queries until something that
+// can change a directory (a launch, a deletion) calls namecachedrop; its next use then compares
+// the directory's modification time and inode with those it was read under, and reads it again
+// if they differ or if the directory had changed just before the listing was read. Looking a
+// name up in a run that launches nothing thus costs no more than the one status query of the
+// name itself, and one launch costs a status query per directory looked at again.
 static const listing& listdir(const std::string& dir) {
   const char* path = dir.empty() ? "." : dir.c_str();
   auto it = listings.find(dir);
-  if (it != listings.end()) return it->second;
+  if (it != listings.end() && it->second.checked) return it->second;
+  struct stat st;
+  if (stat(path, &st) != 0) st = {};
+  if (it != listings.end()) {
+    listing& l = it->second;
+    if (l.settled && st.st_ino == l.ino && st.st_mtim.tv_sec == l.mtime.tv_sec &&
+        st.st_mtim.tv_nsec == l.mtime.tv_nsec) {
+      l.checked = true;
+      return l;
+    }
+    listings.erase(it);
+  }
   listing l;
+  l.mtime = st.st_mtim;
+  l.ino = st.st_ino;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  l.settled = now.tv_sec - st.st_mtim.tv_sec > SETTLESECONDS;
+  l.checked = true;
   DIR* d = opendir(path);
   l.readable = d != nullptr;
   if (d) {
