@@ -67,6 +67,24 @@ TEST(Hostname, ListingsAreNotUsedAfterTheDirectoryChanged) {
   EXPECT_FALSE(fileexists((p + "/new.txt").c_str()));
 }
 
+TEST(Hostname, ASettledListingIsCheckedAgainstItsDirectory) {
+  // A directory last changed long ago: its listing is kept across a launch or deletion as long
+  // as the directory's time stays, and read again once something changes it.
+  tempdir d;
+  std::string p = d.path, sub = p + "/sub";
+  mkdir(sub.c_str(), 0755);
+  d.make("sub/Old.txt");
+  struct timespec ts[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, sub.c_str(), ts, 0);
+  namecachedrop();
+  EXPECT_NE(filetime((sub + "/OLD.TXT").c_str()), 0u);
+  EXPECT_EQ(filetime((sub + "/NEW.TXT").c_str()), 0u);
+  d.make("sub/New.txt");
+  namecachedrop();
+  EXPECT_NE(filetime((sub + "/NEW.TXT").c_str()), 0u);
+  EXPECT_NE(filetime((sub + "/OLD.TXT").c_str()), 0u);
+}
+
 TEST(Fileremove, SaysWhetherTheFileWent) {
   tempdir d;
   std::string p = d.path;
