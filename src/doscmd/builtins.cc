@@ -176,7 +176,7 @@ int cmdrem(char* args, batch* b) {
 int cmdset(char* args, batch* b) {
   char* a = skipblanks(args);
   if (!*a) {
-    for (char** e = envlist(); *e; ++e) say("%s\n", *e);
+    for (char** e = shellenv(); *e; ++e) say("%s\n", *e);
     return 0;
   }
   char* eq = std::strchr(a, '=');

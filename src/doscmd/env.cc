@@ -67,7 +67,7 @@ bool envset(const char* name, const char* value) {
   return true;
 }
 
-char** envlist() {
+char** shellenv() {
   return entries;
 }
 

@@ -16,6 +16,6 @@ const char* envget(const char* name);
 bool envset(const char* name, const char* value);
 
 // The current list, ended by a null entry; valid until the next envset.
-char** envlist();
+char** shellenv();
 
 }  // namespace dosmake

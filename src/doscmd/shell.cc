@@ -242,7 +242,7 @@ static int runexternal(char* p, batch* b, bool call) {
     case programfile:
       break;
   }
-  int status = hostlaunch(found, args, envlist());
+  int status = hostlaunch(found, args, shellenv());
   if (status < 0) return fail("Bad command or file name");
   if ((status >> 8) == 1) hostbreak();  // the program was ended by Ctrl-C: so is everything
   errorlevel = status & 0xFF;
