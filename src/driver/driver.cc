@@ -2,6 +2,7 @@
 #include "driver/driver.h"
 
 #include <cstring>
+#include <new>
 
 #include "driver/diag.h"
 #include "driver/options.h"
@@ -54,6 +55,8 @@ void readbuiltins(const char* progpath) {
 
 void run(int argc, char** argv, char** envp) {
   hoststart(argc, argv, envp);
+  // The indexes and listings kept beside the memory pool run out as the pool does.
+  std::set_new_handler([] { fatal("Not enough memory"); });
   message("dosmake Version 1.0\n");
   envlist = hostenv();
   importenv();

@@ -169,6 +169,8 @@ namespace {
 
 // make itself, from its trace line on.
 uint32_t update(filenode* t) {
+  // A chain deeper than the stack can hold ends the run as any other shortage of memory does.
+  if (stackshort()) fatal("Not enough memory");
   if (traceflag) message("make(%s)\n", t->name);
   if (t->time) return t->time;
   if (t->making) cycle(t);

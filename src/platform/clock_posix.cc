@@ -14,7 +14,9 @@ uint32_t packtime(int year, int month, int day, int hour, int minute, int second
 uint32_t packclock(long long seconds) {
   time_t t = static_cast<time_t>(seconds);
   struct tm tm;
-  if (!localtime_r(&t, &tm)) return 0;
+  // A time too far out for the broken-down form is beyond one end of the range or the other.
+  if (!localtime_r(&t, &tm))
+    return seconds < 0 ? packtime(1980, 1, 1, 0, 0, 0) : packtime(2107, 12, 31, 23, 59, 58);
   int year = tm.tm_year + 1900;
   if (year < 1980) return packtime(1980, 1, 1, 0, 0, 0);
   if (year > 2107) return packtime(2107, 12, 31, 23, 59, 58);

@@ -1,6 +1,7 @@
 // The console on a POSIX host: a buffer on file descriptor 1 (nothing on stderr), line input
 // from file descriptor 0.
 #include <errno.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <string>
@@ -24,6 +25,12 @@ void conflush() {
   while (done < outlen) {
     ssize_t n = write(1, outbuf + done, outlen - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Output handed over in non-blocking mode: wait until it takes more.
+      struct pollfd p = {1, POLLOUT, 0};
+      poll(&p, 1, -1);
+      continue;
+    }
     if (n <= 0) break;  // output cannot fail as far as the program is concerned
     done += n;
   }

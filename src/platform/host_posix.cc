@@ -1,4 +1,6 @@
 // Process start and end on a POSIX host.
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,6 +21,19 @@ static int osmajor = 6;
 static std::string pathvalue;  // PATH in its ';' form
 
 void hoststart(int argc, char** argv, char** envp) {
+  // Descriptors 0 to 2 closed at the start would be taken by the next file opened, and console
+  // text would land in that file: they are opened on the null device instead.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+  // Output cannot fail as far as the program is concerned: a reader of it that goes away must
+  // not end the run half-way through a command. Launched programs get the signal back.
+  signal(SIGPIPE, SIG_IGN);
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n > 0) {

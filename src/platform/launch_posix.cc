@@ -95,6 +95,7 @@ int hostlaunch(const char* program, const char* tail, char** env) {
   sigemptyset(&keys);
   sigaddset(&keys, SIGINT);
   sigaddset(&keys, SIGQUIT);
+  sigaddset(&keys, SIGPIPE);
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &keys);

@@ -1,4 +1,5 @@
-// Deep recursion on a POSIX host: a joined thread with a large stack.
+// Deep recursion on a POSIX host: a joined thread with a large stack, and a check of the room left
+// on the current one.
 #include <pthread.h>
 
 #include "platform/stack.h"
@@ -18,19 +19,46 @@ void* start(void* p) {
   return nullptr;
 }
 
+// What a routine may still need below the point where the stack counts as short: the frames of
+// a fatal message, with room to spare for sanitized builds.
+constexpr unsigned long MARGIN = 256ul << 10;
+
+// The lowest address the current thread's stack may reach before it counts as short; null until
+// first asked for.
+thread_local const char* stackfloor;
+
 }  // namespace
 
 void runonstack(void (*fn)(void*), void* arg, unsigned long size) {
   call c{fn, arg};
-  pthread_attr_t attr;
-  pthread_t thread;
-  bool made = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, size) == 0 &&
-              pthread_create(&thread, &attr, start, &c) == 0;
-  pthread_attr_destroy(&attr);
-  if (made)
-    pthread_join(thread, nullptr);
-  else
-    fn(arg);
+  // A limit on the address space may refuse the full size; a smaller stack still does better
+  // than the calling thread's, and stackshort tells the routine when it runs out.
+  for (; size >= (16ul << 20); size /= 2) {
+    pthread_attr_t attr;
+    pthread_t thread;
+    bool made = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, size) == 0 &&
+                pthread_create(&thread, &attr, start, &c) == 0;
+    pthread_attr_destroy(&attr);
+    if (made) {
+      pthread_join(thread, nullptr);
+      return;
+    }
+  }
+  fn(arg);
+}
+
+bool stackshort() {
+  if (!stackfloor) {
+    pthread_attr_t attr;
+    void* low = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      pthread_attr_getstack(&attr, &low, &size);
+      pthread_attr_destroy(&attr);
+    }
+    stackfloor = static_cast<const char*>(low) + (size > MARGIN ? MARGIN : size);
+  }
+  return static_cast<const char*>(__builtin_frame_address(0)) < stackfloor;
 }
 
 }  // namespace dosmake
