@@ -75,6 +75,20 @@ TEST(Makefile, OpeningAndFallback) {
        "process(proj.mak)\ninterprule: X = 1\ndefine(X, 1)\n",
        0},
       {{{"proj", "X = 1\n"}}, {"-fproj.mak"}, unable, 1},
+      {{{"proj.mak.mak", "X = 1\n"}},
+       {"-=", "-fproj.mak"},
+       "process(proj.mak.mak)\ninterprule: X = 1\ndefine(X, 1)\n",
+       0},
+      {{{"proj.mak", "=b\n"}},
+       {"-fproj"},
+       "Error proj.mak 2: Command syntax error\n\nAvailable memory N bytes\n\n"
+       "*** 1 errors in compile ***\n",
+       1},
+      {{{".mak", "X = 1\n"}},
+       {"-=", "-f", "t"},
+       "process(.mak)\ninterprule: X = 1\ndefine(X, 1)\n\nAvailable memory N bytes\n\n"
+       "definefile(t)\nmake(t)\nFatal: 't' does not exist - don't know how to make it\n",
+       1},
       {{{"makefile", "X = 1\n"}}, {"-f", "makefile"}, unable, 1},
       {{{"second", "X = 2\n"}},
        {"-ffirst", "-fsecond", "-="},
@@ -119,6 +133,20 @@ TEST(Options, DefinesAndTraceOrder) {
   EXPECT_EQ(got.status, 0);
 }
 
+TEST(Options, EnvironmentThenOptionsThenMakefile) {
+  sandbox box({{"makefile",
+                "!include \"$(A)$(B)\"\nB = 3\n!include \"$(B)\"\n"
+                "!include \"[$(C)$(__MAKE__)$(X)]\"\n"}});
+  result got =
+      box.run({"-DA=2", "-DB=2", "-UC", "-U__MAKE__", "-UX", "-DX"}, {"A=1", "B=1", "C=1"});
+  EXPECT_EQ(got.out, SIGNON +
+                         crlf("Error makefile 2: Unable to open include file '22'\n"
+                              "Error makefile 4: Unable to open include file '3'\n"
+                              "Error makefile 5: Unable to open include file '[001]'\n") +
+                         memline() + crlf("*** 3 errors in compile ***\n"));
+  EXPECT_EQ(got.status, 1);
+}
+
 TEST(Options, TargetNamesEndTheOptions) {
   // "a" ends the options, so -n is a target name and -= is not in force.
   sandbox box({{"makefile", "X = 1\n"}});
@@ -158,6 +186,24 @@ TEST(Errors, CountLineEndsTheRun) {
   EXPECT_EQ(got.out, SIGNON + crlf("Error makefile 2: Command syntax error\n") + memline() +
                          crlf("*** 1 errors in compile ***\n"));
   EXPECT_EQ(got.status, 1);
+}
+
+TEST(Memory, RefusedAllocationEndsTheRun) {
+  // The address space is limited by the shell; a program built with sanitizers cannot start
+  // under such a limit at all, and then there is nothing to see.
+  sandbox box;
+  const std::string limit = "ulimit -v 65536; ";
+  if (box.shell(limit + "'" + program("dosmake") + "' -h").rfind(SIGNON, 0) != 0)
+    GTEST_SKIP() << "the program cannot start with a limited address space";
+  box.shell(
+      "awk 'BEGIN { v = sprintf(\"%2000s\", \"\"); gsub(/ /, \"x\", v);"
+      " for (i = 0; i < 40000; i++) print \"M\" i \" = \" v }' > makefile");
+  std::string out = box.shell(limit + "'" + program("dosmake") + "' 2>&1; echo \"status=$?\"");
+  const std::string head = SIGNON + std::string("Fatal makefile ");
+  const std::string tail = ": Not enough memory\r\nstatus=1\n";
+  EXPECT_EQ(out.substr(0, head.size()), head) << out;
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
 }
 
 }  // namespace

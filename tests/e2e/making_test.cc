@@ -88,6 +88,17 @@ TEST(Making, RebuildsOnlyWhatIsOlderThanItsDependencies) {
       // A self-dependency ends the walk: what follows it is neither made nor counted.
       {"x: a x nothing\n\tsay x\n", {{"x", "", T1}, {"a", "", T2}}, {}, "\tsay x\r\nx\n"},
       {"x: a x newer\n\tsay x\n", {{"x", "", T1}, {"a", "", T0}, {"newer", "", T3}}, {}, ""},
+      // A file dated after the current time is up to date.
+      {"stamp:\n\tsay stamp\n", {{"stamp", "", std::time(nullptr) + 100000}}, {}, ""},
+      // No target named: the first target of the first explicit rule, builtins.mak first.
+      {"X = 1\n.c.obj:\n\tsay c\nall:\n\tsay all\nother:\n\tsay other\n",
+       {},
+       {},
+       "\tsay all\r\nall\n"},
+      {"all:\n\tsay all\n",
+       {{"builtins.mak", "first:\n\tsay first\n"}},
+       {},
+       "\tsay first\r\nfirst\n"},
       // Case does not matter in names.
       {"PROG.EXE: Main.Obj\n\tsay $<\n",
        {{"main.obj", "", T2}, {"prog.exe", "", T1}},
@@ -134,6 +145,11 @@ TEST(Making, ImplicitRulesAndFileNameMacros) {
        "\tsay own main.obj\r\nown main.obj\n"},
       // No source at all: the target is judged as a plain file.
       {rules, {{"main.obj", "", T1}}, {"main.obj"}, ""},
+      // A second block for a rule replaces the commands and keeps the rule's place.
+      {".c.obj:\n\tsay one\n.asm.obj:\n\tsay asm\n.C.OBJ:\n\tsay two\n",
+       {{"main.c", "", T2}, {"main.asm", "", T3}, {"main.obj", "", T1}},
+       {"main.obj"},
+       "\tsay two\r\ntwo\n"},
       {rules,
        {},
        {"main.obj"},
@@ -158,6 +174,9 @@ TEST(Making, NoExecAndSilent) {
       // parent is shown too.
       {chain, old, {"-n"}, "\t-1 mk main.obj\r\n\t@ say >x\r\n\tmk prog\r\n\t@say linked\r\n"},
       {chain, {{"main.c", "", T0}, {"main.obj", "", T1}, {"prog", "", T3}}, {"-n"}, ""},
+      // Characters after a flag option are ignored.
+      {"all:\n\tsay hi\n", {}, {"-s1"}, "hi\n"},
+      {"all:\n\tsay hi\n", {}, {"-nfoo"}, "\tsay hi\r\n"},
       // -s silences every echo; the programs still print.
       {"prog: main.obj\n\tmk prog\n\t@say linked\nmain.obj: main.c\n\t-1 mk main.obj\n",
        old,
@@ -275,6 +294,15 @@ TEST(Making, RefusalsAndProgramsNotFound) {
       // A command that expands to nothing, or to its prefixes alone.
       {"t.obj: t.c\n\t$(EMPTY)\n", src, {}, "\t\r\nFatal: Unable to execute command: \r\n", 1},
       {"t.obj: t.c\n\t-2 @ \n", src, {}, "Fatal: Unable to execute command: \r\n", 1},
+      // Internal commands are known in lower case only: ECHO is a program, and there is none.
+      {"t.obj: t.c\n\tECHO hello\n",
+       src,
+       {},
+       "\tECHO hello\r\nFatal: Unable to execute command: ECHO\r\n",
+       1,
+       {},
+       {},
+       {"PATH=nowhere"}},
       // A file that is not a program cannot be started.
       {"t.obj: t.c\n\tt.c\n", src, {}, "\tt.c\r\nFatal: Unable to execute command: t.c\r\n", 1},
   };

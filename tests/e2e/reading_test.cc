@@ -104,6 +104,8 @@ TEST(Reading, CommandBlocks) {
       {".c.obj:\n\tcc -c $<\n",
        "interprule: .c.obj:\ndefineextension(obj)\ndefineextension(c)\ndefineedepend(obj, c)\n"
        "interpcmd: cc -c $<\nxcmd = 'cc -c $<'\n"},
+      {".C.OBJ:\n",
+       "interprule: .C.OBJ:\ndefineextension(OBJ)\ndefineextension(C)\ndefineedepend(obj, c)\n"},
       {".C .OBJ :\n",
        "interprule: .C .OBJ :\ndefineextension(OBJ)\ndefineextension(C)\n"
        "defineedepend(obj, c)\n"},
@@ -150,6 +152,11 @@ TEST(Reading, LineBufferLimit) {
   sandbox ok({{"makefile", fits + "all:\n"}});
   ok.write("all", "");
   EXPECT_EQ(ok.run({}).out, SIGNON + memline());
+
+  std::string one = "A = " + std::string(2045, 'x') + "\n";
+  sandbox single({{"makefile", one}});
+  EXPECT_EQ(single.run({}).out, SIGNON + crlf("Error makefile 1: Rule line too long\n") +
+                                    memline() + crlf("*** 1 errors in compile ***\n"));
 
   std::string over = "A = " + std::string(2046, 'x') + "\n";
   sandbox box({{"makefile", over}});

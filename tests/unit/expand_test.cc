@@ -86,6 +86,8 @@ TEST(Expandline, DirectiveAndRuleForms) {
   define("CC", "cc");
   define("EMPTY", "");
   define("D", "$d(CC)$d(NONE)");
+  define("X Y", "v");
+  define("X", "w");
   struct {
     const char* text;
     bool directive;
@@ -101,6 +103,7 @@ TEST(Expandline, DirectiveAndRuleForms) {
       {"$(D)\n", false, "$d(CC)$d(NONE)"},
       {"$(C C)|$(A$(B))\n", false, "|)"},
       {"$(CC\n", false, "CC"},
+      {"$(X Y)|$(X)\n", false, "v|w"},
       {"$d(CC\nnext\n", true, "CC"},
       {"$*.c\n", false, "$*.c"},
   };
@@ -108,6 +111,8 @@ TEST(Expandline, DirectiveAndRuleForms) {
   undefine("CC");
   undefine("EMPTY");
   undefine("D");
+  undefine("X Y");
+  undefine("X");
 }
 
 TEST(Expandline, LongNameIsCutNotOverrun) {

@@ -106,6 +106,9 @@ TEST_F(launchtest, SearchesTheCurrentDirectoryThenEachPathEntry) {
   setenvlist({"PATH=bin3/;bin2"});
   EXPECT_STREQ(findprogram("tool.com"), "bin3/tool.com");
   EXPECT_STREQ(findprogram("tool"), "bin3/tool.com");
+  write("b/tool3.com", "");
+  setenvlist({"PATH=b"});
+  EXPECT_STREQ(findprogram("tool3"), "b\\tool3.com");
   write("c:tool2.com", "");
   setenvlist({"PATH=;;bin1;c:"});
   EXPECT_STREQ(findprogram("tool2"), "c:tool2.com");

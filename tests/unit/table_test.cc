@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/console.h"
+
 namespace dosmake {
 namespace {
 
@@ -39,7 +41,15 @@ TEST(MacroTable, DefineReplacesAtHeadOfBucket) {
   EXPECT_EQ(isdef("cc"), 0);
   undefine("CC");
   EXPECT_EQ(isdef("CC"), 0);
+  define("KEEP", "1");
+  std::string said;
+  concapture(&said);
   undefine("never-defined");
+  concapture(nullptr);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(isdef("never-defined"), 0);
+  EXPECT_STREQ(findmacro("KEEP")->value, "1");
+  undefine("KEEP");
 }
 
 TEST(MacroTable, LongNamesAgreeingIn32AreOneMacro) {
