@@ -59,10 +59,16 @@ static void keepkind(doslisting* l, bool dirs) {
   l->count = n;
 }
 
+// The bit of a switch letter in the set operands fills.
+static unsigned switchbit(char letter) {
+  return 1u << (letter - 'a');
+}
+
 // Splits the arguments into words, leaving out the switches, which must all be among allowed
-// (letters, in either case). Returns the count of words, or -1 after the message for a switch
-// that is not allowed or for too many words.
-static int operands(char* args, char** words, int max, const char* allowed, char* seen) {
+// (letters, in either case). The switches given (not those turned off with '-') go into *seen as
+// a set of bits, so a switch given again changes nothing. Returns the count of words, or -1 after
+// the message for a switch that is not allowed or for too many words.
+static int operands(char* args, char** words, int max, const char* allowed, unsigned* seen) {
   char* all[64];
   int n = splitwords(args, all, 64);
   if (n < 0) {
@@ -70,19 +76,15 @@ static int operands(char* args, char** words, int max, const char* allowed, char
     return -1;
   }
   int count = 0;
-  if (seen) seen[0] = 0;
+  if (seen) *seen = 0;
   for (int i = 0; i < n; ++i) {
     if (isswitch(all[i])) {
       char letter = all[i][std::strlen(all[i]) - 1] | 0x20;
-      if (!std::strchr(allowed, letter)) {
+      if (letter < 'a' || letter > 'z' || !std::strchr(allowed, letter)) {
         say("Invalid switch - %s\n", all[i]);
         return -1;
       }
-      if (seen && all[i][1] != '-') {
-        size_t k = std::strlen(seen);
-        seen[k] = letter;
-        seen[k + 1] = 0;
-      }
+      if (seen && all[i][1] != '-') *seen |= switchbit(letter);
       continue;
     }
     if (count == max) {
@@ -335,11 +337,11 @@ static bool allfiles(const char* pattern) {
 
 int cmddel(char* args, batch* b) {
   char* words[1];
-  char seen[8];
-  int n = operands(args, words, 1, "p", seen);
+  unsigned seen;
+  int n = operands(args, words, 1, "p", &seen);
   if (n < 0) return 1;
   if (n == 0) return fail("Required parameter missing");
-  bool ask = std::strchr(seen, 'p') != nullptr;
+  bool ask = (seen & switchbit('p')) != 0;
   char pattern[linemax];
   // A directory stands for all its files.
   if (!haswild(words[0]) && isdirectory(words[0]))
@@ -414,11 +416,11 @@ static void showname(const char* name) {
 
 int cmddir(char* args, batch* b) {
   char* words[1];
-  char seen[8];
-  int n = operands(args, words, 1, "bpw", seen);
+  unsigned seen;
+  int n = operands(args, words, 1, "bpw", &seen);
   if (n < 0) return 1;
-  bool bare = std::strchr(seen, 'b') != nullptr;
-  bool wide = !bare && std::strchr(seen, 'w') != nullptr;
+  bool bare = (seen & switchbit('b')) != 0;
+  bool wide = !bare && (seen & switchbit('w')) != 0;
   char pattern[linemax];
   const char* arg = n ? words[0] : "";
   if (!*arg || (!haswild(arg) && isdirectory(arg))) {

@@ -238,6 +238,13 @@ TEST(Doscmd, CopyDeleteRename) {
        {},
        {"a.c", "b.c", "intr", "ret", "show"},
        "x\ny\n"},
+      {"del /p /P /p /p /p /p /p /p /p /p a.c",
+       two,
+       "a.c,    Delete (Y/N)?\n",
+       0,
+       {"a.c"},
+       {},
+       "n\n"},
       {"ren a.c z.c", two, "", 0, {"z.c"}, {"a.c"}},
       {"ren a.c .x", two, "Duplicate file name or file not found\n", 1, {"a.c"}},
       {"rename *.c *.txt", two, "", 0, {"a.txt", "b.txt"}, {"a.c", "b.c"}},
@@ -261,6 +268,8 @@ TEST(Doscmd, DirListings) {
            "\n        2 file(s)              9 bytes\n N bytes free\n"},
       {"dir /b", files, "a.c\nb.c\nintr\nreadme\nret\nshow\nsub\n"},
       {"dir /b sub", files, "x\n"},
+      // A switch given again changes nothing, however often.
+      {"dir /b /B /b /b /b /b /b /b /b /b /b", files, "a.c\nb.c\nintr\nreadme\nret\nshow\nsub\n"},
       // A name without an extension stands for every extension.
       {"dir /b README", files, "readme\n"},
       {"dir /w *.c", files,
