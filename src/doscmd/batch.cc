@@ -2,6 +2,7 @@
 // Sections: loading and lines, expansion, the run, goto/shift/call/pause, if, for.
 #include "doscmd/batch.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "doscmd/env.h"
@@ -256,9 +257,14 @@ static int condition(char** p) {
   ifword(p, w);
   if (sameword(w, "errorlevel")) {
     ifword(p, w);
+    // errorlevel runs from 0 to 255: a larger number is held at 256, which it never reaches.
     int level = 0;
-    for (char* d = w; *d && level >= 0; ++d)
-      level = *d >= '0' && *d <= '9' ? level * 10 + (*d - '0') : -1;
+    for (char* d = w; *d && level >= 0; ++d) {
+      if (*d < '0' || *d > '9')
+        level = -1;
+      else if (level < 256)
+        level = std::min(level * 10 + (*d - '0'), 256);
+    }
     if (*w && level >= 0) cond = errorlevel >= level;
   } else if (sameword(w, "exist")) {
     if (*ifword(p, w)) cond = exists(w);

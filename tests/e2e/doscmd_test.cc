@@ -350,6 +350,11 @@ TEST(Doscmd, ErrorlevelOfPrograms) {
       batch("@echo off\nret 3\nret 0\nif errorlevel 1 echo still\nif not errorlevel 1 echo gone\n"
             "ret 2\n",
             "run", "gone\n", 2),
+      // errorlevel never passes 255: a larger number is never reached, however long.
+      batch("@echo off\nret 255\nif errorlevel 4294967296 echo wrapped\n"
+            "if errorlevel 99999999999 echo huge\nif not errorlevel 256 echo beyond\n"
+            "if errorlevel 000255 echo top\n",
+            "run", "beyond\ntop\n"),
       // A failing built-in sets errorlevel 1.
       batch("@echo off\ntype nofile\nif errorlevel 1 echo failed\n", "run",
             "File not found - nofile\nfailed\n"),
