@@ -328,11 +328,23 @@ static bool confirm(const char* question) {
   }
 }
 
-// Whether the pattern takes every file of its directory: both fields begin with '*'.
+// Whether one field of a pattern, spread over the field's width as the DOS file system does,
+// is '?' throughout: any '?'s and then a '*', or at least width '?'s.
+static bool anyfield(const char* field, size_t len, size_t width) {
+  size_t i = 0;
+  while (i < len && field[i] == '?') ++i;
+  if (i < len) return field[i] == '*';
+  return len >= width;
+}
+
+// Whether the pattern takes every file of its directory: both fields of the 8.3 name are '?'
+// throughout, as in "*.*", "*.???" and "????????.???".
 static bool allfiles(const char* pattern) {
   const char* last = lastpart(pattern);
   const char* dot = std::strrchr(last, '.');
-  return last[0] == '*' && dot && dot[1] == '*';
+  if (!dot) return false;
+  return anyfield(last, static_cast<size_t>(dot - last), 8) &&
+         anyfield(dot + 1, std::strlen(dot + 1), 3);
 }
 
 int cmddel(char* args, batch* b) {
@@ -348,9 +360,11 @@ int cmddel(char* args, batch* b) {
     joinname(words[0], "*.*", pattern);
   else
     std::strcpy(pattern, words[0]);
-  if (!ask && allfiles(pattern) &&
-      !confirm("All files in directory will be deleted!\nAre you sure (Y/N)?"))
-    return 0;
+  if (!ask && allfiles(pattern)) {
+    // The warning once; an unclear answer asks the question again.
+    say("All files in directory will be deleted!\n");
+    if (!confirm("Are you sure (Y/N)?")) return 0;
+  }
   matchset* m = new matchset;
   int status = 0;
   if (!matchfiles(pattern, m) || (keepkind(&m->list, false), m->list.count == 0)) {
