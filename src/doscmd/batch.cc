@@ -299,7 +299,8 @@ int cmdif(char* args, batch* b) {
 
 // --- for
 
-static bool infor;
+// A for loop of the command line itself is running (a batch file keeps its own).
+static bool toplevelfor;
 
 // Runs the command once for a value of the variable: every %v in it becomes the value.
 static void forone(const char* command, char var, const char* value, batch* b) {
@@ -324,7 +325,9 @@ static bool setsep(char c) {
 }
 
 int cmdfor(char* args, batch* b) {
-  if (infor) return fail("FOR cannot be nested");
+  // A for inside a for of the same file is refused; a batch file called by one has its own.
+  bool* infor = b ? &b->infor : &toplevelfor;
+  if (*infor) return fail("FOR cannot be nested");
   char* p = skipblanks(args);
   if (p[0] != '%' || !p[1] || p[1] == ' ' || p[1] == '\t') return fail("Syntax error");
   char var = p[1];
@@ -341,7 +344,7 @@ int cmdfor(char* args, batch* b) {
   char* command = skipblanks(p + 2);
   if (!*command) return fail("Syntax error");
 
-  infor = true;
+  *infor = true;
   if (b) b->jumped = false;
   for (char* item = set;;) {
     while (setsep(*item)) ++item;
@@ -371,7 +374,7 @@ int cmdfor(char* args, batch* b) {
     if (last || (b && (b->stop || b->chained || b->jumped))) break;
     item = end + 1;
   }
-  infor = false;
+  *infor = false;
   return keepstatus;
 }
 

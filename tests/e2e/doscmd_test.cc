@@ -337,6 +337,13 @@ TEST(Doscmd, BatchFiles) {
             "[one two] [] 100%\n[]\n"),
       batch("@echo off\nfor %%f in (*.c x.y) do echo [%%f]\n", "run", "[a.c]\n[b.c]\n[x.y]\n", 0,
             two),
+      // A batch file called by a for loop runs loops of its own; a for in a for is refused.
+      batch("@echo off\nfor %%a in (1 2) do call inner %%a\necho done\n", "run",
+            "inner 1 x\ninner 1 y\ninner 2 x\ninner 2 y\ndone\n", 0,
+            {{"inner.bat", "@echo off\nfor %%b in (x y) do echo inner %1 %%b\n"}}),
+      batch("@echo off\nfor %%a in (1) do for %%b in (2) do echo %%a%%b\nfor %%a in (3) do echo "
+            "%%a\n",
+            "run", "FOR cannot be nested\n3\n"),
       // call comes back; a batch file named without call takes the caller's place.
       batch("@echo off\ncall sub one\necho back\nsub two\necho never\n", "run",
             "sub one\nback\nsub two\n", 0, {{"sub.bat", "@echo sub %1\n"}}),
