@@ -124,6 +124,14 @@ void expandline(const char* line, batch* b, char* out) {
 
 // --- the run
 
+// With echo on, a command is shown before it runs: a blank line, the prompt and the command.
+static void showcommand(const char* command) {
+  if (!echoon) return;
+  say("\n");
+  showprompt();
+  say("%s\n", command);
+}
+
 int runbatch(const char* file, const char* word, const char* args, batch* parent) {
   int depth = parent ? parent->depth + 1 : 1;
   // Each nested call holds its file in memory; a call without end runs out of it.
@@ -146,11 +154,7 @@ int runbatch(const char* file, const char* word, const char* args, batch* parent
         bool quiet = *p == '@';
         if (quiet) p = skipblanks(p + 1);
         if (!*p) continue;
-        if (echoon && !quiet) {
-          say("\n");
-          showprompt();
-          say("%s\n", p);
-        }
+        if (!quiet) showcommand(p);
         runcommand(p, b, false);
       }
       if (!b->chained) break;
@@ -316,7 +320,10 @@ static void forone(const char* command, char var, const char* value, batch* b) {
     }
   }
   line[n] = 0;
-  runcommand(line, b, false);
+  // Each command of the loop is shown as it runs, unless it starts with '@'.
+  char* p = skipblanks(line);
+  if (*p != '@') showcommand(p);
+  runcommand(p, b, false);
   delete[] line;
 }
 

@@ -124,6 +124,8 @@ TEST(Doscmd, CommandsThatTouchNoFiles) {
       {"set novalue", {}, "Syntax error\n", 1},
       {"path", {}, "PATH=c:\\bin;c:\\dos\n", 0, {}, {}, "", {"PATH=c:\\bin;c:\\dos"}},
       {"prompt $p$g", {}, ""},
+      {"for %a in (x) do echo %a", {}, "\n{dir}>echo x\nx\n"},
+      {"for %a in (x) do @echo %a", {}, "x\n"},
       // No command of that name: not a built-in, batch file or program. rd is not a built-in.
       {"nosuch x", {}, "Bad command or file name\n", 1},
       {"rd sub", {}, "Bad command or file name\n", 1},
@@ -332,6 +334,9 @@ TEST(Doscmd, BatchFiles) {
       // Echo on shows each line after the prompt; '@' hides one line.
       batch("rem first\n@echo quiet\necho off\necho done\n", "run",
             "\n>rem first\nquiet\n\n>echo off\ndone\n"),
+      // With echo on a for loop shows each command it runs, with its value; '@' hides them.
+      batch("for %%a in (1 2) do echo %%a\n@for %%a in (3) do @echo %%a\n", "run",
+            "\n>for %a in (1 2) do echo %a\n\n>echo 1\n1\n\n>echo 2\n2\n3\n"),
       // Variables of the environment, set within the interpreter, and %% for a percent sign.
       batch("@echo off\nset v=one two\necho [%V%] [%none%] 100%%\nset v=\necho [%v%]\n", "run",
             "[one two] [] 100%\n[]\n"),
