@@ -236,7 +236,8 @@ static char* ifword(char** p, char* out) {
   return out;
 }
 
-// Whether a file of that name exists; "dir\nul" asks whether the directory exists.
+// Whether a file of that name exists, or one the pattern matches: directories do not count.
+// "dir\nul" asks whether the directory exists.
 static bool exists(const char* name) {
   if (devicename(name) == nuldevice) {
     char dir[linemax];
@@ -249,6 +250,10 @@ static bool exists(const char* name) {
   }
   matchset* m = new matchset;
   bool any = matchfiles(name, m);
+  if (any) {
+    keepkind(&m->list, false);
+    any = m->list.count > 0;
+  }
   freelisting(&m->list);
   delete m;
   return any;

@@ -47,8 +47,7 @@ bool matchfiles(const char* name, matchset* m) {
   return statentry(name, &m->list);
 }
 
-// Keeps only the files of a listing, or only the directories.
-static void keepkind(doslisting* l, bool dirs) {
+void keepkind(doslisting* l, bool dirs) {
   int n = 0;
   for (int i = 0; i < l->count; ++i) {
     if (l->entries[i].isdir == dirs)

@@ -143,6 +143,11 @@ static const char* extension(const char* name) {
   return std::strrchr(base, '.');
 }
 
+// Whether the name is a file that can be run: a directory named WORD.bat is no batch file.
+static bool isfile(const char* name) {
+  return fileexists(name) && !isdirectory(name);
+}
+
 // Tries the candidate dir+word, with the probes of one search pass: the ".bat" file in the batch
 // pass, the ".com" and ".exe" files in the program pass (the host's native programs answer to
 // ".exe"). A word with an extension is tried as it is, in the pass its extension belongs to.
@@ -156,14 +161,14 @@ static bool probe(const char* dir, const char* word, bool batchpass, char* out) 
   const char* ext = extension(word);
   if (ext) {
     bool isbat = sameword(ext, ".bat");
-    return isbat == batchpass && fileexists(out);
+    return isbat == batchpass && isfile(out);
   }
   static const char* const batexts[] = {".bat", nullptr};
   static const char* const progexts[] = {".com", ".exe", nullptr};
   for (const char* const* e = batchpass ? batexts : progexts; *e; ++e) {
     out[len] = 0;
     append(out, *e);
-    if (fileexists(out)) return true;
+    if (isfile(out)) return true;
   }
   out[len] = 0;
   return false;

@@ -124,6 +124,14 @@ TEST(Doscmd, CommandsThatTouchNoFiles) {
       {"set novalue", {}, "Syntax error\n", 1},
       {"path", {}, "PATH=c:\\bin;c:\\dos\n", 0, {}, {}, "", {"PATH=c:\\bin;c:\\dos"}},
       {"prompt $p$g", {}, ""},
+      // if exist sees files only; dir\nul asks for the directory.
+      {"if exist sub echo yes", {{"sub/deeper/x", ""}}, ""},
+      {"if exist sub\\*.* echo yes", {{"sub/deeper/x", ""}}, ""},
+      {"if exist sub\\deeper\\x echo yes", {{"sub/deeper/x", ""}}, "yes\n"},
+      {"if exist sub\\nul echo yes", {{"sub/deeper/x", ""}}, "yes\n"},
+      // A directory named like a batch file is passed over: the program of that name runs.
+      {"ret 3", {{"ret.bat/x", ""}}, "", 3},
+      {"sub", {{"sub.bat/x", ""}}, "Bad command or file name\n", 1},
       {"for %a in (x) do echo %a", {}, "\n{dir}>echo x\nx\n"},
       {"for %a in (x) do @echo %a", {}, "x\n"},
       // No command of that name: not a built-in, batch file or program. rd is not a built-in.
