@@ -120,6 +120,15 @@ TEST(Doscmd, CommandsThatTouchNoFiles) {
       {"time 12:00", {}, "The system time cannot be set from here\n", 1},
       // The environment is the one received: PATH, and COMSPEC added at the start.
       {"set", {}, "PATH=p\nCOMSPEC=" + real(program("doscmd")) + "\n", 0, {}, {}, "", {"PATH=p"}},
+      // A variable longer than any buffer of output is shown whole, with its line end.
+      {"set",
+       {},
+       "PATH=p\nBIG=" + std::string(9000, 'x') + "\nCOMSPEC=" + real(program("doscmd")) + "\n",
+       0,
+       {},
+       {},
+       "",
+       {"PATH=p", "BIG=" + std::string(9000, 'x')}},
       {"set =x", {}, "Syntax error\n", 1},
       {"set novalue", {}, "Syntax error\n", 1},
       {"path", {}, "PATH=c:\\bin;c:\\dos\n", 0, {}, {}, "", {"PATH=c:\\bin;c:\\dos"}},
