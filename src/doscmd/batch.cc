@@ -195,7 +195,8 @@ int cmdgoto(char* args, batch* b) {
     char* name = ++p;
     while (*p && *p != ' ' && *p != '\t') ++p;
     *p = 0;
-    if (*label && sameword(name, label)) return keepstatus;  // goes on after the label
+    // Only the first 8 characters of a label count, as in DOS.
+    if (*label && samestart(name, label, 8)) return keepstatus;  // goes on after the label
   }
   b->stop = true;
   return fail("Label not found");

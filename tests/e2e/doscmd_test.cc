@@ -370,6 +370,10 @@ TEST(Doscmd, BatchFiles) {
       batch("@echo off\ncall sub one\necho back\nsub two\necho never\n", "run",
             "sub one\nback\nsub two\n", 0, {{"sub.bat", "@echo sub %1\n"}}),
       batch("@echo off\ngoto nowhere\necho never\n", "run", "Label not found\n", 1),
+      // Only the first 8 characters of a label count, in the goto and in the label.
+      batch("@echo off\ngoto longlabel12\necho skipped\n:longlab\n:longlabel\necho found\n"
+            "goto ABCDEFGH\n:abcdefghij\necho end\n",
+            "run", "found\nend\n"),
       // A parameter that is not there leaves nothing to compare.
       batch("@echo off\nif %1==x echo x\necho next\n", "run", "Syntax error\nnext\n"),
       batch("@echo off\npause\necho on we go\n", "run",
