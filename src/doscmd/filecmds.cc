@@ -544,10 +544,17 @@ int cmdtype(char* args, batch* b) {
     say("File not found - %s\n", words[0]);
     return 1;
   }
-  // The bytes as they are: a text file already holds its own line ends.
+  // The bytes as they are: a text file already holds its own line ends. A Ctrl-Z, the DOS
+  // end-of-file mark, ends the text.
   char buf[8192];
   int r;
-  while ((r = fileread(h, buf, sizeof buf)) > 0) sayraw(buf, static_cast<unsigned long>(r));
+  while ((r = fileread(h, buf, sizeof buf)) > 0) {
+    if (const void* eof = std::memchr(buf, 0x1A, static_cast<size_t>(r))) {
+      sayraw(buf, static_cast<unsigned long>(static_cast<const char*>(eof) - buf));
+      break;
+    }
+    sayraw(buf, static_cast<unsigned long>(r));
+  }
   fileclose(h);
   return 0;
 }

@@ -204,6 +204,12 @@ TEST(Doscmd, DirectoriesAndTypes) {
       {"type sub\\F.TXT", sub, "in sub\n"},
       {"type", {}, "Required parameter missing\n", 1},
       {"type nofile", {}, "File not found - nofile\n", 1},
+      // A Ctrl-Z ends the text.
+      {"type z.txt",
+       {{"z.txt",
+         "before\r\n\x1a"
+         "after\r\n\x1a"}},
+       "before\n"},
       {"type con", {}, "typed\n", 0, {}, {}, "typed\r\n"},
       {"type nul", {}, ""},
       {"type *.c", two, "Invalid filename or file not found\n", 1},
