@@ -468,8 +468,16 @@ int cmddir(char* args, batch* b) {
       std::strcpy(cell, e.isdir ? "[" : "");
       std::strcat(cell, e.name);
       if (e.isdir) std::strcat(cell, "]");
-      say("%-16s", cell);
-      if (++col == 5) {
+      // Five cells of 16 columns a line, each name followed by at least one blank: a name too
+      // long for its cell takes as many cells as it needs, on a new line when they do not fit.
+      int cells = static_cast<int>((std::strlen(cell) + 16) / 16);
+      if (col && col + cells > 5) {
+        say("\n");
+        col = 0;
+      }
+      say("%-*s ", cells * 16 - 1, cell);
+      col += cells;
+      if (col >= 5) {
         say("\n");
         col = 0;
       }

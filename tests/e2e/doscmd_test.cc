@@ -303,6 +303,11 @@ TEST(Doscmd, DirListings) {
   const std::vector<file> files = {
       {"a.c", "aa\r\n", T0}, {"b.c", "bbb\r\n", T0}, {"readme", "", T0}, {"sub/x", "", T0}};
   const std::string t = dirtime(T0);
+  const std::vector<file> wide = {{"sub/abcdefghijklmn.c", ""},
+                                  {"sub/b.c", ""},
+                                  {"sub/c.c", ""},
+                                  {"sub/d.c", ""},
+                                  {"sub/e.c", ""}};
   row rows[] = {
       {"dir *.c", files,
        "\n Directory of {dir}\n\na        c               4 " + t +
@@ -317,6 +322,11 @@ TEST(Doscmd, DirListings) {
       {"dir /w *.c", files,
        "\n Directory of {dir}\n\na.c             b.c             \n"
        "        2 file(s)              9 bytes\n N bytes free\n"},
+      // A name that fills its cell takes two, so a blank always parts the names.
+      {"dir /w sub", wide,
+       "\n Directory of {dir}\\sub\n\nabcdefghijklmn.c" + std::string(16, ' ') +
+           "b.c             c.c             d.c             \n"
+           "e.c             \n        5 file(s)              0 bytes\n N bytes free\n"},
       {"dir *.zzz", files, "\n Directory of {dir}\n\nFile not found\n", 1},
       {"dir /x", files, "Invalid switch - /x\n", 1},
   };
