@@ -238,9 +238,9 @@ static char* ifword(char** p, char* out) {
 }
 
 // Whether a file of that name exists, or one the pattern matches: directories do not count.
-// "dir\nul" asks whether the directory exists.
+// A device is there in every directory, so "dir\nul" asks whether the directory exists.
 static bool exists(const char* name) {
-  if (devicename(name) == nuldevice) {
+  if (devicename(name) != notdevice) {
     char dir[linemax];
     std::strcpy(dir, name);
     char* sep = std::strrchr(dir, '\\');

@@ -212,6 +212,15 @@ TEST(Doscmd, DirectoriesAndTypes) {
        "before\n"},
       {"type con", {}, "typed\n", 0, {}, {}, "typed\r\n"},
       {"type nul", {}, ""},
+      // The ports are there by name but this host has none: what goes to them is discarded and
+      // reading one gives nothing.
+      {"echo hi > prn", {}, "", 0, {}, {"prn"}},
+      {"echo hi >> LPT1", {}, "", 0, {}, {"LPT1", "lpt1"}},
+      {"copy sub\\f.txt com4.txt", sub, "        1 file(s) copied\n", 0, {}, {"com4.txt"}},
+      {"type aux", {}, ""},
+      {"copy lpt3 x.txt", {}, "        1 file(s) copied\n", 0, {"x.txt"}},
+      {"echo hi > com5", {}, "", 0, {"com5"}},
+      {"if exist prn echo yes", {}, "yes\n"},
       {"type *.c", two, "Invalid filename or file not found\n", 1},
       {"type sub", sub, "Access denied\n", 1},
   };
