@@ -39,17 +39,19 @@ static void append(char* out, const char* text) {
 }
 
 // The command line from the arguments after the switch. The launch that started us split the
-// tail into words and removed their quotes; a word that holds blanks gets its quotes back. The
-// first word is taken as it is, so that a whole command line can come as one argument, as in
-// doscmd /c "dir *.c" from a host shell.
+// tail into words and removed their quotes; a word that holds blanks gets its quotes back, and
+// an empty word comes back as "" so that it still counts as a parameter. Quotes around a word
+// without blanks cannot be told from none, so such a word stays bare. The first word is taken
+// as it is, so that a whole command line can come as one argument, as in doscmd /c "dir *.c"
+// from a host shell.
 static void joinargs(int argc, char** argv, int first, char* out) {
   out[0] = 0;
   for (int i = first; i < argc; ++i) {
     if (i > first) append(out, " ");
-    bool blanks = i > first && std::strpbrk(argv[i], " \t") != nullptr;
-    if (blanks) append(out, "\"");
+    bool quote = i > first && (!argv[i][0] || std::strpbrk(argv[i], " \t") != nullptr);
+    if (quote) append(out, "\"");
     append(out, argv[i]);
-    if (blanks) append(out, "\"");
+    if (quote) append(out, "\"");
   }
 }
 

@@ -162,7 +162,11 @@ TEST(Doscmd, TheSwitch) {
       // A whole command line may come as one argument; later words keep their blanks quoted.
       {{"/c", "echo a  b", "c d"}, "a  b \"c d\"\r\n", 0},
       {{"-c", "ver"}, "Invalid switch - -c\r\n", 1},
+      // An empty word comes back as "", so a batch file still counts it as a parameter.
+      {{"/c", "echo", "", "two", ""}, "\"\" two \"\"\r\n", 0},
+      {{"/c", "run", "", "two"}, "[\"\"] [two]\r\n", 0},
   };
+  box.write("run.bat", "@echo [%1] [%2]\n");
   for (const auto& r : rows) {
     result got = box.runprog(program("doscmd"), r.args);
     EXPECT_EQ(got.out, r.out);
@@ -475,6 +479,8 @@ TEST(Doscmd, ThroughTheMake) {
        0,
        {"lib/a.obj", "lib/b.obj"},
        {"a.obj", "b.obj"}},
+      // An empty word of the command reaches the batch file as "".
+      {"x:\n\tbuild \"\" two\n", "\tbuild \"\" two\r\nbatch \"\"\r\n", 0, {}, {}},
       // A failing built-in stops the make.
       {"x.obj: a.obj\n\tdel nofile\n\techo never\n",
        "\tdel nofile\r\nFile not found\r\n\r\n** error 1 ** deleting x.obj\r\n",
