@@ -165,6 +165,11 @@ TEST(Doscmd, TheSwitch) {
       // An empty word comes back as "", so a batch file still counts it as a parameter.
       {{"/c", "echo", "", "two", ""}, "\"\" two \"\"\r\n", 0},
       {{"/c", "run", "", "two"}, "[\"\"] [two]\r\n", 0},
+      // A line up to 4095 characters runs; a longer one is refused rather than cut.
+      {{"/c", "echo", std::string(4090, 'x')}, std::string(4090, 'x') + "\r\n", 0},
+      {{"/c", "echo", std::string(4091, 'x')}, "Line too long\r\n", 1},
+      {{"/c", "echo", std::string(4090, 'x'), ">out.txt"}, "Line too long\r\n", 1},
+      {{"/cecho " + std::string(4091, 'x')}, "Line too long\r\n", 1},
   };
   box.write("run.bat", "@echo [%1] [%2]\n");
   for (const auto& r : rows) {
@@ -172,6 +177,7 @@ TEST(Doscmd, TheSwitch) {
     EXPECT_EQ(got.out, r.out);
     EXPECT_EQ(got.status, r.status);
   }
+  EXPECT_FALSE(box.exists("out.txt"));
 }
 
 TEST(Doscmd, DateAndTimeShowTheClock) {
