@@ -58,10 +58,8 @@ void run(int argc, char** argv, char** envp) {
   envlist = hostenv();
   importenv();
   define("__MAKE__", "1");
-  parseargs(argc, argv);
+  char** targets = parseargs(argc, argv);
   if (usageflag) usage();
-  int first = 1;
-  while (first < argc && argv[first][0] == '-') ++first;
   reverseinclibs();
   readbuiltins(hostpath());
 
@@ -81,11 +79,11 @@ void run(int argc, char** argv, char** envp) {
     hostexit(1);
   }
 
-  if (first == argc) {
+  if (!targets) {
     // With no target named, the first file node read is made; with none there is nothing to do.
     if (filenode* f = firstfile()) make(f);
   } else {
-    for (int i = first; i < argc; ++i) make(definefile(argv[i], newstr("")));
+    for (char** t = targets; *t; ++t) make(definefile(*t, newstr("")));
   }
   hostexit(0);
 }
