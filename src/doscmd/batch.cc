@@ -2,6 +2,7 @@
 // Sections: loading and lines, expansion, the run, goto/shift/call/pause, if, for.
 #include "doscmd/batch.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "doscmd/env.h"
@@ -123,6 +124,14 @@ void expandline(const char* line, batch* b, char* out) {
 
 // --- the run
 
+// With echo on, a command is shown before it runs: a blank line, the prompt and the command.
+static void showcommand(const char* command) {
+  if (!echoon) return;
+  say("\n");
+  showprompt();
+  say("%s\n", command);
+}
+
 int runbatch(const char* file, const char* word, const char* args, batch* parent) {
   int depth = parent ? parent->depth + 1 : 1;
   // Each nested call holds its file in memory; a call without end runs out of it.
@@ -145,11 +154,7 @@ int runbatch(const char* file, const char* word, const char* args, batch* parent
         bool quiet = *p == '@';
         if (quiet) p = skipblanks(p + 1);
         if (!*p) continue;
-        if (echoon && !quiet) {
-          say("\n");
-          showprompt();
-          say("%s\n", p);
-        }
+        if (!quiet) showcommand(p);
         runcommand(p, b, false);
       }
       if (!b->chained) break;
@@ -190,7 +195,8 @@ int cmdgoto(char* args, batch* b) {
     char* name = ++p;
     while (*p && *p != ' ' && *p != '\t') ++p;
     *p = 0;
-    if (*label && sameword(name, label)) return keepstatus;  // goes on after the label
+    // Only the first 8 characters of a label count, as in DOS.
+    if (*label && samestart(name, label, 8)) return keepstatus;  // goes on after the label
   }
   b->stop = true;
   return fail("Label not found");
@@ -231,9 +237,10 @@ static char* ifword(char** p, char* out) {
   return out;
 }
 
-// Whether a file of that name exists; "dir\nul" asks whether the directory exists.
+// Whether a file of that name exists, or one the pattern matches: directories do not count.
+// A device is there in every directory, so "dir\nul" asks whether the directory exists.
 static bool exists(const char* name) {
-  if (devicename(name) == nuldevice) {
+  if (devicename(name) != notdevice) {
     char dir[linemax];
     std::strcpy(dir, name);
     char* sep = std::strrchr(dir, '\\');
@@ -244,6 +251,10 @@ static bool exists(const char* name) {
   }
   matchset* m = new matchset;
   bool any = matchfiles(name, m);
+  if (any) {
+    keepkind(&m->list, false);
+    any = m->list.count > 0;
+  }
   freelisting(&m->list);
   delete m;
   return any;
@@ -256,9 +267,14 @@ static int condition(char** p) {
   ifword(p, w);
   if (sameword(w, "errorlevel")) {
     ifword(p, w);
+    // errorlevel runs from 0 to 255: a larger number is held at 256, which it never reaches.
     int level = 0;
-    for (char* d = w; *d && level >= 0; ++d)
-      level = *d >= '0' && *d <= '9' ? level * 10 + (*d - '0') : -1;
+    for (char* d = w; *d && level >= 0; ++d) {
+      if (*d < '0' || *d > '9')
+        level = -1;
+      else if (level < 256)
+        level = std::min(level * 10 + (*d - '0'), 256);
+    }
     if (*w && level >= 0) cond = errorlevel >= level;
   } else if (sameword(w, "exist")) {
     if (*ifword(p, w)) cond = exists(w);
@@ -293,7 +309,8 @@ int cmdif(char* args, batch* b) {
 
 // --- for
 
-static bool infor;
+// A for loop of the command line itself is running (a batch file keeps its own).
+static bool toplevelfor;
 
 // Runs the command once for a value of the variable: every %v in it becomes the value.
 static void forone(const char* command, char var, const char* value, batch* b) {
@@ -309,7 +326,10 @@ static void forone(const char* command, char var, const char* value, batch* b) {
     }
   }
   line[n] = 0;
-  runcommand(line, b, false);
+  // Each command of the loop is shown as it runs, unless it starts with '@'.
+  char* p = skipblanks(line);
+  if (*p != '@') showcommand(p);
+  runcommand(p, b, false);
   delete[] line;
 }
 
@@ -318,7 +338,9 @@ static bool setsep(char c) {
 }
 
 int cmdfor(char* args, batch* b) {
-  if (infor) return fail("FOR cannot be nested");
+  // A for inside a for of the same file is refused; a batch file called by one has its own.
+  bool* infor = b ? &b->infor : &toplevelfor;
+  if (*infor) return fail("FOR cannot be nested");
   char* p = skipblanks(args);
   if (p[0] != '%' || !p[1] || p[1] == ' ' || p[1] == '\t') return fail("Syntax error");
   char var = p[1];
@@ -335,7 +357,7 @@ int cmdfor(char* args, batch* b) {
   char* command = skipblanks(p + 2);
   if (!*command) return fail("Syntax error");
 
-  infor = true;
+  *infor = true;
   if (b) b->jumped = false;
   for (char* item = set;;) {
     while (setsep(*item)) ++item;
@@ -365,7 +387,7 @@ int cmdfor(char* args, batch* b) {
     if (last || (b && (b->stop || b->chained || b->jumped))) break;
     item = end + 1;
   }
-  infor = false;
+  *infor = false;
   return keepstatus;
 }
 

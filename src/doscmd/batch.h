@@ -18,6 +18,7 @@ struct batch {
   bool stop;     // a failed goto ends the file
   bool jumped;   // a goto ran: a for loop stops
   bool chained;  // another batch file takes this one's place
+  bool infor;    // a for loop of this file is running: another in it is refused
   char chainfile[linemax];
   char chainword[linemax];
   char chainargs[linemax];

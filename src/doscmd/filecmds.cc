@@ -47,8 +47,7 @@ bool matchfiles(const char* name, matchset* m) {
   return statentry(name, &m->list);
 }
 
-// Keeps only the files of a listing, or only the directories.
-static void keepkind(doslisting* l, bool dirs) {
+void keepkind(doslisting* l, bool dirs) {
   int n = 0;
   for (int i = 0; i < l->count; ++i) {
     if (l->entries[i].isdir == dirs)
@@ -59,10 +58,16 @@ static void keepkind(doslisting* l, bool dirs) {
   l->count = n;
 }
 
+// The bit of a switch letter in the set operands fills.
+static unsigned switchbit(char letter) {
+  return 1u << (letter - 'a');
+}
+
 // Splits the arguments into words, leaving out the switches, which must all be among allowed
-// (letters, in either case). Returns the count of words, or -1 after the message for a switch
-// that is not allowed or for too many words.
-static int operands(char* args, char** words, int max, const char* allowed, char* seen) {
+// (letters, in either case). The switches given (not those turned off with '-') go into *seen as
+// a set of bits, so a switch given again changes nothing. Returns the count of words, or -1 after
+// the message for a switch that is not allowed or for too many words.
+static int operands(char* args, char** words, int max, const char* allowed, unsigned* seen) {
   char* all[64];
   int n = splitwords(args, all, 64);
   if (n < 0) {
@@ -70,19 +75,15 @@ static int operands(char* args, char** words, int max, const char* allowed, char
     return -1;
   }
   int count = 0;
-  if (seen) seen[0] = 0;
+  if (seen) *seen = 0;
   for (int i = 0; i < n; ++i) {
     if (isswitch(all[i])) {
       char letter = all[i][std::strlen(all[i]) - 1] | 0x20;
-      if (!std::strchr(allowed, letter)) {
+      if (letter < 'a' || letter > 'z' || !std::strchr(allowed, letter)) {
         say("Invalid switch - %s\n", all[i]);
         return -1;
       }
-      if (seen && all[i][1] != '-') {
-        size_t k = std::strlen(seen);
-        seen[k] = letter;
-        seen[k + 1] = 0;
-      }
+      if (seen && all[i][1] != '-') *seen |= switchbit(letter);
       continue;
     }
     if (count == max) {
@@ -326,29 +327,43 @@ static bool confirm(const char* question) {
   }
 }
 
-// Whether the pattern takes every file of its directory: both fields begin with '*'.
+// Whether one field of a pattern, spread over the field's width as the DOS file system does,
+// is '?' throughout: any '?'s and then a '*', or at least width '?'s.
+static bool anyfield(const char* field, size_t len, size_t width) {
+  size_t i = 0;
+  while (i < len && field[i] == '?') ++i;
+  if (i < len) return field[i] == '*';
+  return len >= width;
+}
+
+// Whether the pattern takes every file of its directory: both fields of the 8.3 name are '?'
+// throughout, as in "*.*", "*.???" and "????????.???".
 static bool allfiles(const char* pattern) {
   const char* last = lastpart(pattern);
   const char* dot = std::strrchr(last, '.');
-  return last[0] == '*' && dot && dot[1] == '*';
+  if (!dot) return false;
+  return anyfield(last, static_cast<size_t>(dot - last), 8) &&
+         anyfield(dot + 1, std::strlen(dot + 1), 3);
 }
 
 int cmddel(char* args, batch* b) {
   char* words[1];
-  char seen[8];
-  int n = operands(args, words, 1, "p", seen);
+  unsigned seen;
+  int n = operands(args, words, 1, "p", &seen);
   if (n < 0) return 1;
   if (n == 0) return fail("Required parameter missing");
-  bool ask = std::strchr(seen, 'p') != nullptr;
+  bool ask = (seen & switchbit('p')) != 0;
   char pattern[linemax];
   // A directory stands for all its files.
   if (!haswild(words[0]) && isdirectory(words[0]))
     joinname(words[0], "*.*", pattern);
   else
     std::strcpy(pattern, words[0]);
-  if (!ask && allfiles(pattern) &&
-      !confirm("All files in directory will be deleted!\nAre you sure (Y/N)?"))
-    return 0;
+  if (!ask && allfiles(pattern)) {
+    // The warning once; an unclear answer asks the question again.
+    say("All files in directory will be deleted!\n");
+    if (!confirm("Are you sure (Y/N)?")) return 0;
+  }
   matchset* m = new matchset;
   int status = 0;
   if (!matchfiles(pattern, m) || (keepkind(&m->list, false), m->list.count == 0)) {
@@ -414,11 +429,11 @@ static void showname(const char* name) {
 
 int cmddir(char* args, batch* b) {
   char* words[1];
-  char seen[8];
-  int n = operands(args, words, 1, "bpw", seen);
+  unsigned seen;
+  int n = operands(args, words, 1, "bpw", &seen);
   if (n < 0) return 1;
-  bool bare = std::strchr(seen, 'b') != nullptr;
-  bool wide = !bare && std::strchr(seen, 'w') != nullptr;
+  bool bare = (seen & switchbit('b')) != 0;
+  bool wide = !bare && (seen & switchbit('w')) != 0;
   char pattern[linemax];
   const char* arg = n ? words[0] : "";
   if (!*arg || (!haswild(arg) && isdirectory(arg))) {
@@ -453,8 +468,16 @@ int cmddir(char* args, batch* b) {
       std::strcpy(cell, e.isdir ? "[" : "");
       std::strcat(cell, e.name);
       if (e.isdir) std::strcat(cell, "]");
-      say("%-16s", cell);
-      if (++col == 5) {
+      // Five cells of 16 columns a line, each name followed by at least one blank: a name too
+      // long for its cell takes as many cells as it needs, on a new line when they do not fit.
+      int cells = static_cast<int>((std::strlen(cell) + 16) / 16);
+      if (col && col + cells > 5) {
+        say("\n");
+        col = 0;
+      }
+      say("%-*s ", cells * 16 - 1, cell);
+      col += cells;
+      if (col >= 5) {
         say("\n");
         col = 0;
       }
@@ -529,10 +552,17 @@ int cmdtype(char* args, batch* b) {
     say("File not found - %s\n", words[0]);
     return 1;
   }
-  // The bytes as they are: a text file already holds its own line ends.
+  // The bytes as they are: a text file already holds its own line ends. A Ctrl-Z, the DOS
+  // end-of-file mark, ends the text.
   char buf[8192];
   int r;
-  while ((r = fileread(h, buf, sizeof buf)) > 0) sayraw(buf, static_cast<unsigned long>(r));
+  while ((r = fileread(h, buf, sizeof buf)) > 0) {
+    if (const void* eof = std::memchr(buf, 0x1A, static_cast<size_t>(r))) {
+      sayraw(buf, static_cast<unsigned long>(static_cast<const char*>(eof) - buf));
+      break;
+    }
+    sayraw(buf, static_cast<unsigned long>(r));
+  }
   fileclose(h);
   return 0;
 }

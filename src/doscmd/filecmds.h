@@ -20,6 +20,9 @@ struct matchset {
 // Fills m for the name; false (with an empty list) when nothing matches. Free with freelisting.
 bool matchfiles(const char* name, matchset* m);
 
+// Keeps only the files of a listing (dirs false), or only the directories.
+void keepkind(doslisting* l, bool dirs);
+
 int cmdcd(char* args, batch* b);
 int cmdmd(char* args, batch* b);
 int cmdcopy(char* args, batch* b);

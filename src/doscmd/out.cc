@@ -9,17 +9,24 @@
 namespace dosmake {
 
 void say(const char* fmt, ...) {
-  char buf[8192];
-  va_list ap;
+  char small[8192];
+  char* buf = small;
+  va_list ap, again;
   va_start(ap, fmt);
-  int n = vsnprintf(buf, sizeof buf, fmt, ap);
+  va_copy(again, ap);
+  int n = vsnprintf(small, sizeof small, fmt, ap);
   va_end(ap);
-  if (n < 0) return;
-  if (n >= static_cast<int>(sizeof buf)) n = sizeof buf - 1;  // longer text is cut
+  // Longer text (a long variable in set) is formatted again in a buffer of its size.
+  if (n >= static_cast<int>(sizeof small)) {
+    buf = new char[n + 1];
+    vsnprintf(buf, static_cast<size_t>(n) + 1, fmt, again);
+  }
+  va_end(again);
   for (int i = 0; i < n; ++i) {
     if (buf[i] == '\n') conputc('\r');
     conputc(static_cast<unsigned char>(buf[i]));
   }
+  if (buf != small) delete[] buf;
 }
 
 void sayraw(const char* s, unsigned long n) {

@@ -29,28 +29,34 @@ int fail(const char* msg) {
   return 1;
 }
 
-// Appends text to out (size linemax), cutting what does not fit.
-static void append(char* out, const char* text) {
+// Appends text to out (size linemax), cutting what does not fit; false when it cut.
+static bool append(char* out, const char* text) {
   size_t len = std::strlen(out);
   size_t n = std::strlen(text);
-  if (len + n >= linemax) n = linemax - 1 - len;
+  bool fits = len + n < linemax;
+  if (!fits) n = linemax - 1 - len;
   std::memcpy(out + len, text, n);
   out[len + n] = 0;
+  return fits;
 }
 
 // The command line from the arguments after the switch. The launch that started us split the
-// tail into words and removed their quotes; a word that holds blanks gets its quotes back. The
-// first word is taken as it is, so that a whole command line can come as one argument, as in
-// doscmd /c "dir *.c" from a host shell.
-static void joinargs(int argc, char** argv, int first, char* out) {
+// tail into words and removed their quotes; a word that holds blanks gets its quotes back, and
+// an empty word comes back as "" so that it still counts as a parameter. Quotes around a word
+// without blanks cannot be told from none, so such a word stays bare. The first word is taken
+// as it is, so that a whole command line can come as one argument, as in doscmd /c "dir *.c"
+// from a host shell. False when the line does not fit in linemax.
+static bool joinargs(int argc, char** argv, int first, char* out) {
   out[0] = 0;
-  for (int i = first; i < argc; ++i) {
-    if (i > first) append(out, " ");
-    bool blanks = i > first && std::strpbrk(argv[i], " \t") != nullptr;
-    if (blanks) append(out, "\"");
-    append(out, argv[i]);
-    if (blanks) append(out, "\"");
+  bool fits = true;
+  for (int i = first; i < argc && fits; ++i) {
+    if (i > first) fits = append(out, " ");
+    bool quote = i > first && (!argv[i][0] || std::strpbrk(argv[i], " \t") != nullptr);
+    if (quote) fits = fits && append(out, "\"");
+    fits = fits && append(out, argv[i]);
+    if (quote) fits = fits && append(out, "\"");
   }
+  return fits;
 }
 
 // Reads commands from standard input until its end or "exit", as at the DOS prompt.
@@ -79,12 +85,10 @@ int doscmd(int argc, char** argv, char** envp) {
     say("Invalid switch - %s\n", argv[1]);
     return 1;
   }
-  if (argv[1][2]) {
-    argv[1] += 2;
-    joinargs(argc, argv, 1, line);
-  } else {
-    joinargs(argc, argv, 2, line);
-  }
+  bool glued = argv[1][2] != 0;
+  if (glued) argv[1] += 2;
+  // A line cut to fit could do something else (lose its redirection): it is refused whole.
+  if (!joinargs(argc, argv, glued ? 1 : 2, line)) return fail("Line too long");
   runcommand(line, nullptr, false);
   return laststatus;
 }
@@ -143,6 +147,11 @@ static const char* extension(const char* name) {
   return std::strrchr(base, '.');
 }
 
+// Whether the name is a file that can be run: a directory named WORD.bat is no batch file.
+static bool isfile(const char* name) {
+  return fileexists(name) && !isdirectory(name);
+}
+
 // Tries the candidate dir+word, with the probes of one search pass: the ".bat" file in the batch
 // pass, the ".com" and ".exe" files in the program pass (the host's native programs answer to
 // ".exe"). A word with an extension is tried as it is, in the pass its extension belongs to.
@@ -156,14 +165,14 @@ static bool probe(const char* dir, const char* word, bool batchpass, char* out) 
   const char* ext = extension(word);
   if (ext) {
     bool isbat = sameword(ext, ".bat");
-    return isbat == batchpass && fileexists(out);
+    return isbat == batchpass && isfile(out);
   }
   static const char* const batexts[] = {".bat", nullptr};
   static const char* const progexts[] = {".com", ".exe", nullptr};
   for (const char* const* e = batchpass ? batexts : progexts; *e; ++e) {
     out[len] = 0;
     append(out, *e);
-    if (fileexists(out)) return true;
+    if (isfile(out)) return true;
   }
   out[len] = 0;
   return false;

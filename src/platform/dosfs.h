@@ -7,9 +7,11 @@
 
 namespace dosmake {
 
-// Devices a file name can stand for: NUL and CON, in any case, with or without a ':' or an
-// extension, as the last component of the name ("nul", "sub\NUL.txt", "con:").
-enum devkind { notdevice, nuldevice, condevice };
+// Devices a file name can stand for: NUL, CON and the ports PRN, AUX, LPT1 to LPT3 and COM1 to
+// COM4, in any case, with or without a ':' or an extension, as the last component of the name
+// ("nul", "sub\NUL.txt", "con:", "lpt1"). This host has no printer or serial port: a port
+// takes what is written to it and discards it, and reading one gives nothing, as NUL does.
+enum devkind { notdevice, nuldevice, condevice, portdevice };
 devkind devicename(const char* dosname);
 
 // Whether the name holds a '*' or '?'.
@@ -76,7 +78,7 @@ enum copyresult { copyok, copynosource, copynodest };
 
 // Copies the bytes of src to dst, truncating dst or, with append, adding to its end. CON as the
 // source reads standard input to its end; CON as the destination writes standard output, NUL
-// discards. Reports which side could not be opened.
+// and the ports discard. Reports which side could not be opened.
 copyresult copyfile(const char* src, const char* dst, bool append);
 
 // Gives dst the last-write time of src (a copy keeps its source's date and time).

@@ -33,15 +33,21 @@ devkind devicename(const char* dosname) {
   const char* last = dosname;
   for (const char* p = dosname; *p; ++p)
     if (issep(*p)) last = p + 1;
-  char base[4];
+  char base[5];
   unsigned n = 0;
   for (const char* p = last; *p && *p != '.' && *p != ':'; ++p) {
-    if (n == 3) return notdevice;
+    if (n == 4) return notdevice;
     base[n++] = static_cast<char>(lower(static_cast<unsigned char>(*p)));
   }
   base[n] = 0;
   if (std::strcmp(base, "nul") == 0) return nuldevice;
   if (std::strcmp(base, "con") == 0) return condevice;
+  if (std::strcmp(base, "prn") == 0 || std::strcmp(base, "aux") == 0) return portdevice;
+  // LPT1 to LPT3 and COM1 to COM4.
+  if (n == 4 && base[3] >= '1' &&
+      ((std::strncmp(base, "lpt", 3) == 0 && base[3] <= '3') ||
+       (std::strncmp(base, "com", 3) == 0 && base[3] <= '4')))
+    return portdevice;
   return notdevice;
 }
 
@@ -314,6 +320,7 @@ int redirect(int fd, const char* dosname, bool append) {
       file = dup(fd);  // the console is where the descriptor points already
       break;
     case nuldevice:
+    case portdevice:  // no port on this host: like NUL
       file = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
       break;
     default:

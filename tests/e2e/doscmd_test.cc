@@ -120,10 +120,29 @@ TEST(Doscmd, CommandsThatTouchNoFiles) {
       {"time 12:00", {}, "The system time cannot be set from here\n", 1},
       // The environment is the one received: PATH, and COMSPEC added at the start.
       {"set", {}, "PATH=p\nCOMSPEC=" + real(program("doscmd")) + "\n", 0, {}, {}, "", {"PATH=p"}},
+      // A variable longer than any buffer of output is shown whole, with its line end.
+      {"set",
+       {},
+       "PATH=p\nBIG=" + std::string(9000, 'x') + "\nCOMSPEC=" + real(program("doscmd")) + "\n",
+       0,
+       {},
+       {},
+       "",
+       {"PATH=p", "BIG=" + std::string(9000, 'x')}},
       {"set =x", {}, "Syntax error\n", 1},
       {"set novalue", {}, "Syntax error\n", 1},
       {"path", {}, "PATH=c:\\bin;c:\\dos\n", 0, {}, {}, "", {"PATH=c:\\bin;c:\\dos"}},
       {"prompt $p$g", {}, ""},
+      // if exist sees files only; dir\nul asks for the directory.
+      {"if exist sub echo yes", {{"sub/deeper/x", ""}}, ""},
+      {"if exist sub\\*.* echo yes", {{"sub/deeper/x", ""}}, ""},
+      {"if exist sub\\deeper\\x echo yes", {{"sub/deeper/x", ""}}, "yes\n"},
+      {"if exist sub\\nul echo yes", {{"sub/deeper/x", ""}}, "yes\n"},
+      // A directory named like a batch file is passed over: the program of that name runs.
+      {"ret 3", {{"ret.bat/x", ""}}, "", 3},
+      {"sub", {{"sub.bat/x", ""}}, "Bad command or file name\n", 1},
+      {"for %a in (x) do echo %a", {}, "\n{dir}>echo x\nx\n"},
+      {"for %a in (x) do @echo %a", {}, "x\n"},
       // No command of that name: not a built-in, batch file or program. rd is not a built-in.
       {"nosuch x", {}, "Bad command or file name\n", 1},
       {"rd sub", {}, "Bad command or file name\n", 1},
@@ -143,12 +162,22 @@ TEST(Doscmd, TheSwitch) {
       // A whole command line may come as one argument; later words keep their blanks quoted.
       {{"/c", "echo a  b", "c d"}, "a  b \"c d\"\r\n", 0},
       {{"-c", "ver"}, "Invalid switch - -c\r\n", 1},
+      // An empty word comes back as "", so a batch file still counts it as a parameter.
+      {{"/c", "echo", "", "two", ""}, "\"\" two \"\"\r\n", 0},
+      {{"/c", "run", "", "two"}, "[\"\"] [two]\r\n", 0},
+      // A line up to 4095 characters runs; a longer one is refused rather than cut.
+      {{"/c", "echo", std::string(4090, 'x')}, std::string(4090, 'x') + "\r\n", 0},
+      {{"/c", "echo", std::string(4091, 'x')}, "Line too long\r\n", 1},
+      {{"/c", "echo", std::string(4090, 'x'), ">out.txt"}, "Line too long\r\n", 1},
+      {{"/cecho " + std::string(4091, 'x')}, "Line too long\r\n", 1},
   };
+  box.write("run.bat", "@echo [%1] [%2]\n");
   for (const auto& r : rows) {
     result got = box.runprog(program("doscmd"), r.args);
     EXPECT_EQ(got.out, r.out);
     EXPECT_EQ(got.status, r.status);
   }
+  EXPECT_FALSE(box.exists("out.txt"));
 }
 
 TEST(Doscmd, DateAndTimeShowTheClock) {
@@ -185,8 +214,23 @@ TEST(Doscmd, DirectoriesAndTypes) {
       {"type sub\\F.TXT", sub, "in sub\n"},
       {"type", {}, "Required parameter missing\n", 1},
       {"type nofile", {}, "File not found - nofile\n", 1},
+      // A Ctrl-Z ends the text.
+      {"type z.txt",
+       {{"z.txt",
+         "before\r\n\x1a"
+         "after\r\n\x1a"}},
+       "before\n"},
       {"type con", {}, "typed\n", 0, {}, {}, "typed\r\n"},
       {"type nul", {}, ""},
+      // The ports are there by name but this host has none: what goes to them is discarded and
+      // reading one gives nothing.
+      {"echo hi > prn", {}, "", 0, {}, {"prn"}},
+      {"echo hi >> LPT1", {}, "", 0, {}, {"LPT1", "lpt1"}},
+      {"copy sub\\f.txt com4.txt", sub, "        1 file(s) copied\n", 0, {}, {"com4.txt"}},
+      {"type aux", {}, ""},
+      {"copy lpt3 x.txt", {}, "        1 file(s) copied\n", 0, {"x.txt"}},
+      {"echo hi > com5", {}, "", 0, {"com5"}},
+      {"if exist prn echo yes", {}, "yes\n"},
       {"type *.c", two, "Invalid filename or file not found\n", 1},
       {"type sub", sub, "Access denied\n", 1},
   };
@@ -232,12 +276,36 @@ TEST(Doscmd, CopyDeleteRename) {
        {"a.c", "b.c"}},
       {"del *.*",
        two,
-       "All files in directory will be deleted!\nAre you sure (Y/N)?\n"
-       "All files in directory will be deleted!\nAre you sure (Y/N)?\n",
+       "All files in directory will be deleted!\nAre you sure (Y/N)?\nAre you sure (Y/N)?\n",
        0,
        {},
        {"a.c", "b.c", "intr", "ret", "show"},
        "x\ny\n"},
+      // Any pattern that takes every 8.3 name asks the same.
+      {"del *.???",
+       two,
+       "All files in directory will be deleted!\nAre you sure (Y/N)?\n",
+       0,
+       {"a.c", "b.c"}},
+      {"del ????????.???",
+       two,
+       "All files in directory will be deleted!\nAre you sure (Y/N)?\n",
+       0,
+       {"a.c", "b.c"}},
+      {"del ?*.*",
+       two,
+       "All files in directory will be deleted!\nAre you sure (Y/N)?\n",
+       0,
+       {"a.c", "b.c"}},
+      {"del ???????.*", two, "", 0, {}, {"a.c", "b.c"}},
+      {"del *.??", two, "", 0, {}, {"a.c", "b.c"}},
+      {"del /p /P /p /p /p /p /p /p /p /p a.c",
+       two,
+       "a.c,    Delete (Y/N)?\n",
+       0,
+       {"a.c"},
+       {},
+       "n\n"},
       {"ren a.c z.c", two, "", 0, {"z.c"}, {"a.c"}},
       {"ren a.c .x", two, "Duplicate file name or file not found\n", 1, {"a.c"}},
       {"rename *.c *.txt", two, "", 0, {"a.txt", "b.txt"}, {"a.c", "b.c"}},
@@ -254,6 +322,11 @@ TEST(Doscmd, DirListings) {
   const std::vector<file> files = {
       {"a.c", "aa\r\n", T0}, {"b.c", "bbb\r\n", T0}, {"readme", "", T0}, {"sub/x", "", T0}};
   const std::string t = dirtime(T0);
+  const std::vector<file> wide = {{"sub/abcdefghijklmn.c", ""},
+                                  {"sub/b.c", ""},
+                                  {"sub/c.c", ""},
+                                  {"sub/d.c", ""},
+                                  {"sub/e.c", ""}};
   row rows[] = {
       {"dir *.c", files,
        "\n Directory of {dir}\n\na        c               4 " + t +
@@ -261,11 +334,18 @@ TEST(Doscmd, DirListings) {
            "\n        2 file(s)              9 bytes\n N bytes free\n"},
       {"dir /b", files, "a.c\nb.c\nintr\nreadme\nret\nshow\nsub\n"},
       {"dir /b sub", files, "x\n"},
+      // A switch given again changes nothing, however often.
+      {"dir /b /B /b /b /b /b /b /b /b /b /b", files, "a.c\nb.c\nintr\nreadme\nret\nshow\nsub\n"},
       // A name without an extension stands for every extension.
       {"dir /b README", files, "readme\n"},
       {"dir /w *.c", files,
        "\n Directory of {dir}\n\na.c             b.c             \n"
        "        2 file(s)              9 bytes\n N bytes free\n"},
+      // A name that fills its cell takes two, so a blank always parts the names.
+      {"dir /w sub", wide,
+       "\n Directory of {dir}\\sub\n\nabcdefghijklmn.c" + std::string(16, ' ') +
+           "b.c             c.c             d.c             \n"
+           "e.c             \n        5 file(s)              0 bytes\n N bytes free\n"},
       {"dir *.zzz", files, "\n Directory of {dir}\n\nFile not found\n", 1},
       {"dir /x", files, "Invalid switch - /x\n", 1},
   };
@@ -306,15 +386,29 @@ TEST(Doscmd, BatchFiles) {
       // Echo on shows each line after the prompt; '@' hides one line.
       batch("rem first\n@echo quiet\necho off\necho done\n", "run",
             "\n>rem first\nquiet\n\n>echo off\ndone\n"),
+      // With echo on a for loop shows each command it runs, with its value; '@' hides them.
+      batch("for %%a in (1 2) do echo %%a\n@for %%a in (3) do @echo %%a\n", "run",
+            "\n>for %a in (1 2) do echo %a\n\n>echo 1\n1\n\n>echo 2\n2\n3\n"),
       // Variables of the environment, set within the interpreter, and %% for a percent sign.
       batch("@echo off\nset v=one two\necho [%V%] [%none%] 100%%\nset v=\necho [%v%]\n", "run",
             "[one two] [] 100%\n[]\n"),
       batch("@echo off\nfor %%f in (*.c x.y) do echo [%%f]\n", "run", "[a.c]\n[b.c]\n[x.y]\n", 0,
             two),
+      // A batch file called by a for loop runs loops of its own; a for in a for is refused.
+      batch("@echo off\nfor %%a in (1 2) do call inner %%a\necho done\n", "run",
+            "inner 1 x\ninner 1 y\ninner 2 x\ninner 2 y\ndone\n", 0,
+            {{"inner.bat", "@echo off\nfor %%b in (x y) do echo inner %1 %%b\n"}}),
+      batch("@echo off\nfor %%a in (1) do for %%b in (2) do echo %%a%%b\nfor %%a in (3) do echo "
+            "%%a\n",
+            "run", "FOR cannot be nested\n3\n"),
       // call comes back; a batch file named without call takes the caller's place.
       batch("@echo off\ncall sub one\necho back\nsub two\necho never\n", "run",
             "sub one\nback\nsub two\n", 0, {{"sub.bat", "@echo sub %1\n"}}),
       batch("@echo off\ngoto nowhere\necho never\n", "run", "Label not found\n", 1),
+      // Only the first 8 characters of a label count, in the goto and in the label.
+      batch("@echo off\ngoto longlabel12\necho skipped\n:longlab\n:longlabel\necho found\n"
+            "goto ABCDEFGH\n:abcdefghij\necho end\n",
+            "run", "found\nend\n"),
       // A parameter that is not there leaves nothing to compare.
       batch("@echo off\nif %1==x echo x\necho next\n", "run", "Syntax error\nnext\n"),
       batch("@echo off\npause\necho on we go\n", "run",
@@ -341,6 +435,11 @@ TEST(Doscmd, ErrorlevelOfPrograms) {
       batch("@echo off\nret 3\nret 0\nif errorlevel 1 echo still\nif not errorlevel 1 echo gone\n"
             "ret 2\n",
             "run", "gone\n", 2),
+      // errorlevel never passes 255: a larger number is never reached, however long.
+      batch("@echo off\nret 255\nif errorlevel 4294967296 echo wrapped\n"
+            "if errorlevel 99999999999 echo huge\nif not errorlevel 256 echo beyond\n"
+            "if errorlevel 000255 echo top\n",
+            "run", "beyond\ntop\n"),
       // A failing built-in sets errorlevel 1.
       batch("@echo off\ntype nofile\nif errorlevel 1 echo failed\n", "run",
             "File not found - nofile\nfailed\n"),
@@ -386,6 +485,8 @@ TEST(Doscmd, ThroughTheMake) {
        0,
        {"lib/a.obj", "lib/b.obj"},
        {"a.obj", "b.obj"}},
+      // An empty word of the command reaches the batch file as "".
+      {"x:\n\tbuild \"\" two\n", "\tbuild \"\" two\r\nbatch \"\"\r\n", 0, {}, {}},
       // A failing built-in stops the make.
       {"x.obj: a.obj\n\tdel nofile\n\techo never\n",
        "\tdel nofile\r\nFile not found\r\n\r\n** error 1 ** deleting x.obj\r\n",

@@ -78,5 +78,12 @@ TEST(Devicename, NulAndCon) {
   EXPECT_EQ(devicename(""), notdevice);
 }
 
+TEST(Devicename, Ports) {
+  for (const char* name : {"prn", "AUX", "lpt1", "LPT3", "com1", "Com4", "lpt2:", "sub\\com3.txt"})
+    EXPECT_EQ(devicename(name), portdevice) << name;
+  for (const char* name : {"lpt0", "lpt4", "com0", "com5", "lpt", "com", "prn1", "lpt12", "aux\\x"})
+    EXPECT_EQ(devicename(name), notdevice) << name;
+}
+
 }  // namespace
 }  // namespace dosmake
