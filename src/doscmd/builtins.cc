@@ -194,7 +194,7 @@ int cmdver(char* args, batch* b) {
 
 int cmdvol(char* args, batch* b) {
   // Drive letters are not mapped on the host: there is the one volume, without a label.
-  if (*trimmed(args)) return fail("Invalid drive specification");
+  if (*trimmed(args)) return fail("Invalid drive specified");
   say("\n Volume has no label\n");
   return 0;
 }

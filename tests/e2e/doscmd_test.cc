@@ -104,7 +104,7 @@ TEST(Doscmd, CommandsThatTouchNoFiles) {
       {"rem nothing > out.txt", {}, "", 0, {}, {"out.txt"}},
       {"ver", {}, "\ndoscmd Version 1.0\n\n"},
       {"vol", {}, "\n Volume has no label\n"},
-      {"vol d:", {}, "Invalid drive specification\n", 1},
+      {"vol d:", {}, "Invalid drive specified\n", 1},
       {"break", {}, "BREAK is off\n"},
       {"break on", {}, ""},
       {"break maybe", {}, "Must specify ON or OFF\n", 1},
