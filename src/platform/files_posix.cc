@@ -25,6 +25,7 @@ struct listing {
   bool readable;  // false when the directory could not be opened
   // The directory as it was when read, to tell later whether it changed since.
   struct timespec mtime;
+  dev_t dev;
   ino_t ino;
   bool settled;  // its modification time lay well before the reading
   bool checked;  // known unchanged since the last namecachedrop
@@ -61,8 +62,8 @@ static const listing& listdir(const std::string& dir) {
   if (stat(path, &st) != 0) st = {};
   if (it != listings.end()) {
     listing& l = it->second;
-    if (l.settled && st.st_ino == l.ino && st.st_mtim.tv_sec == l.mtime.tv_sec &&
-        st.st_mtim.tv_nsec == l.mtime.tv_nsec) {
+    if (l.settled && st.st_dev == l.dev && st.st_ino == l.ino &&
+        st.st_mtim.tv_sec == l.mtime.tv_sec && st.st_mtim.tv_nsec == l.mtime.tv_nsec) {
       l.checked = true;
       return l;
     }
@@ -70,6 +71,7 @@ static const listing& listdir(const std::string& dir) {
   }
   listing l;
   l.mtime = st.st_mtim;
+  l.dev = st.st_dev;
   l.ino = st.st_ino;
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);

@@ -16,7 +16,8 @@ static unsigned chunkleft;
 static unsigned long long taken;  // bytes obtained from the host so far
 
 void* poolget(unsigned n) {
-  n = (n + 7) & ~7u;  // keep every record aligned
+  if (n > ~0u - 7) return nullptr;  // no such block could be given
+  n = (n + 7) & ~7u;                // keep every record aligned
   if (n > chunkleft) {
     unsigned size = n > CHUNK ? n : CHUNK;
     char* p = static_cast<char*>(std::malloc(size));
