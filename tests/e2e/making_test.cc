@@ -469,5 +469,25 @@ TEST(Making, TraceLines) {
   EXPECT_EQ(got.status, 0);
 }
 
+// How the make's own output meets the outside: descriptors closed at the start, and a reader
+// of the output that goes away during the run.
+TEST(Making, OutputThatCannotBeWrittenEndsNothing) {
+  const std::string dosmake = "'" + program("dosmake") + "'";
+  {
+    // With standard output closed, the file a command writes is its own, not the console's.
+    sandbox box({{"makefile", "all:\n\t@build\n"}, {"build.bat", "@echo hi> out.txt\n"}});
+    EXPECT_EQ(box.shell(dosmake + " >&-; echo status=$?"), "status=0\n");
+    EXPECT_EQ(box.read("out.txt"), "hi\r\n");
+  }
+  {
+    // The reader of the output is gone before the second command: the run still ends whole.
+    sandbox box({{"makefile", "all: a b\na:\n\tsleep 1\nb:\n\tquiet b.txt\n"},
+                 {"quiet", "#!/bin/sh\necho made > \"$1\"\n", T0, true}});
+    EXPECT_EQ(box.shell("(" + dosmake + "; echo $? > status) | head -c 1"), "d");
+    EXPECT_EQ(box.read("status"), "0\n");
+    EXPECT_EQ(box.read("b.txt"), "made\n");
+  }
+}
+
 }  // namespace
 }  // namespace e2e

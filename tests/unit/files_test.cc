@@ -133,6 +133,9 @@ TEST(Filetime, PackedAndClamped) {
     EXPECT_EQ(filetime(f.c_str()), r.want) << r.mtime;
   }
   EXPECT_EQ(packtime(2001, 9, 9, 1, 46, 40), 0x2b290dd4u);
+  // Times beyond what the calendar can break down, as some file systems can hold them.
+  EXPECT_EQ(packclock(100000000000000000LL), packtime(2107, 12, 31, 23, 59, 58));
+  EXPECT_EQ(packclock(-100000000000000000LL), packtime(1980, 1, 1, 0, 0, 0));
   EXPECT_EQ(filetime(d.path.c_str()), 0u);  // a directory has no timestamp
   unsetenv("TZ");
   tzset();
