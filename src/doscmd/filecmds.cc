@@ -243,7 +243,8 @@ static int concat(copyargs* c, bool listnames) {
 int cmdcopy(char* args, batch* b) {
   copyargs c;
   if (!parsecopy(args, &c)) return 1;
-  bool wild = haswild(c.sources[0]);
+  // A directory as the source stands for all its files, as a pattern does.
+  bool wild = haswild(c.sources[0]) || isdirectory(c.sources[0]);
   bool destdir = c.dest && isdirectory(c.dest);
   bool destwild = c.dest && haswild(c.dest);
   if (c.nsources > 1) return concat(&c, true);
@@ -267,7 +268,7 @@ int cmdcopy(char* args, batch* b) {
     say("File not found - %s\n", c.sources[0]);
     status = 1;
   } else {
-    bool listnames = wild || isdirectory(c.sources[0]);
+    bool listnames = wild;
     for (int i = 0; i < m->list.count; ++i) {
       const char* name = m->list.entries[i].name;
       joinname(m->prefix, name, src);

@@ -75,12 +75,15 @@ struct row {
   std::vector<std::string> absent = {};
   std::string input = "";
   std::vector<std::string> env = {};
+  std::vector<file> after = {};  // files that must hold exactly these bytes afterwards
+  std::string setup = "";        // a host command run in the directory first
 };
 
 void check(const row& r) {
   SCOPED_TRACE(r.line);
   sandbox box(tools);
   for (const file& f : r.files) box.write(f);
+  if (!r.setup.empty()) box.shell(r.setup);
   std::vector<std::string> args = {"/c"};
   for (const std::string& w : words(r.line)) args.push_back(w);
   result got = box.runprog(program("doscmd"), args, r.env, r.input);
@@ -90,6 +93,8 @@ void check(const row& r) {
   EXPECT_EQ(got.status, r.status);
   for (const std::string& name : r.present) EXPECT_TRUE(box.exists(name)) << name;
   for (const std::string& name : r.absent) EXPECT_FALSE(box.exists(name)) << name;
+  for (const file& f : r.after)
+    EXPECT_EQ(box.exists(f.name) ? box.read(f.name) : "?", f.content) << f.name;
 }
 
 const std::vector<file> two = {{"a.c", "aa\r\n", T0}, {"b.c", "bbb\r\n", T0}};
@@ -250,6 +255,11 @@ TEST(Doscmd, CopyDeleteRename) {
        {"lib/main.c"}},
       {"copy *.c *.bak", two, "a.c\nb.c\n        2 file(s) copied\n", 0, {"a.bak", "b.bak"}},
       {"copy a.c+b.c ab.txt", two, "a.c\nb.c\n        1 file(s) copied\n", 0, {"ab.txt"}},
+      // A directory as the source stands for its files, joined when the destination is a file.
+      {.line = "copy sub j.txt",
+       .files = {{"sub/x.txt", "x\r\n", T0}, {"sub/y.txt", "y\r\n", T0}, {"j.txt", "old", T0}},
+       .out = "sub\\x.txt\nsub\\y.txt\n        1 file(s) copied\n",
+       .after = {{"j.txt", "x\r\ny\r\n"}}},
       {"copy", {}, "Required parameter missing\n", 1},
       {"copy nofile x", {}, "File not found - nofile\n        0 file(s) copied\n", 1, {}, {"x"}},
       {"copy a.c a.c", two, "File cannot be copied onto itself\n        0 file(s) copied\n", 1},
