@@ -181,6 +181,14 @@ static bool copysources(const char* src, matchset* m, char* pattern) {
   return m->list.count > 0;
 }
 
+// The message for a copy into dest that failed; a destination that could not be written whole
+// is removed, as a partial file is no copy.
+static int copyfailed(copyresult r, const char* dest) {
+  if (r != copynospace) return fail("File creation error");
+  if (devicename(dest) == notdevice) fileremove(dest);
+  return fail("Insufficient disk space");
+}
+
 static int copied(int n, int status) {
   say("%9d file(s) copied\n", n);
   return status;
@@ -222,8 +230,9 @@ static int concat(copyargs* c, bool listnames) {
         appending = true;
         continue;
       }
-      if (copyfile(src, dest, appending) != copyok) {
-        status = fail("File creation error");
+      copyresult r = copyfile(src, dest, appending);
+      if (r != copyok) {
+        status = copyfailed(r, dest);
         break;
       }
       appending = true;
@@ -255,8 +264,8 @@ int cmdcopy(char* args, batch* b) {
   if (srcdev != notdevice) {
     // copy con file: what is typed (or piped) becomes the file.
     if (!c.dest) return fail("Required parameter missing");
-    if (copyfile(c.sources[0], c.dest, false) != copyok)
-      return copied(0, fail("File creation error"));
+    copyresult r = copyfile(c.sources[0], c.dest, false);
+    if (r != copyok) return copied(0, copyfailed(r, c.dest));
     return copied(1, 0);
   }
   matchset* m = new matchset;
@@ -294,8 +303,13 @@ int cmdcopy(char* args, batch* b) {
         status = fail("File cannot be copied onto itself");
         continue;
       }
-      if (copyfile(src, dest, false) != copyok) {
-        status = fail("File creation error");
+      copyresult r = copyfile(src, dest, false);
+      if (r == copynospace) {
+        status = copyfailed(r, dest);
+        break;  // a full disk takes no more files
+      }
+      if (r != copyok) {
+        status = copyfailed(r, dest);
         continue;
       }
       // A copy keeps the date and time of its source, as the DOS file system does.

@@ -74,11 +74,12 @@ long long diskfree(const char* dosdir);
 // Whether two names are the same existing file.
 bool samefile(const char* a, const char* b);
 
-enum copyresult { copyok, copynosource, copynodest };
+enum copyresult { copyok, copynosource, copynodest, copynospace };
 
 // Copies the bytes of src to dst, truncating dst or, with append, adding to its end. CON as the
 // source reads standard input to its end; CON as the destination writes standard output, NUL
-// and the ports discard. Reports which side could not be opened.
+// and the ports discard. Reports which side could not be opened, or copynospace when writing or
+// closing dst failed (what was written stays: the caller decides whether to remove it).
 copyresult copyfile(const char* src, const char* dst, bool append);
 
 // Gives dst the last-write time of src (a copy keeps its source's date and time).

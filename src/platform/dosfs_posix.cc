@@ -267,18 +267,23 @@ copyresult copyfile(const char* src, const char* dst, bool append) {
       return copynodest;
     }
   }
+  bool written = true;
   if (in >= 0) {
     char buf[65536];
     for (;;) {
       ssize_t r = read(in, buf, sizeof buf);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) break;
-      if (out >= 0 && !writeall(out, buf, static_cast<size_t>(r))) break;
+      if (out >= 0 && !writeall(out, buf, static_cast<size_t>(r))) {
+        written = false;
+        break;
+      }
     }
     if (in > 0) close(in);
   }
-  if (out > 1) close(out);
-  return copyok;
+  // A file system can refuse the last blocks only when the file is closed.
+  if (out > 1 && close(out) != 0) written = false;
+  return written ? copyok : copynospace;
 }
 
 void copytime(const char* src, const char* dst) {
