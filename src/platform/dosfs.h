@@ -55,7 +55,8 @@ bool statentry(const char* dosname, doslisting* out);
 // Whether the name is an existing directory.
 bool isdirectory(const char* dosname);
 
-// Creates a directory (its parent must exist); false when it cannot be created.
+// Creates a directory (its parent must exist); false when it cannot be created or the name is a
+// device's.
 bool makedir(const char* dosname);
 
 // Changes the current directory; false when there is no such directory.
@@ -86,7 +87,8 @@ copyresult copyfile(const char* src, const char* dst, bool append);
 void copytime(const char* src, const char* dst);
 
 // Renames a file within its directory to newname (a plain name, no directory part). False when
-// the file is missing, another file already has the new name, or the host refuses.
+// the file is missing, the new name is its own name, a device's or another file's, or the host
+// refuses.
 bool renamefile(const char* dosname, const char* newname);
 
 // Points standard output (fd 1, truncating the file or, with append, adding to it) or standard

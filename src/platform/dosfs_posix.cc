@@ -182,7 +182,8 @@ bool isdirectory(const char* dosname) {
 }
 
 bool makedir(const char* dosname) {
-  bool ok = *dosname && mkdir(host(dosname).c_str(), 0777) == 0;
+  // A device is in every directory: its name is taken.
+  bool ok = *dosname && devicename(dosname) == notdevice && mkdir(host(dosname).c_str(), 0777) == 0;
   namecachedrop();
   return ok;
 }
@@ -296,8 +297,11 @@ void copytime(const char* src, const char* dst) {
 bool renamefile(const char* dosname, const char* newname) {
   std::string from = host(dosname);
   struct stat sf, st;
-  if (stat(from.c_str(), &sf) != 0) return false;
+  // A device's name is taken in every directory.
+  if (devicename(newname) != notdevice || stat(from.c_str(), &sf) != 0) return false;
   size_t slash = from.find_last_of('/');
+  // The name it has already is taken too; a change of letter case alone is a rename.
+  if (from.compare(slash + 1, std::string::npos, newname) == 0) return false;
   // The new name is taken as written, so that a rename may change only the letter case.
   std::string to = (slash == std::string::npos ? "" : from.substr(0, slash + 1)) + newname;
   if (stat(to.c_str(), &st) == 0 && !(st.st_dev == sf.st_dev && st.st_ino == sf.st_ino))

@@ -212,6 +212,8 @@ TEST(Doscmd, DirectoriesAndTypes) {
       {"md", {}, "Required parameter missing\n", 1},
       {"md sub", sub, "Unable to create directory\n", 1},
       {"md no\\new", {}, "Unable to create directory\n", 1, {}, {"no"}},
+      {"md aux", {}, "Unable to create directory\n", 1, {}, {"aux"}},
+      {"md lpt1.dir", {}, "Unable to create directory\n", 1, {}, {"lpt1.dir"}},
       {"cd", {}, "{dir}\n"},
       {"cd SUB", sub, ""},
       {"chdir nosuch", {}, "Invalid directory\n", 1},
@@ -351,6 +353,14 @@ TEST(Doscmd, CopyDeleteRename) {
       {"ren nofile x", {}, "Duplicate file name or file not found\n", 1},
       {"ren a.c b.c", two, "Duplicate file name or file not found\n", 1, {"a.c", "b.c"}},
       {"ren a.c sub\\z.c", two, "Invalid parameter\n", 1, {"a.c"}},
+      // A device is in every directory, and a file's own name is taken; letter case alone
+      // is a change.
+      {"ren a.c con", two, "Duplicate file name or file not found\n", 1, {"a.c"}, {"con"}},
+      {"ren a.c NUL", two, "Duplicate file name or file not found\n", 1, {"a.c"}, {"NUL"}},
+      {"ren a.c prn.txt", two, "Duplicate file name or file not found\n", 1, {"a.c"}, {"prn.txt"}},
+      {"ren a.c a.c", two, "Duplicate file name or file not found\n", 1, {"a.c"}},
+      {"ren A.C a.c", two, "Duplicate file name or file not found\n", 1, {"a.c"}},
+      {"ren a.c A.C", two, "", 0, {"A.C"}, {"a.c"}},
   };
   for (const row& r : rows) check(r);
 }
