@@ -93,7 +93,7 @@ bool renamefile(const char* dosname, const char* newname);
 
 // Points standard output (fd 1, truncating the file or, with append, adding to it) or standard
 // input (fd 0) at a file or device, flushing console output first. Returns a handle for
-// unredirect, or -1 when the file cannot be opened.
+// unredirect, or -1 when the file cannot be opened (or, for input, is a directory).
 int redirect(int fd, const char* dosname, bool append);
 
 // Puts the descriptor back as it was before redirect, flushing console output first.

@@ -334,7 +334,8 @@ int redirect(int fd, const char* dosname, bool append) {
       break;
     default:
       if (fd == 0) {
-        file = open(host(dosname).c_str(), O_RDONLY);
+        // A directory is no file to read, though the host opens one.
+        file = isdirectory(dosname) ? -1 : open(host(dosname).c_str(), O_RDONLY);
       } else {
         file =
             open(host(dosname).c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0666);

@@ -238,6 +238,9 @@ TEST(Doscmd, DirectoriesAndTypes) {
       {"copy lpt3 x.txt", {}, "        1 file(s) copied\n", 0, {"x.txt"}},
       {"echo hi > com5", {}, "", 0, {"com5"}},
       {"if exist prn echo yes", {}, "yes\n"},
+      // A directory cannot be read as input: nothing runs.
+      {"show x < sub", sub, "File not found\n", 1},
+      {"copy con x.txt < sub", sub, "File not found\n", 1, {}, {"x.txt"}},
       {"type *.c", two, "Invalid filename or file not found\n", 1},
       {"type sub", sub, "Access denied\n", 1},
   };
