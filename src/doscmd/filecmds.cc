@@ -65,9 +65,11 @@ static unsigned switchbit(char letter) {
 
 // Splits the arguments into words, leaving out the switches, which must all be among allowed
 // (letters, in either case). The switches given (not those turned off with '-') go into *seen as
-// a set of bits, so a switch given again changes nothing. Returns the count of words, or -1 after
-// the message for a switch that is not allowed or for too many words.
-static int operands(char* args, char** words, int max, const char* allowed, unsigned* seen) {
+// a set of bits, so a switch given again changes nothing. The switches whose letters are in kept
+// stay among the words, where their place counts. Returns the count of words, or -1 after the
+// message for a switch that is not allowed or for too many words.
+static int operands(char* args, char** words, int max, const char* allowed, unsigned* seen,
+                    const char* kept = "") {
   char* all[64];
   int n = splitwords(args, all, 64);
   if (n < 0) {
@@ -84,7 +86,7 @@ static int operands(char* args, char** words, int max, const char* allowed, unsi
         return -1;
       }
       if (seen && all[i][1] != '-') *seen |= switchbit(letter);
-      continue;
+      if (all[i][1] == '-' || !std::strchr(kept, letter)) continue;
     }
     if (count == max) {
       say("Too many parameters - %s\n", all[i]);
@@ -120,23 +122,36 @@ int cmdmd(char* args, batch* b) {
 
 // --- copy
 
-// The sources of a copy, split at '+': "a.c+b.c" and "a.c + b.c" both give a.c and b.c.
+// The sources of a copy, split at '+': "a.c+b.c" and "a.c + b.c" both give a.c and b.c. Each
+// name has the mode a /a (text) or /b (binary) gave it, or 0 where none did.
 struct copyargs {
   char* sources[32];
+  char srcmode[32];
   int nsources;
   char* dest;  // null when none was given
+  char destmode;
 };
 
 static bool parsecopy(char* args, copyargs* c) {
   char* words[64];
-  int n = operands(args, words, 64, "abvy", nullptr);
+  int n = operands(args, words, 64, "abvy", nullptr, "ab");
   if (n < 0) return false;
   c->nsources = 0;
   c->dest = nullptr;
+  c->destmode = 0;
   bool joining = false;  // the last word ended in '+' or a lone '+' came
   int operand = 0;
+  char mode = 0;         // the mode of the last /a or /b
+  char* last = nullptr;  // the mode of the name just read
   for (int i = 0; i < n; ++i) {
     char* w = words[i];
+    if (isswitch(w)) {
+      // /a or /b holds for the name before it and every name after it, up to the next.
+      mode = static_cast<char>(w[1] | 0x20);
+      if (last) *last = mode;
+      last = nullptr;
+      continue;
+    }
     // A word with a '+' anywhere is a source, as is the word after a '+'.
     bool continues = joining || std::strchr(w, '+');
     if (!continues && c->nsources > 0) {
@@ -146,6 +161,8 @@ static bool parsecopy(char* args, copyargs* c) {
         return false;
       }
       c->dest = w;
+      c->destmode = mode;
+      last = &c->destmode;
       continue;
     }
     joining = false;
@@ -157,6 +174,8 @@ static bool parsecopy(char* args, copyargs* c) {
           fail("Too many parameters");
           return false;
         }
+        c->srcmode[c->nsources] = mode;
+        last = &c->srcmode[c->nsources];
         c->sources[c->nsources++] = part;
       }
       if (plus && !plus[1]) joining = true;
@@ -194,7 +213,9 @@ static int copied(int n, int status) {
   return status;
 }
 
-// copy a+b c, or copy *.txt all.txt: the sources one after the other into one file.
+// copy a+b c, or copy *.txt all.txt: the sources one after the other into one file. The copy is
+// a text copy unless /b says otherwise: each source ends at its first Ctrl-Z and the
+// destination ends with one.
 static int concat(copyargs* c, bool listnames) {
   char dest[linemax];
   bool appending = false;
@@ -223,14 +244,18 @@ static int concat(copyargs* c, bool listnames) {
       }
       if (listnames) say("%s\n", src);
       ++found;
+      bool text = c->srcmode[s] != 'b';
       if (samefile(src, dest)) {
-        // copy a+b: a is the destination and keeps its bytes; a later source that is the
-        // destination has been overwritten already.
-        if (found > 1) say("Content of destination lost before copy\n");
+        // copy a+b: a is the destination and keeps its bytes, as text up to its Ctrl-Z; a later
+        // source that is the destination has been overwritten already.
+        if (found > 1)
+          say("Content of destination lost before copy\n");
+        else if (text)
+          cuttext(dest);
         appending = true;
         continue;
       }
-      copyresult r = copyfile(src, dest, appending);
+      copyresult r = copyfile(src, dest, (text ? copytext : 0) | (appending ? copyappend : 0));
       if (r != copyok) {
         status = copyfailed(r, dest);
         break;
@@ -238,6 +263,10 @@ static int concat(copyargs* c, bool listnames) {
       appending = true;
     }
     freelisting(&m->list);
+  }
+  if (status == 0 && appending && c->destmode != 'b') {
+    copyresult r = endtext(dest);
+    if (r != copyok) status = copyfailed(r, dest);
   }
   delete m;
   delete[] pattern;
@@ -262,9 +291,12 @@ int cmdcopy(char* args, batch* b) {
 
   devkind srcdev = devicename(c.sources[0]);
   if (srcdev != notdevice) {
-    // copy con file: what is typed (or piped) becomes the file.
+    // copy con file: what is typed (or piped) becomes the file. The console gives text, up to
+    // a Ctrl-Z, and the file ends with one, unless /b says otherwise.
     if (!c.dest) return fail("Required parameter missing");
-    copyresult r = copyfile(c.sources[0], c.dest, false);
+    bool text = srcdev == condevice && c.srcmode[0] != 'b';
+    copyresult r = copyfile(c.sources[0], c.dest, text ? copytext : 0);
+    if (r == copyok && text && c.destmode != 'b') r = endtext(c.dest);
     if (r != copyok) return copied(0, copyfailed(r, c.dest));
     return copied(1, 0);
   }
@@ -303,7 +335,9 @@ int cmdcopy(char* args, batch* b) {
         status = fail("File cannot be copied onto itself");
         continue;
       }
-      copyresult r = copyfile(src, dest, false);
+      // A copy of one file is binary unless /a makes it text.
+      copyresult r = copyfile(src, dest, c.srcmode[0] == 'a' ? copytext : 0);
+      if (r == copyok && c.destmode == 'a') r = endtext(dest);
       if (r == copynospace) {
         status = copyfailed(r, dest);
         break;  // a full disk takes no more files
@@ -561,7 +595,7 @@ int cmdtype(char* args, batch* b) {
   if (haswild(words[0])) return fail("Invalid filename or file not found");
   if (isdirectory(words[0])) return fail("Access denied");
   // A device: CON types what comes on standard input, NUL nothing.
-  if (devicename(words[0]) != notdevice) return copyfile(words[0], "con", false) == copyok ? 0 : 1;
+  if (devicename(words[0]) != notdevice) return copyfile(words[0], "con", 0) == copyok ? 0 : 1;
   int h = fileopen(words[0]);
   if (h < 0) {
     say("File not found - %s\n", words[0]);

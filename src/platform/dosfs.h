@@ -77,11 +77,22 @@ bool samefile(const char* a, const char* b);
 
 enum copyresult { copyok, copynosource, copynodest, copynospace };
 
-// Copies the bytes of src to dst, truncating dst or, with append, adding to its end. CON as the
-// source reads standard input to its end; CON as the destination writes standard output, NUL
-// and the ports discard. Reports which side could not be opened, or copynospace when writing or
-// closing dst failed (what was written stays: the caller decides whether to remove it).
-copyresult copyfile(const char* src, const char* dst, bool append);
+// How copyfile copies: copyappend adds to the end of dst instead of truncating it; copytext reads
+// src as text, up to its first Ctrl-Z (the DOS end-of-file mark), which is left out.
+enum { copyappend = 1, copytext = 2 };
+
+// Copies the bytes of src to dst as how says. CON as the source reads standard input to its end;
+// CON as the destination writes standard output, NUL and the ports discard. Reports which side
+// could not be opened, or copynospace when writing or closing dst failed (what was written
+// stays: the caller decides whether to remove it).
+copyresult copyfile(const char* src, const char* dst, unsigned how);
+
+// Ends the text file dst with a Ctrl-Z, as a text copy leaves it; a device gets nothing.
+copyresult endtext(const char* dst);
+
+// Cuts the file at its first Ctrl-Z, where its text ends, so that text added to it follows the
+// text; false when it cannot be read or cut.
+bool cuttext(const char* dosname);
 
 // Gives dst the last-write time of src (a copy keeps its source's date and time).
 void copytime(const char* src, const char* dst);

@@ -242,7 +242,8 @@ static bool writeall(int fd, const char* buf, size_t n) {
   return true;
 }
 
-copyresult copyfile(const char* src, const char* dst, bool append) {
+copyresult copyfile(const char* src, const char* dst, unsigned how) {
+  bool append = (how & copyappend) != 0;
   int in = -1;
   devkind sd = devicename(src);
   if (sd == condevice) {
@@ -275,16 +276,54 @@ copyresult copyfile(const char* src, const char* dst, bool append) {
       ssize_t r = read(in, buf, sizeof buf);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) break;
+      bool end = false;
+      if (how & copytext) {
+        if (const void* eof = std::memchr(buf, 0x1A, static_cast<size_t>(r))) {
+          r = static_cast<const char*>(eof) - buf;
+          end = true;
+        }
+      }
       if (out >= 0 && !writeall(out, buf, static_cast<size_t>(r))) {
         written = false;
         break;
       }
+      if (end) break;
     }
     if (in > 0) close(in);
   }
   // A file system can refuse the last blocks only when the file is closed.
   if (out > 1 && close(out) != 0) written = false;
   return written ? copyok : copynospace;
+}
+
+copyresult endtext(const char* dst) {
+  if (devicename(dst) != notdevice) return copyok;
+  int out = open(host(dst).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (out < 0) return copynodest;
+  bool written = writeall(out, "\x1a", 1);
+  if (close(out) != 0) written = false;
+  return written ? copyok : copynospace;
+}
+
+bool cuttext(const char* dosname) {
+  int fd = open(host(dosname).c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[65536];
+  off_t at = 0;
+  bool ok = true;
+  for (;;) {
+    ssize_t r = read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) ok = false;
+    if (r <= 0) break;
+    if (const void* eof = std::memchr(buf, 0x1A, static_cast<size_t>(r))) {
+      ok = ftruncate(fd, at + (static_cast<const char*>(eof) - buf)) == 0;
+      break;
+    }
+    at += r;
+  }
+  if (close(fd) != 0) ok = false;
+  return ok;
 }
 
 void copytime(const char* src, const char* dst) {

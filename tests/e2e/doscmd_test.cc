@@ -248,6 +248,7 @@ TEST(Doscmd, DirectoriesAndTypes) {
 }
 
 TEST(Doscmd, CopyDeleteRename) {
+  const std::vector<file> ztext = {{"z.txt", "one\r\n\x1atwo\r\n", T0}, {"b.c", "bbb\r\n", T0}};
   const std::vector<file> objs = {
       {"a.obj", "A", T0}, {"b.obj", "B", T0}, {"main.c", "", T0}, {"lib/keep.txt", "", T0}};
   row rows[] = {
@@ -264,7 +265,7 @@ TEST(Doscmd, CopyDeleteRename) {
       {.line = "copy sub j.txt",
        .files = {{"sub/x.txt", "x\r\n", T0}, {"sub/y.txt", "y\r\n", T0}, {"j.txt", "old", T0}},
        .out = "sub\\x.txt\nsub\\y.txt\n        1 file(s) copied\n",
-       .after = {{"j.txt", "x\r\ny\r\n"}}},
+       .after = {{"j.txt", "x\r\ny\r\n\x1a"}}},
       // A destination that cannot be written whole is removed and not counted.
       {.line = "copy a.c full.txt",
        .files = two,
@@ -292,6 +293,51 @@ TEST(Doscmd, CopyDeleteRename) {
        .absent = {"full.txt"},
        .input = "typed\r\n",
        .setup = "ln -s /dev/full full.txt"},
+      // A joined copy is a text copy: each source up to its Ctrl-Z, one Ctrl-Z at the end. /b
+      // copies the bytes; a copy of one file is binary unless /a makes it text.
+      {.line = "copy z.txt+b.c zb.txt",
+       .files = ztext,
+       .out = "z.txt\nb.c\n        1 file(s) copied\n",
+       .after = {{"zb.txt", "one\r\nbbb\r\n\x1a"}}},
+      {.line = "copy z.txt+b.c",
+       .files = ztext,
+       .out = "z.txt\nb.c\n        1 file(s) copied\n",
+       .after = {{"z.txt", "one\r\nbbb\r\n\x1a"}}},
+      {.line = "copy /b z.txt+b.c zb.txt",
+       .files = ztext,
+       .out = "z.txt\nb.c\n        1 file(s) copied\n",
+       .after = {{"zb.txt", "one\r\n\x1atwo\r\nbbb\r\n"}}},
+      {.line = "copy z.txt+b.c /b zb.txt",
+       .files = ztext,
+       .out = "z.txt\nb.c\n        1 file(s) copied\n",
+       .after = {{"zb.txt", "one\r\nbbb\r\n"}}},
+      {.line = "copy z.txt y.txt",
+       .files = ztext,
+       .out = "        1 file(s) copied\n",
+       .after = {{"y.txt", "one\r\n\x1atwo\r\n"}}},
+      {.line = "copy /a z.txt y.txt",
+       .files = ztext,
+       .out = "        1 file(s) copied\n",
+       .after = {{"y.txt", "one\r\n\x1a"}}},
+      // What comes from the console is text too: it ends at a Ctrl-Z, and the file with one.
+      {.line = "copy con x.txt",
+       .files = {},
+       .out = "        1 file(s) copied\n",
+       .input = "typed\r\n\x1aleft\r\n",
+       .after = {{"x.txt", "typed\r\n\x1a"}}},
+      {.line = "copy con x.txt",
+       .files = {},
+       .out = "        1 file(s) copied\n",
+       .input = "typed\r\n",
+       .after = {{"x.txt", "typed\r\n\x1a"}}},
+      {.line = "copy /b con x.txt",
+       .files = {},
+       .out = "        1 file(s) copied\n",
+       .input = "a\x1a"
+                "b",
+       .after = {{"x.txt",
+                  "a\x1a"
+                  "b"}}},
       {"copy", {}, "Required parameter missing\n", 1},
       {"copy nofile x", {}, "File not found - nofile\n        0 file(s) copied\n", 1, {}, {"x"}},
       {"copy a.c a.c", two, "File cannot be copied onto itself\n        0 file(s) copied\n", 1},
