@@ -117,10 +117,25 @@ bool wildrename(const char* name, const char* pattern, char* out, unsigned n) {
 
 // --- listings and directories
 
-// The host path of a DOS name, after the name mapping.
+// The host path of a DOS name, after the name mapping. A component ending in a dot has no
+// extension and the dot is no part of it: "SUB.\NEW." is SUB\NEW ("." and ".." stay).
 static std::string host(const char* dosname) {
-  std::vector<char> buf(std::strlen(dosname) * 2 + PATH_MAX);
-  if (!hostname(dosname, buf.data(), static_cast<unsigned>(buf.size()))) return dosname;
+  std::string name;
+  size_t start = 0;  // where the current component starts in name
+  for (const char* p = dosname;; ++p) {
+    if (!*p || issep(*p) || *p == ':') {
+      if (name.size() > start && name.back() == '.' &&
+          name.find_first_not_of('.', start) != std::string::npos)
+        name.pop_back();
+      if (!*p) break;
+      name += *p;
+      start = name.size();
+      continue;
+    }
+    name += *p;
+  }
+  std::vector<char> buf(name.size() * 2 + PATH_MAX);
+  if (!hostname(name.c_str(), buf.data(), static_cast<unsigned>(buf.size()))) return name;
   return buf.data();
 }
 
