@@ -201,10 +201,10 @@ static bool copysources(const char* src, matchset* m, char* pattern) {
 }
 
 // The message for a copy into dest that failed; a destination that could not be written whole
-// is removed, as a partial file is no copy.
-static int copyfailed(copyresult r, const char* dest) {
+// is removed, as a partial file is no copy, unless it was a source kept.
+static int copyfailed(copyresult r, const char* dest, bool kept = false) {
   if (r != copynospace) return fail("File creation error");
-  if (devicename(dest) == notdevice) fileremove(dest);
+  if (!kept && devicename(dest) == notdevice) fileremove(dest);
   return fail("Insufficient disk space");
 }
 
@@ -219,6 +219,7 @@ static int copied(int n, int status) {
 static int concat(copyargs* c, bool listnames) {
   char dest[linemax];
   bool appending = false;
+  bool kept = false;  // the destination is the first source, its bytes the start of the copy
   int found = 0;
   int status = 0;
   matchset* m = new matchset;
@@ -252,12 +253,13 @@ static int concat(copyargs* c, bool listnames) {
           say("Content of destination lost before copy\n");
         else if (text)
           cuttext(dest);
+        kept = found == 1;
         appending = true;
         continue;
       }
       copyresult r = copyfile(src, dest, (text ? copytext : 0) | (appending ? copyappend : 0));
       if (r != copyok) {
-        status = copyfailed(r, dest);
+        status = copyfailed(r, dest, kept);
         break;
       }
       appending = true;
@@ -266,7 +268,7 @@ static int concat(copyargs* c, bool listnames) {
   }
   if (status == 0 && appending && c->destmode != 'b') {
     copyresult r = endtext(dest);
-    if (r != copyok) status = copyfailed(r, dest);
+    if (r != copyok) status = copyfailed(r, dest, kept);
   }
   delete m;
   delete[] pattern;

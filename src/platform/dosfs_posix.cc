@@ -323,6 +323,12 @@ copyresult endtext(const char* dst) {
 bool cuttext(const char* dosname) {
   int fd = open(host(dosname).c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
+  // Only a plain file is cut: a host device may never end.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
   char buf[65536];
   off_t at = 0;
   bool ok = true;

@@ -295,6 +295,13 @@ TEST(Doscmd, CopyDeleteRename) {
        .status = 1,
        .absent = {"full.txt"},
        .setup = "ln -s /dev/full full.txt"},
+      // A destination that is the first source keeps its bytes; no endless host device is read.
+      {.line = "copy full.txt+a.c",
+       .files = two,
+       .out = "full.txt\na.c\nInsufficient disk space\n        0 file(s) copied\n",
+       .status = 1,
+       .present = {"full.txt"},
+       .setup = "ln -s /dev/full full.txt"},
       {.line = "copy *.c d",
        .files = two,
        .out = "a.c\nb.c\nInsufficient disk space\n        1 file(s) copied\n",
