@@ -210,7 +210,7 @@ bool changedir(const char* dosname) {
   return ok;
 }
 
-// A host path in DOS form: "/tmp/work" gives "\tmp\work".
+// A host path in DOS form: "/proj/src" gives "\proj\src".
 static bool dosform(const char* path, char* out, unsigned n) {
   size_t len = std::strlen(path);
   if (len + 1 > n) return false;
