@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
+#include "platform/launch.h"
 
 namespace dosmake {
 

@@ -1,4 +1,4 @@
-// Splitting command arguments into words.
+// Blanks, switches and letter case in command arguments.
 #include "doscmd/words.h"
 
 namespace dosmake {
@@ -6,29 +6,6 @@ namespace dosmake {
 char* skipblanks(char* s) {
   while (*s == ' ' || *s == '\t') ++s;
   return s;
-}
-
-int splitwords(char* s, char** words, int max) {
-  int n = 0;
-  char* p = s;
-  for (;;) {
-    p = skipblanks(p);
-    if (!*p) return n;
-    if (n == max) return -1;
-    words[n++] = p;
-    char* w = p;  // the word is copied down over the quotes it loses
-    bool quoted = false;
-    for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
-      if (*p == '"')
-        quoted = !quoted;
-      else
-        *w++ = *p;
-    }
-    bool end = !*p;
-    *w = 0;
-    if (end) return n;
-    ++p;
-  }
 }
 
 static bool isletter(char c) {

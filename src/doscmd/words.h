@@ -1,14 +1,10 @@
-// Splitting command arguments into words, and the switches among them.
+// Blanks, switches and letter case in command arguments.
 #pragma once
 
 namespace dosmake {
 
 // The first character of s that is not a blank or tab.
 char* skipblanks(char* s);
-
-// Splits s in place into at most max words at blanks and tabs; a pair of double quotes groups
-// blanks into one word and is removed. Returns the number of words, or -1 when there are more.
-int splitwords(char* s, char** words, int max);
 
 // Whether a word is a switch such as "/b" or "/-y": the switch character and a letter, with an
 // optional '-'. A longer word after '/' is a host path, not a switch.

@@ -38,6 +38,11 @@ uint32_t filetime(const char* dosname);
 // executable regular file, since host programs carry no extension.
 bool fileexists(const char* dosname);
 
+// The host file to start for a DOS program name, in out (size n): the file as mapped, or for
+// "NAME.exe" with no such file the executable NAME. When neither exists, the mapped name (the
+// start then fails). False when out is too small.
+bool programhost(const char* dosname, char* out, unsigned n);
+
 // Deletes a file; false when it cannot be deleted (the make does not examine it, the command
 // interpreter reports it).
 bool fileremove(const char* dosname);

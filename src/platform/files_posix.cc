@@ -219,15 +219,27 @@ static std::string exebase(const char* dosname) {
   return std::string(dosname, len - 4);
 }
 
+// For "NAME.exe" with no such file: an executable regular file NAME, whose host name goes to host.
+static bool bareprogram(const char* dosname, std::string* host) {
+  std::string base = exebase(dosname);
+  struct stat st;
+  return !base.empty() && statname(base.c_str(), &st, host) == 0 && S_ISREG(st.st_mode) &&
+         access(host->c_str(), X_OK) == 0;
+}
+
 bool fileexists(const char* dosname) {
   struct stat st;
-  if (statname(dosname, &st) == 0) return true;
-  // Host programs carry no extension: NAME.exe stands for an executable NAME.
-  std::string base = exebase(dosname);
-  if (base.empty()) return false;
   std::string host;
-  return statname(base.c_str(), &st, &host) == 0 && S_ISREG(st.st_mode) &&
-         access(host.c_str(), X_OK) == 0;
+  return statname(dosname, &st) == 0 || bareprogram(dosname, &host);
+}
+
+bool programhost(const char* dosname, char* out, unsigned n) {
+  struct stat st;
+  std::string host, bare;
+  if (statname(dosname, &st, &host) != 0 && bareprogram(dosname, &bare)) host = bare;
+  if (host.empty() || host.size() + 1 > n) return false;
+  std::memcpy(out, host.c_str(), host.size() + 1);
+  return true;
 }
 
 bool fileremove(const char* dosname) {

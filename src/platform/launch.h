@@ -10,4 +10,9 @@ namespace dosmake {
 // after any other signal; -1 when it cannot be started. Flushes console output first.
 int hostlaunch(const char* program, const char* tail, char** env = nullptr);
 
+// The rule by which a command tail becomes words: splits s in place into at most max words at
+// blanks and tabs; a pair of double quotes groups blanks into one word and is removed, so that
+//  -o "my file"x  gives -o and my filex. Returns the number of words, or -1 when there are more.
+int splitwords(char* s, char** words, int max);
+
 }  // namespace dosmake

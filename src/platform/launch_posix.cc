@@ -1,7 +1,6 @@
 // Program launch with wait on a POSIX host: name mapping, the argument vector, the status word.
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -17,77 +16,47 @@ namespace dosmake {
 namespace {
 
 constexpr unsigned HOSTPATHSIZE = 4096;
-constexpr int MAXWORDS = 2048;  // a command line of 2048 characters holds at most 1024 words
-
-bool isexecutable(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111);
-}
-
-bool hasexe(const char* name) {
-  size_t n = std::strlen(name);
-  return n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == 'e' &&
-         (name[n - 2] | 0x20) == 'x' && (name[n - 1] | 0x20) == 'e';
-}
-
-// The host file to start for a DOS program name. Host programs carry no extension, so
-// "cc.exe" runs the executable "cc" when no file "cc.exe" exists.
-bool programpath(const char* program, char* out) {
-  if (!hostname(program, out, HOSTPATHSIZE)) return false;
-  struct stat st;
-  if (stat(out, &st) == 0 || !hasexe(program)) return true;
-  char bare[HOSTPATHSIZE];
-  size_t n = std::strlen(program) - 4;
-  if (n >= sizeof bare) return false;
-  std::memcpy(bare, program, n);
-  bare[n] = 0;
-  char mapped[HOSTPATHSIZE];
-  if (hostname(bare, mapped, sizeof mapped) && isexecutable(mapped)) std::strcpy(out, mapped);
-  return true;
-}
-
-// Splits the command tail into words at blanks and tabs, in place, from argv[first] on, and
-// ends the vector with a null. A pair of double quotes groups blanks into one word and is
-// removed: the tail  -o "my file"x  gives the words -o and my filex. Returns the word count.
-int splitwords(char* tail, char** argv, int first) {
-  int n = first;
-  char* in = tail;
-  while (n < MAXWORDS) {
-    while (*in == ' ' || *in == '\t') in++;
-    if (!*in) break;
-    char* out = in;
-    argv[n++] = out;
-    bool quoted = false;
-    for (; *in; in++) {
-      if (*in == '"') {
-        quoted = !quoted;
-      } else if (!quoted && (*in == ' ' || *in == '\t')) {
-        in++;
-        break;
-      } else {
-        *out++ = *in;
-      }
-    }
-    *out = 0;  // never past the separator just read, since removed quotes only shrink the word
-  }
-  argv[n] = nullptr;
-  return n;
-}
+constexpr int MAXWORDS = HOSTPATHSIZE;  // a tail shorter than 2 * HOSTPATHSIZE has fewer words
 
 }  // namespace
+
+int splitwords(char* s, char** words, int max) {
+  int n = 0;
+  char* p = s;
+  for (;;) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p) return n;
+    if (n == max) return -1;
+    words[n++] = p;
+    char* w = p;  // the word is copied down over the quotes it loses
+    bool quoted = false;
+    for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
+      if (*p == '"')
+        quoted = !quoted;
+      else
+        *w++ = *p;
+    }
+    bool end = !*p;
+    *w = 0;
+    if (end) return n;
+    ++p;
+  }
+}
 
 int hostlaunch(const char* program, const char* tail, char** env) {
   conflush();
   static char path[HOSTPATHSIZE];
-  if (!programpath(program, path)) return -1;
+  if (!programhost(program, path, sizeof path)) return -1;
 
   static char words[HOSTPATHSIZE * 2];
   size_t len = std::strlen(tail);
   if (len >= sizeof words) return -1;
   std::memcpy(words, tail, len + 1);
-  static char* argv[MAXWORDS + 1];
+  static char* argv[MAXWORDS + 2];
   argv[0] = path;
-  splitwords(words, argv, 1);
+  int n = splitwords(words, argv + 1, MAXWORDS);
+  if (n < 0) return -1;
+  argv[n + 1] = nullptr;
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);

@@ -151,6 +151,19 @@ TEST(Fileexists, NativeProgramsAnswerForExe) {
   EXPECT_FALSE(fileexists((d.path + "/data.exe").c_str()));  // not executable
   EXPECT_FALSE(fileexists((d.path + "/tool.com").c_str()));
   EXPECT_TRUE(fileexists(d.path.c_str()));  // any existing file, directories included
+
+  // The file started is the one the existence query found.
+  char host[4096];
+  ASSERT_TRUE(programhost((d.path + "/TOOL.EXE").c_str(), host, sizeof host));
+  EXPECT_EQ(std::string(host), tool);
+  std::string exe = d.make("both.exe");
+  d.make("both");
+  chmod((d.path + "/both").c_str(), 0755);
+  ASSERT_TRUE(programhost((d.path + "/both.exe").c_str(), host, sizeof host));
+  EXPECT_EQ(std::string(host), exe);  // a file of the name itself comes first
+  ASSERT_TRUE(programhost((d.path + "/data.exe").c_str(), host, sizeof host));
+  EXPECT_EQ(std::string(host), d.path + "/data.exe");  // nothing to start: the name as mapped
+  EXPECT_FALSE(programhost((d.path + "/tool.exe").c_str(), host, 8));
 }
 
 TEST(Filestat, SeesSizeAndFineTime) {
