@@ -101,13 +101,20 @@ int cmdctty(char* args, batch* b) {
   return 0;
 }
 
-static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char versiontext[] = "doscmd Version 1.0";
+
+void saydate() {
+  static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  dosclock c;
+  clockread(&c);
+  say("%s %02d-%02d-%04d", weekdays[c.weekday], c.month, c.day, c.year);
+}
 
 int cmddate(char* args, batch* b) {
   if (*trimmed(args)) return fail("The system date cannot be set from here");
-  dosclock c;
-  clockread(&c);
-  say("Current date is %s %02d-%02d-%04d\n", weekdays[c.weekday], c.month, c.day, c.year);
+  say("Current date is ");
+  saydate();
+  say("\n");
   return 0;
 }
 
@@ -188,7 +195,7 @@ int cmdset(char* args, batch* b) {
 }
 
 int cmdver(char* args, batch* b) {
-  say("\ndoscmd Version 1.0\n\n");
+  say("\n%s\n\n", versiontext);
   return 0;
 }
 

@@ -16,6 +16,12 @@ command findbuiltin(const char* word, unsigned len);
 // end a command name ("echo." and "cd.." and "dir/w"), or 0.
 unsigned builtinprefix(const char* word, unsigned len);
 
+// The interpreter's name and version, as `ver` and the prompt's $v show it.
+extern const char versiontext[];
+
+// Writes today's date as `date` and the prompt's $d show it: "Wed 12-23-2026".
+void saydate();
+
 // Whether a command leaves its line's redirections to the commands it runs itself (if, for),
 // or ignores them (rem).
 bool ownsredirection(command c);

@@ -344,18 +344,15 @@ void showprompt() {
         say("\b");
         break;
       case 'v':
-        say("doscmd Version 1.0");
+        say("%s", versiontext);
         break;
       case 't':
         clockread(&now);
         say("%2d:%02d:%02d.%02d", now.hour, now.minute, now.second, now.hundredths);
         break;
-      case 'd': {
-        static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-        clockread(&now);
-        say("%s %02d-%02d-%04d", days[now.weekday], now.month, now.day, now.year);
+      case 'd':
+        saydate();
         break;
-      }
       default:
         break;  // the drive ($n) and unknown codes show nothing
     }
