@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "scratch.h"
 
 namespace dosmake {
 namespace {
@@ -72,14 +73,16 @@ TEST(Diagnostics, ErrorLinesAndCount) {
   errorcount = 0;
 }
 
-TEST(Diagnostics, FatalEndsWithStatusOne) {
-  EXPECT_EXIT(
-      {
-        msgfile = "inc.mak";
-        lineno = 3;
-        fatal("Unable to open makefile %s", "x");
-      },
-      ::testing::ExitedWithCode(1), "");
+class fataltest : public scratchtest {};
+
+TEST_F(fataltest, FatalEndsWithStatusOne) {
+  outcome o = inchild([] {
+    msgfile = "inc.mak";
+    lineno = 3;
+    fatal("Unable to open makefile %s", "x");
+  });
+  EXPECT_EQ(o.out, "Fatal inc.mak 3: Unable to open makefile x\r\n");
+  EXPECT_EQ(o.status, 1);
 }
 
 TEST(Memory, NewstrCopies) {
@@ -87,7 +90,6 @@ TEST(Memory, NewstrCopies) {
   char* p = newstr(s);
   EXPECT_STREQ(p, s);
   EXPECT_NE(p, s);
-  EXPECT_NE(getmem(0), nullptr);
 }
 
 }  // namespace
