@@ -158,10 +158,11 @@ TEST(Options, TargetNamesEndTheOptions) {
 
 TEST(Builtins, CurrentDirectoryFirstThenProgramDirectory) {
   // A copy of the program with its own builtins.mak beside it.
-  sandbox box({{"work/makefile", "X = 2\n"}, {"bin/builtins.mak", "B = beside\n"}});
+  sandbox box({{"bin/builtins.mak", "B = beside\n"}});
   box.shell("cp '" + program("dosmake") + "' bin/dosmake");
   result got = box.runprog(box.dir() + "/bin/dosmake", {"-="});
-  // Run from the sandbox itself there is no makefile; run from work the rules beside are read.
+  // With none in the current directory the rules beside the program are read (there is no
+  // makefile here, which ends the run after them).
   EXPECT_EQ(got.out, SIGNON + crlf("process(" + box.dir() +
                                    "/bin/builtins.mak)\n"
                                    "interprule: B = beside\n"

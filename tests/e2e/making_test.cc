@@ -250,7 +250,6 @@ TEST(Making, CutOffsAndFailures) {
        "\t-143 die TERM\r\n\tsay after\r\nafter\n",
        0,
        {"t.obj"}},
-      // Under -= the exit code and the cut-off are traced.
   };
   for (const row& r : rows) check(r);
 }
