@@ -13,6 +13,24 @@ int32_t errorcount;
 const char* msgfile;
 int32_t lineno;
 
+static runend endhook;
+
+void diagreset() {
+  errorcount = 0;
+  msgfile = nullptr;
+  lineno = 0;
+  endhook = nullptr;
+}
+
+void setrunend(runend end) {
+  endhook = end;
+}
+
+void endrun(int status) {
+  if (endhook) endhook(status);
+  hostexit(status);
+}
+
 static void putdecimal(int32_t v) {
   if (v == INT32_MIN) {  // its negation does not fit
     conputc('-');
@@ -105,7 +123,7 @@ void fatal(const char* fmt, ...) {
   va_start(ap, fmt);
   diagline("Fatal", fmt, ap);
   va_end(ap);
-  hostexit(1);
+  endrun(1);
 }
 
 void* getmem(unsigned n) {

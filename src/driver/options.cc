@@ -5,7 +5,6 @@
 
 #include "driver/diag.h"
 #include "macros/table.h"
-#include "platform/host.h"
 
 namespace dosmake {
 
@@ -17,6 +16,12 @@ int16_t silentflag;
 
 const char* makefilename = "makefile";
 incdir* incdirs;
+
+void optionsreset() {
+  traceflag = usageflag = autodepflag = noexecflag = silentflag = 0;
+  makefilename = "makefile";
+  incdirs = nullptr;
+}
 
 struct option {
   int16_t ch;
@@ -136,7 +141,7 @@ void usage() {
   message("    -n                 prints commands but does not do them\n");
   message("    -s                 silent, does not print commands before doing them\n");
   message("    -? or -h           prints this message\n");
-  hostexit(0);
+  endrun(0);
 }
 
 }  // namespace dosmake

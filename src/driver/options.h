@@ -19,6 +19,9 @@ struct incdir {
 };
 extern incdir* incdirs;
 
+// Clears the run flags and the include directories; the makefile name is "makefile" again.
+void optionsreset();
+
 // Applies every leading "-" argument from argv[1] on; returns the first other argument or null.
 char** parseargs(int argc, char** argv);
 

@@ -85,6 +85,16 @@ static bool linked(depnode* head, filenode* file) {
   return !deplinks.insert({head, file}).second;
 }
 
+void graphreset() {
+  filehead = filetail = nullptr;
+  exthead = exttail = nullptr;
+  delete[] fileslots;
+  fileslots = nullptr;
+  fileslotmask = filesused = 0;
+  extsbyname.clear();
+  deplinks.clear();
+}
+
 filenode* firstfile() {
   return filehead;
 }

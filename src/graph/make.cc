@@ -129,6 +129,11 @@ constexpr unsigned long MAKESTACK = 1ul << 30;
 
 }  // namespace
 
+void makereset() {
+  chain = nullptr;
+  onstack = false;
+}
+
 uint32_t fileage(const char* name) {
   uint32_t t = filetime(name);
   if (t && traceflag) message("age of %s is %x:%x\n", name, (int)(t >> 16), (int)(t & 0xffff));

@@ -24,6 +24,15 @@ static char fdrive[DRIVESIZE], fdir[DIRSIZE], fbase[BASESIZE], fext[EXTSIZE];
 
 using reader = int (*)();
 
+void expandreset() {
+  clearline();
+  namebuf[0] = 0;
+  overflow = "Rule line too long";
+  Pullp = "";
+  current = nullptr;
+  fdrive[0] = fdir[0] = fbase[0] = fext[0] = 0;
+}
+
 void clearline() {
   outpos = linebuf;
   *outpos = 0;

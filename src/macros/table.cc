@@ -10,6 +10,10 @@ namespace dosmake {
 
 static macro* buckets[MACBUCKETS];
 
+void tablereset() {
+  for (macro*& b : buckets) b = nullptr;
+}
+
 macro* macbucket(int bucket) {
   return buckets[bucket];
 }

@@ -24,6 +24,15 @@ cntrlkind kind = KNONE;  // the kind of the directive word read last
 constexpr int MAXINCLUDE = 32;
 int incdepth = 0;
 
+}  // namespace
+
+void controlreset() {
+  kind = KNONE;
+  incdepth = 0;
+}
+
+namespace {
+
 int isletterch(int c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }

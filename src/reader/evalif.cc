@@ -14,6 +14,14 @@ int Lex = LEXEND;
 int32_t lexval = 0;
 int experror = 0;
 
+void evalifreset() {
+  thenval = elseval = 0;
+  exprpos = "";
+  Lex = LEXEND;
+  lexval = 0;
+  experror = 0;
+}
+
 namespace {
 
 constexpr uint8_t E = CHEND, W = CHWHITE, L = CHLETTER, D = CHDIGIT, Q = CHQUOTE, T = CHDOUBLE,

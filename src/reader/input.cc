@@ -32,6 +32,10 @@ void closefile() {
   npending = 0;
 }
 
+void inputreset() {
+  closefile();
+}
+
 int readch() {
   if (npending) {
     int c = pending[--npending];

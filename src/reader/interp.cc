@@ -17,6 +17,11 @@ ifframe* ifstack;
 
 static char emptydir[1];
 
+void interpreset() {
+  curfile = nullptr;
+  ifstack = nullptr;
+}
+
 static bool isblank(int c) {
   return c == ' ' || c == '\t';
 }
