@@ -9,6 +9,7 @@
 #include "exec/path.h"
 #include "graph/graph.h"
 #include "graph/make.h"
+#include "macros/dialect.h"
 #include "macros/table.h"
 #include "platform/host.h"
 #include "platform/memory.h"
@@ -75,6 +76,7 @@ void run(int argc, char** argv, char** envp) {
     if (!openfile(makefilename)) fatal("Unable to open makefile");
   }
   process(makefilename);
+  endreading();
 
   message("\nAvailable memory %ld bytes\n\n", static_cast<int32_t>(poolfree()));
   if (errorcount) {
