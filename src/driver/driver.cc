@@ -10,6 +10,7 @@
 #include "exec/path.h"
 #include "graph/graph.h"
 #include "graph/make.h"
+#include "macros/dialect.h"
 #include "macros/expand.h"
 #include "macros/table.h"
 #include "platform/console.h"
@@ -32,6 +33,7 @@ void runreset() {
   diagreset();
   optionsreset();
   tablereset();
+  dialectreset();
   expandreset();
   inputreset();
   controlreset();
@@ -99,6 +101,7 @@ void run(int argc, char** argv, char** envp) {
     if (!openfile(makefilename)) fatal("Unable to open makefile");
   }
   process(makefilename);
+  endreading();
 
   message("\nAvailable memory %ld bytes\n\n", static_cast<int32_t>(poolfree()));
   if (errorcount) {
