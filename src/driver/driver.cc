@@ -9,6 +9,7 @@
 #include "exec/launch.h"
 #include "exec/path.h"
 #include "graph/graph.h"
+#include "graph/locate.h"
 #include "graph/make.h"
 #include "macros/dialect.h"
 #include "macros/expand.h"
@@ -40,6 +41,7 @@ void runreset() {
   evalifreset();
   interpreset();
   graphreset();
+  locatereset();
   makereset();
   launchreset();
   envlist = nullptr;

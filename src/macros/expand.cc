@@ -6,6 +6,7 @@
 #include "driver/diag.h"
 #include "driver/options.h"
 #include "exec/path.h"
+#include "macros/dialect.h"
 #include "macros/table.h"
 #include "reader/input.h"
 
@@ -19,8 +20,9 @@ static const char* overflow = "Rule line too long";
 static const char* Pullp = "";
 static macro* current;
 
-// The parts of the file name that the command being expanded takes its file-name macros from.
-static char fdrive[DRIVESIZE], fdir[DIRSIZE], fbase[BASESIZE], fext[EXTSIZE];
+// The parts of the file name that the command being expanded takes its file-name macros from:
+// cut to 8.3 in the base dialect, whole in the extended one.
+static char fdrive[LONGSIZE], fdir[LONGSIZE], fbase[LONGSIZE], fext[LONGSIZE];
 
 using reader = int (*)();
 
@@ -197,7 +199,10 @@ void expandrule(int c) {
 }
 
 void expandcommand(const char* command, const char* filename) {
-  splitpath(filename, fdrive, fdir, fbase, fext);
+  if (extmaking())
+    splitlong(filename, fdrive, fdir, fbase, fext);
+  else
+    splitpath(filename, fdrive, fdir, fbase, fext);
   overflow = "Command too long";
   Pullp = command;
   clearline();
