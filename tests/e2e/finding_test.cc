@@ -150,5 +150,183 @@ TEST(Search, ListsLocateFilesAndSources) {
   });
 }
 
+
+const std::string PATHRULES = "SRC = sub\\..\\src\n{$(SRC)}.c.obj:\n\tsay cc -c $<\n"
+                              ".c.obj:\n\tsay cc -c -DLOCAL $<\n"
+                              "app.exe: one.obj two.obj\n\tsay ld -o app.exe one.obj two.obj\n";
+
+TEST(PathRules, SourcesInTheirDirectory) {
+  check({
+      {"the rule's directory first, an ordinary rule after it catches the rest",
+       ON + PATHRULES,
+       {"-n"},
+       made("\tsay cc -c sub\\..\\src\\one.c\n\tsay cc -c -DLOCAL two.c\n"
+            "\tsay ld -o app.exe one.obj two.obj\n"),
+       0,
+       {{"src/one.c", ""}, {"two.c", ""}, {"sub/.keep", ""}}},
+      {"the trace names the directory",
+       ON + "{src}.c.obj:\n\tsay $<\n{}.asm.obj:\n",
+       {"-n", "-="},
+       crlf("process(makefile)\ninterprule: DOSMAKE_EXTENSIONS = 1\n"
+            "define(DOSMAKE_EXTENSIONS, 1)\nsetdialect(1)\n"
+            "interprule: {src}.c.obj:\ndefineextension(obj)\ndefineextension(c)\n"
+            "defineedepend(obj, c)\npathrule(src)\ninterpcmd: say $<\nxcmd = 'say $<'\n"
+            "interprule: {}.asm.obj:\ndefineextension(obj)\ndefineextension(asm)\n"
+            "defineedepend(obj, asm)\npathrule()\n") +
+           memline()},
+      {"a repeated header replaces its commands; DIR is taken literally and joined without a "
+       "second separator; an empty DIR names the current directory",
+       ON + "{src}.c.obj:\n\tsay old $<\n{src}.c.obj:\n\tsay new $<\n"
+            "{lib/}.c.obj:\n\tsay slash $<\n{}.c.obj:\n\tsay here $<\n",
+       {"-n", "a.obj", "b.obj", "sub\\c.obj"},
+       made("\tsay new src\\a.c\n\tsay slash lib/b.c\n\tsay here c.c\n"),
+       0,
+       {{"src/a.c", ""}, {"lib/b.c", ""}, {"c.c", ""}}},
+      {"the target's own directory is not used, no list is searched",
+       ON + ".path.c = lib\n{src}.c.obj:\n\tsay $<\n",
+       {"-n", "obj\\one.obj", "two.obj"},
+       made("\tsay src\\one.c\n") +
+           "Fatal: 'two.obj' does not exist - don't know how to make it\r\n",
+       1,
+       {{"src/one.c", ""}, {"obj/one.c", ""}, {"lib/two.c", ""}}},
+      {"the 8.3 name of a path rule's source: the directory whole, the base name cut",
+       ON + "{sources}.c.obj:\n\tsay $<\n",
+       {"-n", "statetable.obj"},
+       made("\tsay sources\\statetab.c\n"),
+       0,
+       {{"sources/STATETAB.C", ""}}},
+      {"faulty headers",
+       ON + "{src.c.obj:\n{src}.c{obj}.obj:\n{src} .c.obj:\n{src}c.obj:\n{src}..c.obj:\n"
+            "{src}.c.obj\n",
+       {"-n"},
+       "Error makefile 3: Command syntax error\r\nError makefile 4: Command syntax error\r\n"
+       "Error makefile 5: Command syntax error\r\nError makefile 6: Command syntax error\r\n"
+       "Error makefile 7: Command syntax error\r\n" +
+           readfault(8, 6),
+       1},
+      {"switched off, a path rule header is a target of that name",
+       PATHRULES,
+       {"-n"},
+       made("\tsay cc -c {sub\\..\\src}.c.obj\n"),
+       0,
+       {{"src/one.c", ""}, {"two.c", ""}, {"sub/.keep", ""}}},
+  });
+}
+
+const std::string TWORULES = ".c.obj:\n\tsay cc $<\n.asm.obj:\n\tsay as $<\n"
+                             "{src}.asm.obj:\n\tsay src as $<\n";
+
+TEST(Suffixes, OrderTheRuleSearch) {
+  const std::vector<file> both = {{"main.c", "", T1}, {"main.asm", "", T2}, {"src/main.asm", ""}};
+  check({
+      {"without an order the first rule defined decides", ON + TWORULES, {"-n", "main.obj"},
+       made("\tsay cc main.c\n"), 0, both},
+      {"the listed extensions first, in the list's order; rules of one extension in their order",
+       ON + TWORULES + ".suffixes: .asm .c\n", {"-n", "main.obj"}, made("\tsay as main.asm\n"),
+       0, both},
+      {"a path rule of a listed extension keeps its place after the ordinary one",
+       ON + TWORULES + ".SUFFIXES : asm\n", {"-n", "main.obj", "x.obj"},
+       made("\tsay as main.asm\n\tsay cc x.c\n"), 0,
+       {{"main.c", ""}, {"src/main.asm", ""}, {"main.asm", ""}, {"x.c", ""}}},
+      {"the list never disables a rule; the last list read counts",
+       ON + ".suffixes: .asm\n" + TWORULES + ".suffixes: .pas\n", {"-n", "main.obj", "x.obj"},
+       made("\tsay cc main.c\n\tsay src as src\\x.asm\n"), 0,
+       {{"main.c", ""}, {"main.asm", ""}, {"src/x.asm", ""}}},
+      {"an empty list removes the order",
+       ON + TWORULES + ".suffixes: .asm\n.suffixes:\n", {"-n", "main.obj"},
+       made("\tsay cc main.c\n"), 0, both},
+      {"the word without its colon", ON + ".suffixes .c\n", {"-n"}, readfault(3), 1},
+      {"the trace names the word before its syntax is checked",
+       ON + ".suffixes .c\n", {"-n", "-="},
+       crlf("process(makefile)\ninterprule: DOSMAKE_EXTENSIONS = 1\n"
+            "define(DOSMAKE_EXTENSIONS, 1)\nsetdialect(1)\n"
+            "interprule: .suffixes .c\ndotdirective(.suffixes)\n"
+            "Error makefile 3: Command syntax error\n") +
+           memline() + "*** 1 errors in compile ***\r\n",
+       1},
+      {"switched off, the list is a faulty rule header", TWORULES + ".suffixes: .asm .c\n",
+       {"-n", "main.obj"}, readfault(8), 1, both},
+  });
+}
+
+TEST(LongNames, WholeNamesAndTheCutNameSecond) {
+  const std::string rule = ".c.obj:\n\tsay cc -c $< $* $& $. $:\n";
+  check({
+      {"a long source name is used whole, in every file-name macro",
+       ON + rule, {"-n", "statetable.obj", "src\\lexicalanalyser.obj"},
+       made("\tsay cc -c statetable.c statetable statetable statetable.c \n"
+            "\tsay cc -c src\\lexicalanalyser.c src\\lexicalanalyser lexicalanalyser "
+            "lexicalanalyser.c src\\\n"),
+       0,
+       {{"statetable.c", ""}, {"src/lexicalanalyser.c", ""}}},
+      {"the cut name is tried second, and found as a DOS tree holds it",
+       ON + rule, {"-n", "statetable.obj", "src\\lexicalanalyser.obj", "short.obj"},
+       made("\tsay cc -c statetab.c statetab statetab statetab.c \n"
+            "\tsay cc -c src\\lexicala.c src\\lexicala lexicala lexicala.c src\\\n"
+            "\tsay cc -c short.c short short short.c \n"),
+       0,
+       {{"STATETAB.C", ""}, {"src/LEXICALA.C", ""}, {"short.c", ""}}},
+      {"the whole name wins when both are there",
+       ON + rule, {"-n", "statetable.obj"},
+       made("\tsay cc -c statetable.c statetable statetable statetable.c \n"), 0,
+       {{"statetab.c", ""}, {"statetable.c", ""}}},
+      {"an explicit rule's macros take the target's whole name",
+       ON + "statetable.obj: statetable.c\n\tsay $* $&\n", {"-n"},
+       made("\tsay statetable statetable\n"), 0, {{"statetable.c", ""}}},
+      {"the cut name through the search list",
+       ON + ".path.c = src\n" + rule, {"-n", "statetable.obj"},
+       made("\tsay cc -c src\\statetab.c src\\statetab statetab statetab.c src\\\n"), 0,
+       {{"src/statetab.c", ""}}},
+      {"switched off, the name is cut and the long source not found", rule,
+       {"-n", "statetable.obj"},
+       memline() + "Fatal: 'statetable.obj' does not exist - don't know how to make it\r\n", 1,
+       {{"statetable.c", ""}}},
+      {"switched off, the cut name is found", rule, {"-n", "statetable.obj"},
+       made("\tsay cc -c statetab.c statetab statetab statetab.c \n"), 0,
+       {{"statetab.c", ""}}},
+  });
+}
+
+// A tree of sources and objects in their own directories, compiled and linked with the host's
+// cc, then run; a second run finds everything up to date.
+TEST(Trees, BuiltForRealWithTheHostCompiler) {
+  const std::vector<file> sources = {
+      {"src/main.c", "int two(void);\nint main(void) { return two() == 2 ? 0 : 1; }\n"},
+      {"src/two.c", "int two(void) { return 2; }\n"},
+      {"obj/.keep", ""},
+  };
+  struct tree {
+    const char* what;
+    std::string makefile;
+    std::string out;
+  } trees[] = {
+      {"through a path rule",
+       ON + "{src/}.c.obj:\n\tcc -c -o obj/$&.obj $<\n"
+            "app.exe: obj\\main.obj obj\\two.obj\n\tcc -o app.exe obj/main.obj obj/two.obj\n",
+       "\tcc -c -o obj/main.obj src/main.c\n\tcc -c -o obj/two.obj src/two.c\n"
+       "\tcc -o app.exe obj/main.obj obj/two.obj\n"},
+      {"through search lists",
+       ON + ".path.c = src/\n.path.obj = obj/\n.c.obj:\n\tcc -c -o obj/$&.obj $<\n"
+            "app.exe: main.obj two.obj\n\tcc -o app.exe obj/main.obj obj/two.obj\n",
+       "\tcc -c -o obj/main.obj src/main.c\n\tcc -c -o obj/two.obj src/two.c\n"
+       "\tcc -o app.exe obj/main.obj obj/two.obj\n"},
+  };
+  for (const tree& t : trees) {
+    SCOPED_TRACE(t.what);
+    sandbox box(sources);
+    box.write("makefile", t.makefile);
+    result first = box.run({});
+    EXPECT_EQ(first.out, SIGNON + made(t.out));
+    EXPECT_EQ(first.status, 0);
+    for (const char* name : {"obj/main.obj", "obj/two.obj", "app.exe"})
+      EXPECT_TRUE(box.exists(name)) << name;
+    EXPECT_FALSE(box.exists("main.obj"));
+    EXPECT_EQ(box.shell("./app.exe && echo ran"), "ran\n");
+    result again = box.run({});
+    EXPECT_EQ(again.out, SIGNON + memline());
+    EXPECT_EQ(again.status, 0);
+  }
+}
+
 }  // namespace
 }  // namespace e2e
