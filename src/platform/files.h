@@ -64,4 +64,8 @@ filestate filestat(const char* dosname);
 // every cached listing is checked against its directory before it is used again.
 void namecachedrop();
 
+// Called after the current directory changed: listings cached under relative names are
+// forgotten, since those names now stand for other directories.
+void namecachecwd();
+
 }  // namespace dosmake
