@@ -191,8 +191,7 @@ int hostlaunch(const char* program, const char* tail, char** env) {
   return spawnwait(path, argv, env);
 }
 
-int interplaunch(const char* program, const char* tail, const char* line, char* dir,
-                 unsigned n) {
+int interplaunch(const char* program, const char* tail, const char* line, char* dir, unsigned n) {
   conflush();
   if (n) dir[0] = 0;
   static char path[HOSTPATHSIZE];
