@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 #include "exec/launch.h"
 #include "macros/expand.h"
 #include "platform/files.h"

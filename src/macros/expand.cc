@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
-#include "exec/path.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "base/input.h"
+#include "base/path.h"
 #include "macros/table.h"
-#include "reader/input.h"
 
 namespace dosmake {
 
