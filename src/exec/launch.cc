@@ -5,8 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 #include "macros/expand.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -69,10 +69,17 @@ bool isbatch(const char* ext) {
                          after.mtimens != guardbefore.mtimens))
       fileremove(guardname);
   }
-  hostexit(1);
+  endrun(1);
 }
 
 }  // namespace
+
+void launchreset() {
+  interpflag = false;
+  guardname = nullptr;
+  guardbefore = {};
+  interpdir[0] = 0;
+}
 
 void appendarg(unsigned limit, char* buf, const char* text) {
   size_t have = std::strlen(buf), add = std::strlen(text);

@@ -68,4 +68,7 @@ void namecachedrop();
 // forgotten, since those names now stand for other directories.
 void namecachecwd();
 
+// Forgets every cached listing, as at the start of a process.
+void filesreset();
+
 }  // namespace dosmake

@@ -41,6 +41,10 @@ void namecachecwd() {
   listings.clear();
 }
 
+void filesreset() {
+  listings.clear();
+}
+
 static std::string fold(const std::string& s) {
   std::string out = s;
   for (char& c : out)

@@ -12,6 +12,9 @@ void hoststart(int argc, char** argv, char** envp);
 // its length (out holds it only when shorter than n), or -1 when no channel brought one.
 long hostcmdline(char* out, unsigned n);
 
+// Forgets what hoststart recorded and any substituted version, as before the start.
+void hostreset();
+
 // The absolute path of the running program's own file.
 const char* hostpath();
 

@@ -22,6 +22,7 @@ static std::vector<char*> envstore;
 static int osmajor = 6;
 static std::string pathvalue;  // PATH in its ';' form
 static int channelfd = -1;     // the private channel from the make, or -1
+static bool linetaken;         // its command line comes once
 
 // Takes the channel "FD:PID" when this process is the one it was made for: the make that set it
 // is the parent, and FD is a socket. It is closed on every start of a program of ours.
@@ -53,6 +54,15 @@ static void reportdir() {
   channelfd = -1;
 }
 
+void hostreset() {
+  ownpath.clear();
+  envstore.assign(1, nullptr);
+  osmajor = 6;
+  pathvalue.clear();
+  channelfd = -1;
+  linetaken = false;
+}
+
 void hoststart(int argc, char** argv, char** envp) {
   // Descriptors 0 to 2 closed at the start would be taken by the next file opened, and console
   // text would land in that file: they are opened on the null device instead.
@@ -76,6 +86,7 @@ void hoststart(int argc, char** argv, char** envp) {
   }
   envstore.clear();
   channelfd = -1;
+  linetaken = false;
   bool comspec = false;
   size_t chanlen = std::strlen(CHANNELVAR);
   for (char** e = envp; e && *e; ++e) {
@@ -134,9 +145,8 @@ char hostswitchchar() {
 }
 
 long hostcmdline(char* out, unsigned n) {
-  static bool taken;  // the line comes once
-  if (channelfd < 0 || taken) return -1;
-  taken = true;
+  if (channelfd < 0 || linetaken) return -1;
+  linetaken = true;
   long len = 0;
   char buf[4096];
   for (;;) {
