@@ -377,6 +377,16 @@ int hostlaunch(const char* program, const char* tail, char** env) {
   return it == answers.end() ? 0 : it->second(tail);
 }
 
+// The interpreter is launched as any program is; it reports no directory at its end.
+int interplaunch(const char* program, const char* tail, const char* line, char* dir, unsigned n) {
+  if (n) dir[0] = 0;
+  return hostlaunch(program, tail);
+}
+
+bool takedir(const char* hostdir) {
+  return false;
+}
+
 // --- memory.h
 
 void* poolget(unsigned n) {
