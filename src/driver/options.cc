@@ -12,6 +12,7 @@ namespace dosmake {
 int16_t traceflag;
 int16_t usageflag;
 int16_t autodepflag;
+int16_t autodepread;
 int16_t noexecflag;
 int16_t silentflag;
 
