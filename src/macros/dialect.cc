@@ -3,14 +3,18 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 
 namespace dosmake {
 
 const char* const SWITCHNAME = "DOSMAKE_EXTENSIONS";
 
 static int readstate, makestate;
+
+void dialectreset() {
+  readstate = makestate = 0;
+}
 
 int extended() {
   return readstate;

@@ -22,6 +22,9 @@ int extmaking();
 // Fixes the making state from the state in force now; called once the last makefile is read.
 void endreading();
 
+// Both states off, as before any makefile is read.
+void dialectreset();
+
 // Whether value, as stored, turns the dialect on.
 int switchvalue(const char* value);
 

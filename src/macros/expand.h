@@ -16,6 +16,9 @@ extern int linecap;  // the characters the line buffer holds for the line being 
 // overflow message for the line, or LINESIZE and one message per character dropped.
 void takecapacity(int on);
 
+// Empties the line and name buffers and forgets the text being expanded.
+void expandreset();
+
 // Empties the line buffer (outpos at its start, terminator stored).
 void clearline();
 

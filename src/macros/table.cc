@@ -3,13 +3,17 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 #include "macros/dialect.h"
 
 namespace dosmake {
 
 static macro* buckets[MACBUCKETS];
+
+void tablereset() {
+  for (macro*& b : buckets) b = nullptr;
+}
 
 macro* macbucket(int bucket) {
   return buckets[bucket];

@@ -64,4 +64,7 @@ filestate filestat(const char* dosname);
 // every cached listing is checked against its directory before it is used again.
 void namecachedrop();
 
+// Forgets every cached listing, as at the start of a process.
+void filesreset();
+
 }  // namespace dosmake

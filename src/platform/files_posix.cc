@@ -37,6 +37,10 @@ void namecachedrop() {
   for (auto& [dir, l] : listings) l.checked = false;
 }
 
+void filesreset() {
+  listings.clear();
+}
+
 static std::string fold(const std::string& s) {
   std::string out = s;
   for (char& c : out)

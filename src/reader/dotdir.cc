@@ -1,8 +1,8 @@
 // Dot-directives of the extended dialect: the word after the leading ".", its trace, its syntax.
 #include "reader/dotdir.h"
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 #include "macros/expand.h"
 
 namespace dosmake {
