@@ -37,6 +37,10 @@ void namecachedrop() {
   for (auto& [dir, l] : listings) l.checked = false;
 }
 
+void namecachecwd() {
+  listings.clear();
+}
+
 void filesreset() {
   listings.clear();
 }
