@@ -16,6 +16,12 @@ static int isterm = -1;  // unknown until the first write
 static std::string* capture;
 static bool lost;  // standard output refused bytes since the mark was last set
 
+void conreset() {
+  outlen = 0;
+  isterm = -1;
+  capture = nullptr;
+}
+
 void concapture(std::string* sink) {
   conflush();
   capture = sink;

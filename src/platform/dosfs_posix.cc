@@ -220,7 +220,7 @@ bool removedir(const char* dosname) {
 bool changedir(const char* dosname) {
   // Relative names were resolved against the old directory; forget them.
   bool ok = chdir(host(dosname).c_str()) == 0;
-  namecachedrop();
+  namecachecwd();
   return ok;
 }
 

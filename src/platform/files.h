@@ -64,4 +64,11 @@ filestate filestat(const char* dosname);
 // every cached listing is checked against its directory before it is used again.
 void namecachedrop();
 
+// Called after the current directory changed: listings cached under relative names are
+// forgotten, since those names now stand for other directories.
+void namecachecwd();
+
+// Forgets every cached listing, as at the start of a process.
+void filesreset();
+
 }  // namespace dosmake

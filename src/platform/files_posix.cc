@@ -37,6 +37,14 @@ void namecachedrop() {
   for (auto& [dir, l] : listings) l.checked = false;
 }
 
+void namecachecwd() {
+  listings.clear();
+}
+
+void filesreset() {
+  listings.clear();
+}
+
 static std::string fold(const std::string& s) {
   std::string out = s;
   for (char& c : out)

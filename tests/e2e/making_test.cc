@@ -122,16 +122,17 @@ TEST(Making, ImplicitRulesAndFileNameMacros) {
        {{"main.asm", "", T3}, {"main.obj", "", T1}},
        {"main.obj"},
        "\tsay asm main.asm\r\nasm main.asm\n"},
-      // The source stands beside the target, or in the <dir> of the dependency word.
+      // The source stands beside the target, or in the <dir> of the dependency word. The
+      // program receives the names in an existing directory as host names.
       {"p: sub\\main.obj\n" + rules,
        {{"sub/main.c", "", T2}, {"p", "", T3}},
        {},
-       "\tsay c sub\\main.c sub\\main sub\\ main.c main\r\nc sub\\main.c sub\\main sub\\ main.c "
+       "\tsay c sub\\main.c sub\\main sub\\ main.c main\r\nc sub/main.c sub/main sub/ main.c "
        "main\n"},
       {"p: main.obj<src>\n" + rules,
        {{"src/main.c", "", T2}, {"p", "", T3}},
        {},
-       "\tsay c src\\main.c src\\main src\\ main.c main\r\nc src\\main.c src\\main src\\ main.c "
+       "\tsay c src\\main.c src\\main src\\ main.c main\r\nc src/main.c src/main src/ main.c "
        "main\n"},
       // Explicit dependencies join the rule's source; the rule's commands build the target.
       {"main.obj: defs.h\n" + rules,
