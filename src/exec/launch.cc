@@ -5,8 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 #include "macros/expand.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -66,10 +66,16 @@ bool isbatch(const char* ext) {
                          after.mtimens != guardbefore.mtimens))
       fileremove(guardname);
   }
-  hostexit(1);
+  endrun(1);
 }
 
 }  // namespace
+
+void launchreset() {
+  interpflag = false;
+  guardname = nullptr;
+  guardbefore = {};
+}
 
 void appendarg(unsigned limit, char* buf, const char* text) {
   size_t have = std::strlen(buf), add = std::strlen(text);

@@ -11,6 +11,9 @@ int runprogram(const char* program, const char* args);
 // a batch file); cleared at the start of every runprogram.
 extern bool interpflag;
 
+// Forgets the interpreter flag and the guarded target.
+void launchreset();
+
 // The candidate buffer holding the file to run for program, or null.
 char* findprogram(const char* program);
 

@@ -4,12 +4,11 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 #include "exec/launch.h"
 #include "macros/expand.h"
 #include "platform/files.h"
-#include "platform/host.h"
 
 namespace dosmake {
 
@@ -85,7 +84,7 @@ void runcommands(const char* macrofile, cmdnode* block, const char* target) {
     if (code < 0 || code > cutoff) {
       fileremove(target);
       message("\n** error %d ** deleting %s\n", code, target);
-      hostexit(1);
+      endrun(1);
     }
   }
 }

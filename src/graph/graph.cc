@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 
 namespace dosmake {
 
@@ -83,6 +83,16 @@ static bool linked(depnode* head, filenode* file) {
   if (head->length == SHORTLIST)
     for (depnode* d = head; d; d = d->next) deplinks.insert({head, d->file});
   return !deplinks.insert({head, file}).second;
+}
+
+void graphreset() {
+  filehead = filetail = nullptr;
+  exthead = exttail = nullptr;
+  delete[] fileslots;
+  fileslots = nullptr;
+  fileslotmask = filesused = 0;
+  extsbyname.clear();
+  deplinks.clear();
 }
 
 filenode* firstfile() {

@@ -43,6 +43,9 @@ struct extnode {
   rulenode* rules;
 };
 
+// Forgets every record and empties the indexes (the records' memory stays in the pool).
+void graphreset();
+
 // The head of the file list: the first file node ever created, or null.
 filenode* firstfile();
 

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
-#include "exec/path.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "base/input.h"
+#include "base/path.h"
 #include "macros/table.h"
-#include "reader/input.h"
 
 namespace dosmake {
 
@@ -23,6 +23,15 @@ static macro* current;
 static char fdrive[DRIVESIZE], fdir[DIRSIZE], fbase[BASESIZE], fext[EXTSIZE];
 
 using reader = int (*)();
+
+void expandreset() {
+  clearline();
+  namebuf[0] = 0;
+  overflow = "Rule line too long";
+  Pullp = "";
+  current = nullptr;
+  fdrive[0] = fdir[0] = fbase[0] = fext[0] = 0;
+}
 
 void clearline() {
   outpos = linebuf;

@@ -10,6 +10,9 @@ extern char linebuf[LINESIZE + 1];
 extern char* outpos;
 extern char namebuf[NAMESIZE];
 
+// Empties the line and name buffers and forgets the text being expanded.
+void expandreset();
+
 // Empties the line buffer (outpos at its start, terminator stored).
 void clearline();
 

@@ -3,12 +3,17 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "macros/dialect.h"
 
 namespace dosmake {
 
 static macro* buckets[MACBUCKETS];
+
+void tablereset() {
+  for (macro*& b : buckets) b = nullptr;
+}
 
 macro* macbucket(int bucket) {
   return buckets[bucket];
@@ -39,12 +44,24 @@ int samename(const char* a, const char* b) {
   return 1;
 }
 
+// Removes the macro of that name, with its trace line but without a change of the dialect:
+// a replacement is judged as one definition.
+static void removemacro(const char* name) {
+  if (traceflag) message("undefine(%s)\n", name);
+  macro** link = &buckets[hashname(name)];
+  for (macro* m = *link; m; link = &m->next, m = m->next)
+    if (samename(m->name, name)) {
+      *link = m->next;
+      return;
+    }
+}
+
 macro* define(const char* name, const char* value) {
   if (traceflag) message("define(%s, %s)\n", name, value);
   int b = hashname(name);
   for (macro* m = buckets[b]; m; m = m->next)
     if (samename(m->name, name)) {
-      undefine(name);
+      removemacro(name);
       break;
     }
   size_t nlen = std::strlen(name), vlen = std::strlen(value);
@@ -56,17 +73,13 @@ macro* define(const char* name, const char* value) {
   m->flags = 0;
   m->next = buckets[b];
   buckets[b] = m;
+  if (samename(name, SWITCHNAME)) setdialect(switchvalue(value));
   return m;
 }
 
 void undefine(const char* name) {
-  if (traceflag) message("undefine(%s)\n", name);
-  macro** link = &buckets[hashname(name)];
-  for (macro* m = *link; m; link = &m->next, m = m->next)
-    if (samename(m->name, name)) {
-      *link = m->next;
-      return;
-    }
+  removemacro(name);
+  if (samename(name, SWITCHNAME)) setdialect(0);
 }
 
 int isdef(const char* name) {

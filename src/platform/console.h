@@ -16,6 +16,10 @@ void conflush();
 // Lets tests read exactly what was written.
 void concapture(std::string* sink);
 
+// Drops any buffered output unwritten, ends a capture, and asks again whether standard output is
+// a terminal.
+void conreset();
+
 // Reads one line from standard input into buf (size n) without its line end; returns its length,
 // or -1 at the end of input. Flushes output first, so a question shows before its answer is
 // awaited. Reads byte by byte, so the rest stays for programs run later.

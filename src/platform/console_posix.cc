@@ -15,6 +15,12 @@ static unsigned outlen;
 static int isterm = -1;  // unknown until the first write
 static std::string* capture;
 
+void conreset() {
+  outlen = 0;
+  isterm = -1;
+  capture = nullptr;
+}
+
 void concapture(std::string* sink) {
   conflush();
   capture = sink;

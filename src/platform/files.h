@@ -72,4 +72,7 @@ void namecachedrop();
 // tests of both ways.
 void namenotify(bool on);
 
+// Forgets every cached listing, as at the start of a process.
+void filesreset();
+
 }  // namespace dosmake

@@ -71,6 +71,14 @@ void namenotify(bool on) {
   notifying = on;
 }
 
+void filesreset() {
+  forgetnotify();
+  listings.clear();
+  notifying = true;
+  generation = 1;
+  drained = 0;
+}
+
 static bool notifyready() {
   if (!notifying) return false;
   if (notifyfd == -2) {

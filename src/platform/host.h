@@ -7,6 +7,9 @@ namespace dosmake {
 // the environment list, with COMSPEC=<own directory>/doscmd added when the host has none.
 void hoststart(int argc, char** argv, char** envp);
 
+// Forgets what hoststart recorded and any substituted version, as before the start.
+void hostreset();
+
 // The absolute path of the running program's own file.
 const char* hostpath();
 

@@ -20,6 +20,13 @@ static std::vector<char*> envstore;
 static int osmajor = 6;
 static std::string pathvalue;  // PATH in its ';' form
 
+void hostreset() {
+  ownpath.clear();
+  envstore.assign(1, nullptr);
+  osmajor = 6;
+  pathvalue.clear();
+}
+
 void hoststart(int argc, char** argv, char** envp) {
   // Descriptors 0 to 2 closed at the start would be taken by the next file opened, and console
   // text would land in that file: they are opened on the null device instead.

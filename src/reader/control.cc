@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "base/input.h"
 #include "macros/expand.h"
 #include "macros/table.h"
 #include "reader/evalif.h"
-#include "reader/input.h"
 #include "reader/interp.h"
 
 namespace dosmake {
@@ -23,6 +23,15 @@ cntrlkind kind = KNONE;  // the kind of the directive word read last
 // itself would otherwise nest until memory or the stack gave out.
 constexpr int MAXINCLUDE = 32;
 int incdepth = 0;
+
+}  // namespace
+
+void controlreset() {
+  kind = KNONE;
+  incdepth = 0;
+}
+
+namespace {
 
 int isletterch(int c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

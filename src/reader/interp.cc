@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "base/input.h"
 #include "macros/expand.h"
 #include "macros/table.h"
 #include "reader/control.h"
-#include "reader/input.h"
 
 namespace dosmake {
 
@@ -16,6 +16,11 @@ const char* curfile;
 ifframe* ifstack;
 
 static char emptydir[1];
+
+void interpreset() {
+  curfile = nullptr;
+  ifstack = nullptr;
+}
 
 static bool isblank(int c) {
   return c == ' ' || c == '\t';

@@ -1,5 +1,5 @@
 // Diagnostics and message output: the program's own formatter, error and fatal, allocation.
-#include "driver/diag.h"
+#include "base/diag.h"
 
 #include <cstring>
 
@@ -12,6 +12,24 @@ namespace dosmake {
 int32_t errorcount;
 const char* msgfile;
 int32_t lineno;
+
+static runend endhook;
+
+void diagreset() {
+  errorcount = 0;
+  msgfile = nullptr;
+  lineno = 0;
+  endhook = nullptr;
+}
+
+void setrunend(runend end) {
+  endhook = end;
+}
+
+void endrun(int status) {
+  if (endhook) endhook(status);
+  hostexit(status);
+}
 
 static void putdecimal(int32_t v) {
   if (v == INT32_MIN) {  // its negation does not fit
@@ -105,7 +123,7 @@ void fatal(const char* fmt, ...) {
   va_start(ap, fmt);
   diagline("Fatal", fmt, ap);
   va_end(ap);
-  hostexit(1);
+  endrun(1);
 }
 
 void* getmem(unsigned n) {

@@ -1,14 +1,14 @@
 // The update engine: timestamps, the recursive make with its cycle check, the implicit-rule
 // source search, and the big-stack entry used by the driver.
-#include "graph/make.h"
+#include "engine/make.h"
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
-#include "exec/path.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "base/path.h"
+#include "engine/autodep.h"
 #include "exec/runner.h"
-#include "graph/autodep.h"
 #include "macros/expand.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -128,6 +128,11 @@ void makeon(void* p) {
 constexpr unsigned long MAKESTACK = 1ul << 30;
 
 }  // namespace
+
+void makereset() {
+  chain = nullptr;
+  onstack = false;
+}
 
 uint32_t fileage(const char* name) {
   uint32_t t = filetime(name);
