@@ -85,6 +85,15 @@ int doscmd(int argc, char** argv, char** envp) {
     say("Invalid switch - %s\n", argv[1]);
     return 1;
   }
+  // Started by the make, the line comes whole through its channel, with the quotes that the
+  // split words lost; the blank the make puts after the command word goes.
+  long got = hostcmdline(line, linemax);
+  if (got >= static_cast<long>(linemax)) return fail("Line too long");
+  if (got >= 0) {
+    while (got > 0 && (line[got - 1] == ' ' || line[got - 1] == '\t')) line[--got] = 0;
+    runcommand(line, nullptr, false);
+    return laststatus;
+  }
   bool glued = argv[1][2] != 0;
   if (glued) argv[1] += 2;
   // A line cut to fit could do something else (lose its redirection): it is refused whole.

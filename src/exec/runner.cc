@@ -86,6 +86,9 @@ void runcommands(const char* macrofile, cmdnode* block, const char* target) {
       message("\n** error %d ** deleting %s\n", code, target);
       endrun(1);
     }
+    // After the failed target's deletion, which names it as at the launch, and before anything
+    // else is looked up.
+    takeinterpdir();
   }
 }
 

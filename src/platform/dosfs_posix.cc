@@ -206,7 +206,7 @@ bool makedir(const char* dosname) {
 bool changedir(const char* dosname) {
   // Relative names were resolved against the old directory; forget them.
   bool ok = chdir(host(dosname).c_str()) == 0;
-  namecachedrop();
+  namecachecwd();
   return ok;
 }
 

@@ -72,6 +72,10 @@ void namecachedrop();
 // tests of both ways.
 void namenotify(bool on);
 
+// Called after the current directory changed: listings cached under relative names are
+// forgotten, since those names now stand for other directories.
+void namecachecwd();
+
 // Forgets every cached listing, as at the start of a process.
 void filesreset();
 

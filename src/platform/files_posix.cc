@@ -71,6 +71,12 @@ void namenotify(bool on) {
   notifying = on;
 }
 
+void namecachecwd() {
+  for (auto& [dir, l] : listings)
+    if (dir.empty() || dir[0] != '/') l.stale = true;
+  ++generation;
+}
+
 void filesreset() {
   forgetnotify();
   listings.clear();

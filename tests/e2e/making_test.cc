@@ -122,16 +122,17 @@ TEST(Making, ImplicitRulesAndFileNameMacros) {
        {{"main.asm", "", T3}, {"main.obj", "", T1}},
        {"main.obj"},
        "\tsay asm main.asm\r\nasm main.asm\n"},
-      // The source stands beside the target, or in the <dir> of the dependency word.
+      // The source stands beside the target, or in the <dir> of the dependency word. The
+      // program receives the names in an existing directory as host names.
       {"p: sub\\main.obj\n" + rules,
        {{"sub/main.c", "", T2}, {"p", "", T3}},
        {},
-       "\tsay c sub\\main.c sub\\main sub\\ main.c main\r\nc sub\\main.c sub\\main sub\\ main.c "
+       "\tsay c sub\\main.c sub\\main sub\\ main.c main\r\nc sub/main.c sub/main sub/ main.c "
        "main\n"},
       {"p: main.obj<src>\n" + rules,
        {{"src/main.c", "", T2}, {"p", "", T3}},
        {},
-       "\tsay c src\\main.c src\\main src\\ main.c main\r\nc src\\main.c src\\main src\\ main.c "
+       "\tsay c src\\main.c src\\main src\\ main.c main\r\nc src/main.c src/main src/ main.c "
        "main\n"},
       // Explicit dependencies join the rule's source; the rule's commands build the target.
       {"main.obj: defs.h\n" + rules,
@@ -435,13 +436,16 @@ TEST(Making, NamesResolveAfterCommandsChangedTheDirectory) {
        {},
        "\trun mv A.C B.C\r\nFatal: 'a.c' does not exist - don't know how to make it\r\n",
        1},
-      // A case twin made by a command comes first in byte order: TWIN.C, newer than prog.
+      // A case twin made by a command (its argument handed over as written) comes first in
+      // byte order: TWIN.C, newer than prog.
       {"all: twin prog\ntwin:\n\tmk TWIN.C\nprog: twin.c\n\tsay prog\n",
        {run, {"Twin.c", "", T0}, {"prog", "", T1}},
        {},
        "\tmk TWIN.C\r\nmk TWIN.C\n\tsay prog\r\nprog\n",
        0,
-       {"TWIN.C", "Twin.c"}},
+       {"TWIN.C", "Twin.c"},
+       {},
+       {"DOSMAKE_ARGMAP=0"}},
       // The directory changes twice within one second, its time held still.
       {"all: one use1 two use2\none:\n\tmk X.C\n\trun touch -d @" + held +
            " .\nuse1: x.c\n\tsay use1\ntwo:\n\tmk Y.C\n\trun touch -d @" + held +
