@@ -387,15 +387,7 @@ bool takedir(const char* hostdir) {
   return false;
 }
 
-// --- memory.h
-
-void* poolget(unsigned n) {
-  // Kept for the life of the process, as the pool's blocks are.
-  static std::vector<std::unique_ptr<char[]>> blocks;
-  if (n > ~0u - 7) return nullptr;
-  blocks.push_back(std::make_unique<char[]>((n + 7) & ~7u));
-  return blocks.back().get();
-}
+// --- memory.h (the pool itself is the same on every host)
 
 long poolfree() {
   return 400000;
