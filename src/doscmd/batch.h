@@ -30,8 +30,9 @@ struct batch {
 // cannot be read (after the message), else 0.
 int runbatch(const char* file, const char* word, const char* args, batch* parent);
 
-// Expands a batch line into out (size linemax): %0 to %9, %% and %NAME%.
-void expandline(const char* line, batch* b, char* out);
+// Expands a batch line into out (size linemax): %0 to %9, %% and %NAME%. False when the result
+// does not fit (out then holds what did).
+bool expandline(const char* line, batch* b, char* out);
 
 int cmdcall(char* args, batch* b);
 int cmdfor(char* args, batch* b);

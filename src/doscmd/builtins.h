@@ -22,6 +22,9 @@ extern const char versiontext[];
 // Writes today's date as `date` and the prompt's $d show it: "Wed 12-23-2026".
 void saydate();
 
+// The text that "/?" shows for the command.
+const char* builtinhelp(command c);
+
 // Whether a command leaves its line's redirections to the commands it runs itself (if, for),
 // or ignores them (rem).
 bool ownsredirection(command c);
@@ -31,6 +34,7 @@ int cmdcls(char* args, batch* b);
 int cmdctty(char* args, batch* b);
 int cmddate(char* args, batch* b);
 int cmdecho(char* args, batch* b);
+int cmdexit(char* args, batch* b);
 int cmdpath(char* args, batch* b);
 int cmdprompt(char* args, batch* b);
 int cmdrem(char* args, batch* b);

@@ -25,6 +25,7 @@ void keepkind(doslisting* l, bool dirs);
 
 int cmdcd(char* args, batch* b);
 int cmdmd(char* args, batch* b);
+int cmdrd(char* args, batch* b);
 int cmdcopy(char* args, batch* b);
 int cmddel(char* args, batch* b);
 int cmddir(char* args, batch* b);

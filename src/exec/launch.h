@@ -24,6 +24,10 @@ bool tryprogram(char* candidate);
 // reach limit characters.
 void appendarg(unsigned limit, char* buf, const char* text);
 
+// Takes as the current directory the one that the command interpreter last run ended in, when it
+// reported one that still exists: a "cd" it ran holds for the make and the commands after it.
+void takeinterpdir();
+
 // Names the target of the commands about to run (null: none) and notes its file's state. When a
 // command is then ended by Ctrl-C or a critical error, runprogram deletes the target if its file
 // changed while the command ran, so that a half-written target is not taken as up to date.

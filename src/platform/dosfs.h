@@ -59,6 +59,10 @@ bool isdirectory(const char* dosname);
 // device's.
 bool makedir(const char* dosname);
 
+// Removes an empty directory; false when the name is no directory, the directory is not empty,
+// is the current one, or the host refuses.
+bool removedir(const char* dosname);
+
 // Changes the current directory; false when there is no such directory.
 bool changedir(const char* dosname);
 
@@ -98,16 +102,26 @@ bool cuttext(const char* dosname);
 void copytime(const char* src, const char* dst);
 
 // Renames a file within its directory to newname (a plain name, no directory part). False when
-// the file is missing, the new name is its own name, a device's or another file's, or the host
-// refuses.
+// the file is missing, the new name is its own name, a device's or that of any other entry (a
+// dangling link, another link of the same file), or the host refuses.
 bool renamefile(const char* dosname, const char* newname);
+
+// Cuts a file back to size bytes; false when it cannot be cut.
+bool cutfile(const char* dosname, long long size);
+
+// Creates a new empty file in the host's place for temporary files and puts its name (usable as a
+// DOS name) in out (size n); false when none can be created.
+bool maketemp(char* out, unsigned n);
 
 // Points standard output (fd 1, truncating the file or, with append, adding to it) or standard
 // input (fd 0) at a file or device, flushing console output first. Returns a handle for
-// unredirect, or -1 when the file cannot be opened (or, for input, is a directory).
+// unredirect, or -1 when the file cannot be opened (or, for input, is a directory). Redirections
+// nest: each one is undone before the one it was made under.
 int redirect(int fd, const char* dosname, bool append);
 
-// Puts the descriptor back as it was before redirect, flushing console output first.
-void unredirect(int fd, int saved);
+// Puts the descriptor back as it was before redirect, flushing console output first. For
+// standard output, false when bytes written while the redirection held were lost (a full disk
+// refused them, or closing the file failed).
+bool unredirect(int fd, int saved);
 
 }  // namespace dosmake

@@ -72,10 +72,11 @@ std::string packed(std::time_t t, const char* sep) {
   return buf;
 }
 
-const std::string SEARCH = ".path.c = src\n.path.obj = obj;lib\n"
-                           ".c.obj:\n\tsay cc -c $<\n"
-                           "app.exe: main.obj\n\tsay ld $*\n"
-                           "main.obj: defs.h\n";
+const std::string SEARCH =
+    ".path.c = src\n.path.obj = obj;lib\n"
+    ".c.obj:\n\tsay cc -c $<\n"
+    "app.exe: main.obj\n\tsay ld $*\n"
+    "main.obj: defs.h\n";
 
 TEST(Search, ListsLocateFilesAndSources) {
   check({
@@ -95,10 +96,11 @@ TEST(Search, ListsLocateFilesAndSources) {
             "interprule: .c.obj:\ndefineextension(obj)\ndefineextension(c)\n"
             "defineedepend(obj, c)\ninterpcmd: say $<\nxcmd = 'say $<'\n") +
            made("definefile(main.obj)\ndefineextension(obj)\nmake(main.obj)\n"
-                "age of common\\main.c is " + packed(T1, ":") +
+                "age of common\\main.c is " +
+                packed(T1, ":") +
                 "\nlocate(main.c) = common\\main.c\n"
-                "aging main.obj 0 ? " + packed(T1, "") +
-                "\nrebuilding main.obj\n\tsay common\\main.c\n"),
+                "aging main.obj 0 ? " +
+                packed(T1, "") + "\nrebuilding main.obj\n\tsay common\\main.c\n"),
        0,
        {{"common/main.c", "", T1}}},
       {"a file found in the second directory is up to date there",
@@ -112,7 +114,10 @@ TEST(Search, ListsLocateFilesAndSources) {
        {"-n"},
        made("\tsay cc -c src\\main.c\n\tsay ld app\n"),
        0,
-       {{"src/main.c", "", T2}, {"defs.h", "", T0}, {"main.obj", "", T1}, {"lib/main.obj", "", T3}}},
+       {{"src/main.c", "", T2},
+        {"defs.h", "", T0},
+        {"main.obj", "", T1},
+        {"lib/main.obj", "", T3}}},
       {"a name with a directory is taken as it is",
        ON + SEARCH,
        {"-n", "sub\\main.obj"},
@@ -150,10 +155,10 @@ TEST(Search, ListsLocateFilesAndSources) {
   });
 }
 
-
-const std::string PATHRULES = "SRC = sub\\..\\src\n{$(SRC)}.c.obj:\n\tsay cc -c $<\n"
-                              ".c.obj:\n\tsay cc -c -DLOCAL $<\n"
-                              "app.exe: one.obj two.obj\n\tsay ld -o app.exe one.obj two.obj\n";
+const std::string PATHRULES =
+    "SRC = sub\\..\\src\n{$(SRC)}.c.obj:\n\tsay cc -c $<\n"
+    ".c.obj:\n\tsay cc -c -DLOCAL $<\n"
+    "app.exe: one.obj two.obj\n\tsay ld -o app.exe one.obj two.obj\n";
 
 TEST(PathRules, SourcesInTheirDirectory) {
   check({
@@ -213,39 +218,59 @@ TEST(PathRules, SourcesInTheirDirectory) {
   });
 }
 
-const std::string TWORULES = ".c.obj:\n\tsay cc $<\n.asm.obj:\n\tsay as $<\n"
-                             "{src}.asm.obj:\n\tsay src as $<\n";
+const std::string TWORULES =
+    ".c.obj:\n\tsay cc $<\n.asm.obj:\n\tsay as $<\n"
+    "{src}.asm.obj:\n\tsay src as $<\n";
 
 TEST(Suffixes, OrderTheRuleSearch) {
   const std::vector<file> both = {{"main.c", "", T1}, {"main.asm", "", T2}, {"src/main.asm", ""}};
   check({
-      {"without an order the first rule defined decides", ON + TWORULES, {"-n", "main.obj"},
-       made("\tsay cc main.c\n"), 0, both},
+      {"without an order the first rule defined decides",
+       ON + TWORULES,
+       {"-n", "main.obj"},
+       made("\tsay cc main.c\n"),
+       0,
+       both},
       {"the listed extensions first, in the list's order; rules of one extension in their order",
-       ON + TWORULES + ".suffixes: .asm .c\n", {"-n", "main.obj"}, made("\tsay as main.asm\n"),
-       0, both},
+       ON + TWORULES + ".suffixes: .asm .c\n",
+       {"-n", "main.obj"},
+       made("\tsay as main.asm\n"),
+       0,
+       both},
       {"a path rule of a listed extension keeps its place after the ordinary one",
-       ON + TWORULES + ".SUFFIXES : asm\n", {"-n", "main.obj", "x.obj"},
-       made("\tsay as main.asm\n\tsay cc x.c\n"), 0,
+       ON + TWORULES + ".SUFFIXES : asm\n",
+       {"-n", "main.obj", "x.obj"},
+       made("\tsay as main.asm\n\tsay cc x.c\n"),
+       0,
        {{"main.c", ""}, {"src/main.asm", ""}, {"main.asm", ""}, {"x.c", ""}}},
       {"the list never disables a rule; the last list read counts",
-       ON + ".suffixes: .asm\n" + TWORULES + ".suffixes: .pas\n", {"-n", "main.obj", "x.obj"},
-       made("\tsay cc main.c\n\tsay src as src\\x.asm\n"), 0,
+       ON + ".suffixes: .asm\n" + TWORULES + ".suffixes: .pas\n",
+       {"-n", "main.obj", "x.obj"},
+       made("\tsay cc main.c\n\tsay src as src\\x.asm\n"),
+       0,
        {{"main.c", ""}, {"main.asm", ""}, {"src/x.asm", ""}}},
       {"an empty list removes the order",
-       ON + TWORULES + ".suffixes: .asm\n.suffixes:\n", {"-n", "main.obj"},
-       made("\tsay cc main.c\n"), 0, both},
+       ON + TWORULES + ".suffixes: .asm\n.suffixes:\n",
+       {"-n", "main.obj"},
+       made("\tsay cc main.c\n"),
+       0,
+       both},
       {"the word without its colon", ON + ".suffixes .c\n", {"-n"}, readfault(3), 1},
       {"the trace names the word before its syntax is checked",
-       ON + ".suffixes .c\n", {"-n", "-="},
+       ON + ".suffixes .c\n",
+       {"-n", "-="},
        crlf("process(makefile)\ninterprule: DOSMAKE_EXTENSIONS = 1\n"
             "define(DOSMAKE_EXTENSIONS, 1)\nsetdialect(1)\n"
             "interprule: .suffixes .c\ndotdirective(.suffixes)\n"
             "Error makefile 3: Command syntax error\n") +
            memline() + "*** 1 errors in compile ***\r\n",
        1},
-      {"switched off, the list is a faulty rule header", TWORULES + ".suffixes: .asm .c\n",
-       {"-n", "main.obj"}, readfault(8), 1, both},
+      {"switched off, the list is a faulty rule header",
+       TWORULES + ".suffixes: .asm .c\n",
+       {"-n", "main.obj"},
+       readfault(8),
+       1,
+       both},
   });
 }
 
@@ -253,36 +278,50 @@ TEST(LongNames, WholeNamesAndTheCutNameSecond) {
   const std::string rule = ".c.obj:\n\tsay cc -c $< $* $& $. $:\n";
   check({
       {"a long source name is used whole, in every file-name macro",
-       ON + rule, {"-n", "statetable.obj", "src\\lexicalanalyser.obj"},
+       ON + rule,
+       {"-n", "statetable.obj", "src\\lexicalanalyser.obj"},
        made("\tsay cc -c statetable.c statetable statetable statetable.c \n"
             "\tsay cc -c src\\lexicalanalyser.c src\\lexicalanalyser lexicalanalyser "
             "lexicalanalyser.c src\\\n"),
        0,
        {{"statetable.c", ""}, {"src/lexicalanalyser.c", ""}}},
       {"the cut name is tried second, and found as a DOS tree holds it",
-       ON + rule, {"-n", "statetable.obj", "src\\lexicalanalyser.obj", "short.obj"},
+       ON + rule,
+       {"-n", "statetable.obj", "src\\lexicalanalyser.obj", "short.obj"},
        made("\tsay cc -c statetab.c statetab statetab statetab.c \n"
             "\tsay cc -c src\\lexicala.c src\\lexicala lexicala lexicala.c src\\\n"
             "\tsay cc -c short.c short short short.c \n"),
        0,
        {{"STATETAB.C", ""}, {"src/LEXICALA.C", ""}, {"short.c", ""}}},
       {"the whole name wins when both are there",
-       ON + rule, {"-n", "statetable.obj"},
-       made("\tsay cc -c statetable.c statetable statetable statetable.c \n"), 0,
+       ON + rule,
+       {"-n", "statetable.obj"},
+       made("\tsay cc -c statetable.c statetable statetable statetable.c \n"),
+       0,
        {{"statetab.c", ""}, {"statetable.c", ""}}},
       {"an explicit rule's macros take the target's whole name",
-       ON + "statetable.obj: statetable.c\n\tsay $* $&\n", {"-n"},
-       made("\tsay statetable statetable\n"), 0, {{"statetable.c", ""}}},
-      {"the cut name through the search list",
-       ON + ".path.c = src\n" + rule, {"-n", "statetable.obj"},
-       made("\tsay cc -c src\\statetab.c src\\statetab statetab statetab.c src\\\n"), 0,
-       {{"src/statetab.c", ""}}},
-      {"switched off, the name is cut and the long source not found", rule,
-       {"-n", "statetable.obj"},
-       memline() + "Fatal: 'statetable.obj' does not exist - don't know how to make it\r\n", 1,
+       ON + "statetable.obj: statetable.c\n\tsay $* $&\n",
+       {"-n"},
+       made("\tsay statetable statetable\n"),
+       0,
        {{"statetable.c", ""}}},
-      {"switched off, the cut name is found", rule, {"-n", "statetable.obj"},
-       made("\tsay cc -c statetab.c statetab statetab statetab.c \n"), 0,
+      {"the cut name through the search list",
+       ON + ".path.c = src\n" + rule,
+       {"-n", "statetable.obj"},
+       made("\tsay cc -c src\\statetab.c src\\statetab statetab statetab.c src\\\n"),
+       0,
+       {{"src/statetab.c", ""}}},
+      {"switched off, the name is cut and the long source not found",
+       rule,
+       {"-n", "statetable.obj"},
+       memline() + "Fatal: 'statetable.obj' does not exist - don't know how to make it\r\n",
+       1,
+       {{"statetable.c", ""}}},
+      {"switched off, the cut name is found",
+       rule,
+       {"-n", "statetable.obj"},
+       made("\tsay cc -c statetab.c statetab statetab statetab.c \n"),
+       0,
        {{"statetab.c", ""}}},
   });
 }

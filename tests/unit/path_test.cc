@@ -1,5 +1,5 @@
 // Path components: splitting with the part limits, and merging.
-#include "exec/path.h"
+#include "base/path.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +46,8 @@ TEST(Splitlong, CutsNoPart) {
       {"c:/source.files/parser.text", "c:", "/source.files/", "parser", ".text"},
       {"  archive.tar.gz", "", "", "archive.tar", ".gz"},
       {"x:y", "x:", "", "y", ""},
-      {std::string(200, 'd') + "\\" + std::string(100, 'b') + ".impl",
-       "", std::string(200, 'd') + "\\", std::string(100, 'b'), ".impl"},
+      {std::string(200, 'd') + "\\" + std::string(100, 'b') + ".impl", "",
+       std::string(200, 'd') + "\\", std::string(100, 'b'), ".impl"},
       // Beyond the 511 characters that the name buffer holds, a name is cut.
       {std::string(600, 'a') + ".c", "", "", std::string(511, 'a'), ""},
   };

@@ -1,12 +1,12 @@
 // Path components: splitpath and mergepath with the fixed part lengths.
-#include "exec/path.h"
+#include "base/path.h"
 
 #include <cstring>
 #include <initializer_list>
 
 namespace dosmake {
 
-static const int MAXNAME = 80;  // characters of a file name that are considered
+static const int MAXNAME = 80;            // characters of a file name that are considered
 static const int MAXLONG = LONGSIZE - 1;  // the same for a long name
 
 // The largest part each destination takes.

@@ -7,7 +7,7 @@ constexpr int DRIVESIZE = 3;  // buffer sizes, terminator included
 constexpr int DIRSIZE = 66;
 constexpr int BASESIZE = 9;
 constexpr int EXTSIZE = 5;
-constexpr int PATHSIZE = 81;  // room for a merged name made of split parts
+constexpr int PATHSIZE = 81;   // room for a merged name made of split parts
 constexpr int LONGSIZE = 512;  // a part of a long name, terminator included: the name buffer
 
 // Fills each destination that is not null; considers at most 80 characters of name after its
