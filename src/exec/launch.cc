@@ -32,7 +32,7 @@ constexpr unsigned CMDLIMIT = 128;  // the interpreter's command line, at most 1
 constexpr unsigned HOSTPATHSIZE = 4096;
 
 // Room for any program word as written (it comes from the line buffer) and a probe's extension.
-char candidate[LINESIZE + 5];
+char candidate[LINEMAX + 5];
 char interpcmd[CMDLIMIT];
 // The directory the last interpreter run ended in, as it reported it; "" when none.
 char interpdir[HOSTPATHSIZE];
@@ -122,7 +122,7 @@ bool tryprogram(char* candidate) {
 
 char* findprogram(const char* program) {
   size_t len = std::strlen(program);
-  if (len > LINESIZE) return nullptr;  // longer than any command line can hold
+  if (len > LINEMAX) return nullptr;  // longer than any command line can hold
   std::memcpy(candidate, program, len + 1);
   if (tryprogram(candidate)) return candidate;
 

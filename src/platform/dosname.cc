@@ -1,4 +1,4 @@
-// The DOS name rules: device names and wildcards.
+// The DOS name rules, the same on every host: device names and wildcards.
 #include "platform/dosname.h"
 
 #include <cstring>
