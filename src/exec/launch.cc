@@ -51,25 +51,6 @@ char interpdir[HOSTPATHSIZE];
 const char* guardname;
 filestate guardbefore;
 
-bool isinternal(const char* word) {
-  const char* const* table = internals;
-  int lo = 0, hi = NINTERNALS - 1;
-  if (extmaking()) {
-    table = extinternals;
-    hi = NEXTINTERNALS - 1;
-  }
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int c = std::strcmp(word, table[mid]);
-    if (c == 0) return true;
-    if (c < 0)
-      hi = mid - 1;
-    else
-      lo = mid + 1;
-  }
-  return false;
-}
-
 // A ".bat" named with its extension goes to the interpreter like one found by probing, since
 // the launch itself cannot run a batch file.
 bool isbatch(const char* ext) {
@@ -89,6 +70,29 @@ bool isbatch(const char* ext) {
 }
 
 }  // namespace
+
+bool isinternal(const char* word) {
+  const char* const* table = internals;
+  int lo = 0, hi = NINTERNALS - 1;
+  if (extmaking()) {
+    table = extinternals;
+    hi = NEXTINTERNALS - 1;
+  }
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int c = std::strcmp(word, table[mid]);
+    if (c == 0) return true;
+    if (c < 0)
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  return false;
+}
+
+const char* internalname(int i) {
+  return i >= 0 && i < NINTERNALS ? internals[i] : nullptr;
+}
 
 void launchreset() {
   interpflag = false;
