@@ -6,6 +6,7 @@ namespace dosmake {
 int16_t traceflag;
 int16_t usageflag;
 int16_t autodepflag;
+int16_t autodepread;
 int16_t noexecflag;
 int16_t silentflag;
 
@@ -13,7 +14,7 @@ const char* makefilename = "makefile";
 incdir* incdirs;
 
 void flagsreset() {
-  traceflag = usageflag = autodepflag = noexecflag = silentflag = 0;
+  traceflag = usageflag = autodepflag = autodepread = noexecflag = silentflag = 0;
   makefilename = "makefile";
   incdirs = nullptr;
 }

@@ -8,6 +8,7 @@ namespace dosmake {
 extern int16_t traceflag;    // -=
 extern int16_t usageflag;    // -?, -h, or a bad option
 extern int16_t autodepflag;  // -a
+extern int16_t autodepread;  // the last of .autodepend and .noautodepend read was .autodepend
 extern int16_t noexecflag;   // -n
 extern int16_t silentflag;   // -s
 

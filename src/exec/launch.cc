@@ -32,27 +32,13 @@ constexpr unsigned CMDLIMIT = 128;  // the interpreter's command line, at most 1
 constexpr unsigned HOSTPATHSIZE = 4096;
 
 // Room for any program word as written (it comes from the line buffer) and a probe's extension.
-char candidate[LINESIZE + 5];
+char candidate[LINEMAX + 5];
 char interpcmd[CMDLIMIT];
 // The directory the last interpreter run ended in, as it reported it; "" when none.
 char interpdir[HOSTPATHSIZE];
 
 const char* guardname;
 filestate guardbefore;
-
-bool isinternal(const char* word) {
-  int lo = 0, hi = NINTERNALS - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int c = std::strcmp(word, internals[mid]);
-    if (c == 0) return true;
-    if (c < 0)
-      hi = mid - 1;
-    else
-      lo = mid + 1;
-  }
-  return false;
-}
 
 // A ".bat" named with its extension goes to the interpreter like one found by probing, since
 // the launch itself cannot run a batch file.
@@ -73,6 +59,24 @@ bool isbatch(const char* ext) {
 }
 
 }  // namespace
+
+bool isinternal(const char* word) {
+  int lo = 0, hi = NINTERNALS - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int c = std::strcmp(word, internals[mid]);
+    if (c == 0) return true;
+    if (c < 0)
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  return false;
+}
+
+const char* internalname(int i) {
+  return i >= 0 && i < NINTERNALS ? internals[i] : nullptr;
+}
 
 void launchreset() {
   interpflag = false;
@@ -118,7 +122,7 @@ bool tryprogram(char* candidate) {
 
 char* findprogram(const char* program) {
   size_t len = std::strlen(program);
-  if (len > LINESIZE) return nullptr;  // longer than any command line can hold
+  if (len > LINEMAX) return nullptr;  // longer than any command line can hold
   std::memcpy(candidate, program, len + 1);
   if (tryprogram(candidate)) return candidate;
 

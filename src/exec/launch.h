@@ -14,6 +14,14 @@ extern bool interpflag;
 // Forgets the interpreter flag and the guarded target.
 void launchreset();
 
+// Whether the word, letter case counting, is one of the interpreter's built-in commands, which
+// go to the interpreter named by COMSPEC.
+bool isinternal(const char* word);
+
+// The i-th name (from 0) of the table of the interpreter's built-in commands, in byte order;
+// null past the last. The command interpreter's own table must agree with it.
+const char* internalname(int i);
+
 // The candidate buffer holding the file to run for program, or null.
 char* findprogram(const char* program);
 

@@ -19,7 +19,7 @@ constexpr long MAXCUTOFF = 32767;
 
 // The runner's own copy of the macro file name, which may stand in the name buffer that the
 // expansion reuses. It holds the whole name: file-name macros see what splitpath would have seen.
-char macroname[LINESIZE + 1];
+char macroname[LINEMAX + 1];
 
 char* skipblanks(char* p) {
   while (*p == ' ') p++;
@@ -30,7 +30,7 @@ char* skipblanks(char* p) {
 
 void runcommands(const char* macrofile, cmdnode* block, const char* target) {
   size_t n = std::strlen(macrofile);
-  if (n > LINESIZE) n = LINESIZE;
+  if (n > LINEMAX) n = LINEMAX;
   std::memcpy(macroname, macrofile, n);
   macroname[n] = 0;
 

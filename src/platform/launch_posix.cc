@@ -29,29 +29,6 @@ constexpr int MAXWORDS = HOSTPATHSIZE;  // a tail shorter than 2 * HOSTPATHSIZE 
 
 }  // namespace
 
-int splitwords(char* s, char** words, int max) {
-  int n = 0;
-  char* p = s;
-  for (;;) {
-    while (*p == ' ' || *p == '\t') ++p;
-    if (!*p) return n;
-    if (n == max) return -1;
-    words[n++] = p;
-    char* w = p;  // the word is copied down over the quotes it loses
-    bool quoted = false;
-    for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
-      if (*p == '"')
-        quoted = !quoted;
-      else
-        *w++ = *p;
-    }
-    bool end = !*p;
-    *w = 0;
-    if (end) return n;
-    ++p;
-  }
-}
-
 namespace {
 
 // The make's end of the channel to one interpreter run: the line is written before the start
