@@ -85,10 +85,6 @@ uint32_t targetage(filenode* t) {
   return age;
 }
 
-const char* filename(const filenode* t) {
-  return t->located ? t->located : t->name;
-}
-
 bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole) {
   namebuf[0] = 0;
   const char* ext = r->source->name;

@@ -13,9 +13,6 @@ namespace dosmake {
 // first listed directory when it exists nowhere. Later calls ask for the located name again.
 uint32_t targetage(filenode* t);
 
-// The name t's file is known by: the located name, or the name as written before it is located.
-const char* filename(const filenode* t);
-
 // Forms in the name buffer the source name that rule r gives for target (name, dir), cut to 8.3
 // or whole; false (the buffer emptied) when the name would not fit the buffer.
 bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole);

@@ -79,7 +79,7 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
     uint32_t age = targetage(t);
     newest = objcheck(t, newest, age);
     if (newest > age) {
-      runcommands(filename(t), t->commands, filename(t));
+      runcommands(filename(t), t->commands, filename(t), t, nullptr);
       return t->time = timenow();
     }
     return t->time = age;
@@ -98,7 +98,7 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
       newest = objcheck(t, newest, age);
       if (newest > age) {
         if (traceflag) message("rebuilding %s\n", t->name);
-        runcommands(source, r->commands, filename(t));
+        runcommands(source, r->commands, filename(t), t, source);
         return t->time = timenow();
       }
       return t->time = age;

@@ -212,6 +212,10 @@ void linkdepend(filenode* target, filenode* file) {
   ++head->length;
 }
 
+const char* filename(const filenode* t) {
+  return t->located ? t->located : t->name;
+}
+
 cmdnode* addcommand(cmdnode* previous, const char* text) {
   cmdnode* c = static_cast<cmdnode*>(getmem(sizeof(cmdnode)));
   c->next = nullptr;

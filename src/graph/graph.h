@@ -72,6 +72,9 @@ void linkdepend(filenode* target, filenode* file);
 // line is copied for it first, so that what is added to it later is added to target alone.
 void ownlist(filenode* target);
 
+// The name t's file is known by: the located name, or the name as written before it is located.
+const char* filename(const filenode* t);
+
 // A new command line after previous (which may be null).
 cmdnode* addcommand(cmdnode* previous, const char* text);
 

@@ -87,6 +87,13 @@ TEST(Search, ListsLocateFilesAndSources) {
        made("\tsay cc -c src\\main.c\n\tsay ld app\n"),
        0,
        {{"src/main.c", ""}, {"defs.h", ""}}},
+      {"$@ and $** name the located files",
+       ON + ".path.c = src\n.path.obj = obj;lib\n.c.obj:\n\tcc -c -o $@ $<\n"
+            "app.exe: main.obj\n\tld -o $@ $**\n",
+       {"-n"},
+       made("\tcc -c -o obj\\main.obj src\\main.c\n\tld -o app.exe obj\\main.obj\n"),
+       0,
+       {{"src/main.c", ""}}},
       {"the trace: each candidate is asked, one locate line follows the search",
        ON + ".path.c = src;common\n.c.obj:\n\tsay $<\n",
        {"-n", "-=", "main.obj"},
@@ -167,6 +174,14 @@ TEST(PathRules, SourcesInTheirDirectory) {
        {"-n"},
        made("\tsay cc -c sub\\..\\src\\one.c\n\tsay cc -c -DLOCAL two.c\n"
             "\tsay ld -o app.exe one.obj two.obj\n"),
+       0,
+       {{"src/one.c", ""}, {"two.c", ""}, {"sub/.keep", ""}}},
+      {"with $@ and $**",
+       ON + "SRC = sub\\..\\src\n{$(SRC)}.c.obj:\n\tcc -c $<\n.c.obj:\n\tcc -c -DLOCAL $<\n"
+            "app.exe: one.obj two.obj\n\tld -o $@ $**\n",
+       {"-n"},
+       made("\tcc -c sub\\..\\src\\one.c\n\tcc -c -DLOCAL two.c\n"
+            "\tld -o app.exe one.obj two.obj\n"),
        0,
        {{"src/one.c", ""}, {"two.c", ""}, {"sub/.keep", ""}}},
       {"the trace names the directory",
