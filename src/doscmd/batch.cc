@@ -13,7 +13,10 @@
 #include "platform/dosfs.h"
 #include "platform/files.h"
 
-namespace dosmake {
+namespace doscmd {
+
+// The host's services.
+using namespace dosmake;
 
 // --- loading and lines
 
@@ -335,6 +338,10 @@ int cmdif(char* args, batch* b) {
 // A for loop of the command line itself is running (a batch file keeps its own).
 static bool toplevelfor;
 
+void batchreset() {
+  toplevelfor = false;
+}
+
 // Runs the command once for a value of the variable: every %v in it becomes the value. A line
 // that the values make too long is refused.
 static void forone(const char* command, char var, const char* value, batch* b) {
@@ -422,4 +429,4 @@ int cmdfor(char* args, batch* b) {
   return keepstatus;
 }
 
-}  // namespace dosmake
+}  // namespace doscmd

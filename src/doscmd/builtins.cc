@@ -13,7 +13,10 @@
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 
-namespace dosmake {
+namespace doscmd {
+
+// The host's services.
+using namespace dosmake;
 
 struct builtin {
   const char* name;
@@ -48,7 +51,8 @@ static const char echohelp[] =
     "Shows a message, or turns the showing of commands on or off.\n\n"
     "ECHO [ON | OFF]\nECHO [message]\nECHO.[message]\n";
 static const char exithelp[] =
-    "Ends the command interpreter.\n\nEXIT [n]\n\n  n  The exit status, taken modulo 256 (0 when none).\n";
+    "Ends the command interpreter.\n\nEXIT [n]\n\n  n  The exit status, taken modulo 256 (0 when "
+    "none).\n";
 static const char forhelp[] =
     "Runs a command for each name of a set.\n\nFOR %v IN (set) DO command\n\n"
     "  In a batch file, write %%v for %v.\n";
@@ -83,22 +87,38 @@ static const char volhelp[] = "Shows the volume label.\n\nVOL\n";
 // The interpreter's own 24 commands (those the make hands it as built-ins), then the words that
 // work at the command line as they do at the DOS prompt and in batch files.
 static const builtin builtins[] = {
-    {"break", cmdbreak, true, breakhelp},   {"cd", cmdcd, true, cdhelp},
-    {"chdir", cmdcd, true, cdhelp},         {"cls", cmdcls, true, clshelp},
-    {"copy", cmdcopy, true, copyhelp},      {"ctty", cmdctty, true, cttyhelp},
-    {"date", cmddate, true, datehelp},      {"del", cmddel, true, delhelp},
-    {"dir", cmddir, true, dirhelp},         {"echo", cmdecho, true, echohelp},
-    {"erase", cmddel, true, delhelp},       {"md", cmdmd, true, mdhelp},
-    {"mkdir", cmdmd, true, mdhelp},         {"path", cmdpath, true, pathhelp},
-    {"prompt", cmdprompt, true, prompthelp}, {"rem", cmdrem, true, remhelp},
-    {"ren", cmdren, true, renhelp},         {"rename", cmdren, true, renhelp},
-    {"set", cmdset, true, sethelp},         {"time", cmdtime, true, timehelp},
-    {"type", cmdtype, true, typehelp},      {"ver", cmdver, true, verhelp},
-    {"verify", cmdverify, true, verifyhelp}, {"vol", cmdvol, true, volhelp},
-    {"rd", cmdrd, true, rdhelp},            {"rmdir", cmdrd, true, rdhelp},
-    {"exit", cmdexit, false, exithelp},     {"call", cmdcall, false, callhelp},
-    {"for", cmdfor, false, forhelp},        {"goto", cmdgoto, false, gotohelp},
-    {"if", cmdif, false, ifhelp},           {"pause", cmdpause, false, pausehelp},
+    {"break", cmdbreak, true, breakhelp},
+    {"cd", cmdcd, true, cdhelp},
+    {"chdir", cmdcd, true, cdhelp},
+    {"cls", cmdcls, true, clshelp},
+    {"copy", cmdcopy, true, copyhelp},
+    {"ctty", cmdctty, true, cttyhelp},
+    {"date", cmddate, true, datehelp},
+    {"del", cmddel, true, delhelp},
+    {"dir", cmddir, true, dirhelp},
+    {"echo", cmdecho, true, echohelp},
+    {"erase", cmddel, true, delhelp},
+    {"md", cmdmd, true, mdhelp},
+    {"mkdir", cmdmd, true, mdhelp},
+    {"path", cmdpath, true, pathhelp},
+    {"prompt", cmdprompt, true, prompthelp},
+    {"rem", cmdrem, true, remhelp},
+    {"ren", cmdren, true, renhelp},
+    {"rename", cmdren, true, renhelp},
+    {"set", cmdset, true, sethelp},
+    {"time", cmdtime, true, timehelp},
+    {"type", cmdtype, true, typehelp},
+    {"ver", cmdver, true, verhelp},
+    {"verify", cmdverify, true, verifyhelp},
+    {"vol", cmdvol, true, volhelp},
+    {"rd", cmdrd, true, rdhelp},
+    {"rmdir", cmdrd, true, rdhelp},
+    {"exit", cmdexit, false, exithelp},
+    {"call", cmdcall, false, callhelp},
+    {"for", cmdfor, false, forhelp},
+    {"goto", cmdgoto, false, gotohelp},
+    {"if", cmdif, false, ifhelp},
+    {"pause", cmdpause, false, pausehelp},
     {"shift", cmdshift, false, shifthelp},
 };
 
@@ -115,6 +135,16 @@ unsigned builtinprefix(const char* word, unsigned len) {
       return n;
   }
   return 0;
+}
+
+// The first entries of the table are the interpreter's own 24 commands.
+static const int nhanded = 24;
+
+const char* builtinname(int i, bool* handed) {
+  int n = static_cast<int>(sizeof builtins / sizeof builtins[0]);
+  if (i < 0 || i >= n) return nullptr;
+  *handed = i < nhanded;
+  return builtins[i].name;
 }
 
 const char* builtinhelp(command c) {
@@ -153,6 +183,10 @@ static int onoff(char* args, const char* name, bool* flag) {
 }
 
 static bool breakon, verifyon;
+
+void builtinsreset() {
+  breakon = verifyon = false;
+}
 
 int cmdbreak(char* args, batch* b) {
   return onoff(args, "BREAK", &breakon);
@@ -292,4 +326,4 @@ int cmdvol(char* args, batch* b) {
   return 0;
 }
 
-}  // namespace dosmake
+}  // namespace doscmd

@@ -1,7 +1,7 @@
 // The built-in commands: the table of names, and the commands that touch no files.
 #pragma once
 
-namespace dosmake {
+namespace doscmd {
 
 struct batch;
 
@@ -21,6 +21,14 @@ extern const char versiontext[];
 
 // Writes today's date as `date` and the prompt's $d show it: "Wed 12-23-2026".
 void saydate();
+
+// Puts break and verify back to off.
+void builtinsreset();
+
+// The name of the i-th built-in (from 0), null past the last. *handed tells whether the make
+// hands it over as a built-in command of its own (the interpreter's 24); the others are the
+// words of the batch language and the command line.
+const char* builtinname(int i, bool* handed);
 
 // The text that "/?" shows for the command.
 const char* builtinhelp(command c);
@@ -44,4 +52,4 @@ int cmdver(char* args, batch* b);
 int cmdverify(char* args, batch* b);
 int cmdvol(char* args, batch* b);
 
-}  // namespace dosmake
+}  // namespace doscmd

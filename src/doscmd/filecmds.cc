@@ -11,7 +11,10 @@
 #include "platform/files.h"
 #include "platform/launch.h"
 
-namespace dosmake {
+namespace doscmd {
+
+// The host's services.
+using namespace dosmake;
 
 // --- name expansion
 
@@ -634,4 +637,4 @@ int cmdtype(char* args, batch* b) {
   return 0;
 }
 
-}  // namespace dosmake
+}  // namespace doscmd

@@ -16,7 +16,10 @@
 #include "platform/host.h"
 #include "platform/launch.h"
 
-namespace dosmake {
+namespace doscmd {
+
+// The host's services.
+using namespace dosmake;
 
 // --- state and start
 
@@ -24,6 +27,15 @@ int laststatus;
 int errorlevel;
 bool echoon = true;
 bool stopping;
+
+void shellreset() {
+  laststatus = errorlevel = 0;
+  echoon = true;
+  stopping = false;
+  envinit(nullptr);
+  batchreset();
+  builtinsreset();
+}
 
 int fail(const char* msg) {
   say("%s\n", msg);
@@ -103,7 +115,7 @@ static const char shellhelp[] =
     "Without /C, commands are read from standard input. A built-in command followed by /?\n"
     "shows its own help.\n";
 
-int doscmd(int argc, char** argv, char** envp) {
+int interpreter(int argc, char** argv, char** envp) {
   hoststart(argc, argv, envp);
   envinit(hostenv());
   static char line[linemax];
@@ -228,8 +240,8 @@ static bool probe(const char* dir, const char* word, bool batchpass, char* out) 
 static filekind findfile(const char* word, char* out) {
   bool hasdir = std::strpbrk(word, "\\/:") != nullptr;
   const char* path = hasdir ? nullptr : envget("PATH");
-  // A host PATH separates its entries with ':' where DOS uses ';'.
-  char sep = path && !std::strchr(path, ';') ? ':' : ';';
+  // The host's PATH may part its entries otherwise than DOS does; the host knows.
+  char sep = path ? hostpathsep(path) : ';';
   for (int pass = 0; pass < 2; ++pass) {
     bool batchpass = pass == 0;
     if (probe("", word, batchpass, out)) return batchpass ? batchfile : programfile;
@@ -517,4 +529,4 @@ void showprompt() {
   }
 }
 
-}  // namespace dosmake
+}  // namespace doscmd

@@ -2,7 +2,7 @@
 // commands, batch files, programs) and the state that lasts from one command to the next.
 #pragma once
 
-namespace dosmake {
+namespace doscmd {
 
 struct batch;
 
@@ -28,9 +28,13 @@ extern bool echoon;  // batch lines are shown before they run
 // interpreter ends with laststatus.
 extern bool stopping;
 
+// Puts the interpreter's state back as at the start of a process: statuses, echo, the
+// environment table, the switches of break and verify, the loops.
+void shellreset();
+
 // Runs the interpreter with its argument vector: "/c WORD ARGS" runs one command; with no
 // arguments, commands are read from standard input. Returns the exit status.
-int doscmd(int argc, char** argv, char** envp);
+int interpreter(int argc, char** argv, char** envp);
 
 // Runs one command line (in a batch file, already expanded) with its redirections, in batch b
 // (null outside batch files). With call set a batch file runs nested; otherwise, inside a batch,
@@ -47,4 +51,4 @@ int fail(const char* msg);
 // 1, and in a batch file (b not null) the whole run stops, since what follows may depend on it.
 void refuselong(batch* b);
 
-}  // namespace dosmake
+}  // namespace doscmd

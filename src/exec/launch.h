@@ -4,8 +4,9 @@
 namespace dosmake {
 
 // Runs the program with its argument part; returns the exit status word. Ends the run when the
-// program cannot be found or started, or when it was ended by Ctrl-C or a critical error.
-int runprogram(const char* program, const char* args);
+// program cannot be found or started, or when it was ended by Ctrl-C or a critical error. With
+// tointerp the command goes to the interpreter named by COMSPEC without a search.
+int runprogram(const char* program, const char* args, bool tointerp);
 
 // Set by tryprogram when the command must go to the command interpreter (a built-in command or
 // a batch file); cleared at the start of every runprogram.
@@ -13,6 +14,14 @@ extern bool interpflag;
 
 // Forgets the interpreter flag and the guarded target.
 void launchreset();
+
+// Whether the word, letter case counting, is one of the interpreter's built-in commands, which
+// go to the interpreter named by COMSPEC.
+bool isinternal(const char* word);
+
+// The i-th name (from 0) of the table of the interpreter's built-in commands, in byte order;
+// null past the last. The command interpreter's own table must agree with it.
+const char* internalname(int i);
 
 // The candidate buffer holding the file to run for program, or null.
 char* findprogram(const char* program);

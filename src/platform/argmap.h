@@ -13,6 +13,12 @@ namespace dosmake {
 // small.
 bool argword(const char* word, char* out, unsigned n);
 
+// Maps the words of a line of text in place, as the words of a host program's arguments are
+// mapped, unless the environment list received at start turns that off: for the names a program
+// reads from a file it is handed. Words are split at blanks and tabs, double quotes group blanks
+// into one word; the blanks and quotes stay where they are: "a b\c.c" gives "a b/C.C".
+void argline(char* line);
+
 // Whether the environment list (ended by a null entry) turns the mapping off: DOSMAKE_ARGMAP=0.
 bool argmapoff(char** env);
 

@@ -4,6 +4,7 @@
 #include "platform/argmap.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
+#include "platform/host.h"
 
 namespace dosmake {
 
@@ -54,6 +55,34 @@ bool argword(const char* word, char* out, unsigned n) {
   static char host[HOSTPATHSIZE];
   if (mappart(part, host)) std::memcpy(out + (part - word), host, std::strlen(host) + 1);
   return true;
+}
+
+void argline(char* line) {
+  if (argmapoff(hostenv())) return;
+  // A word's characters without its quotes, where each of them stands in the line, and the
+  // mapped word, as long as the word: the mapped characters go back to the same places.
+  static char word[HOSTPATHSIZE], mapped[HOSTPATHSIZE];
+  static char* at[HOSTPATHSIZE];
+  char* p = line;
+  for (;;) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p) return;
+    unsigned n = 0;
+    bool quoted = false, fits = true;
+    for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
+      if (*p == '"') {
+        quoted = !quoted;
+      } else if (n + 1 < HOSTPATHSIZE) {
+        at[n] = p;
+        word[n++] = *p;
+      } else {
+        fits = false;
+      }
+    }
+    word[n] = 0;
+    if (fits && argword(word, mapped, sizeof mapped) && std::strlen(mapped) == n)
+      for (unsigned i = 0; i < n; ++i) *at[i] = mapped[i];
+  }
 }
 
 bool argmapoff(char** env) {

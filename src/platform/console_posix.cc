@@ -20,6 +20,7 @@ void conreset() {
   outlen = 0;
   isterm = -1;
   capture = nullptr;
+  lost = false;
 }
 
 void concapture(std::string* sink) {

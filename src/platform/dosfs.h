@@ -1,31 +1,14 @@
-// Host services of the command interpreter beyond the make's: DOS wildcards and directory
-// listings, directories, file copy and rename, redirection. Name mapping, deletion, console,
-// clock and program launch are the make's own (files.h, console.h, clock.h, launch.h).
+// Host services of the command interpreter beyond the make's: directory listings, directories,
+// file copy and rename, redirection. Name mapping, deletion, console, clock and program launch
+// are the make's own (files.h, console.h, clock.h, launch.h); the DOS name rules, wildcards and
+// device names, are dosname.h.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/dosname.h"
+
 namespace dosmake {
-
-// Devices a file name can stand for: NUL, CON and the ports PRN, AUX, LPT1 to LPT3 and COM1 to
-// COM4, in any case, with or without a ':' or an extension, as the last component of the name
-// ("nul", "sub\NUL.txt", "con:", "lpt1"). This host has no printer or serial port: a port
-// takes what is written to it and discards it, and reading one gives nothing, as NUL does.
-enum devkind { notdevice, nuldevice, condevice, portdevice };
-devkind devicename(const char* dosname);
-
-// Whether the name holds a '*' or '?'.
-bool haswild(const char* name);
-
-// Whether a file name matches a DOS pattern, ignoring ASCII case. Base name and extension (split
-// at the last '.') are matched separately: '?' matches one character or the end of the field,
-// '*' the rest of the field. A pattern without '.' matches only names without an extension.
-bool wildmatch(const char* pattern, const char* name);
-
-// The name that a rename or copy pattern makes of a file name: per field, '?' takes the
-// character at that position, '*' the rest of the field, other characters stand for themselves.
-// False when out (of size n) is too small.
-bool wildrename(const char* name, const char* pattern, char* out, unsigned n);
 
 // One directory entry.
 struct dosentry {
@@ -79,6 +62,8 @@ long long diskfree(const char* dosdir);
 // Whether two names are the same existing file.
 bool samefile(const char* a, const char* b);
 
+// This host has no printer or serial port: a port named as a file (dosname.h) takes what is
+// written to it and discards it, and reading one gives nothing, as NUL does.
 enum copyresult { copyok, copynosource, copynodest, copynospace };
 
 // How copyfile copies: copyappend adds to the end of dst instead of truncating it; copytext reads

@@ -1,6 +1,6 @@
 // Host services of the command interpreter on a POSIX host.
 // Sections: listings and directories, copy and rename, redirection (the wildcards and device
-// names are the same on every host, in dosfs.cc).
+// names are the same on every host, in dosname.cc).
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>

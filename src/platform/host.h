@@ -25,6 +25,11 @@ char** hostenv();
 int hostversion();
 void sethostversion(int major);
 
+// The character that parts the entries of a search path such as PATH: ';' for a value written
+// the DOS way, else the host's own (':' on a POSIX host, where a value holding no ';' is the
+// host's form).
+char hostpathsep(const char* value);
+
 // The value of NAME in the environment list, or null. PATH comes back in its ';' form.
 const char* hostgetenv(const char* name);
 

@@ -20,9 +20,10 @@ namespace dosmake {
 static std::string ownpath;
 static std::vector<char*> envstore;
 static int osmajor = 6;
-static std::string pathvalue;  // PATH in its ';' form
-static int channelfd = -1;     // the private channel from the make, or -1
-static bool linetaken;         // its command line comes once
+static std::string pathvalue;     // PATH in its ';' form
+static std::string comspecentry;  // the COMSPEC entry added when the host has none
+static int channelfd = -1;        // the private channel from the make, or -1
+static bool linetaken;            // its command line comes once
 
 // Takes the channel "FD:PID" when this process is the one it was made for: the make that set it
 // is the parent, and FD is a socket. It is closed on every start of a program of ours.
@@ -100,17 +101,21 @@ void hoststart(int argc, char** argv, char** envp) {
   if (!comspec) {
     // As the operating system would at boot: the interpreter is the one beside this program.
     std::string dir = ownpath.substr(0, ownpath.find_last_of('/') + 1);
-    std::string entry = "COMSPEC=" + dir + "doscmd";
-    envstore.push_back(strdup(entry.c_str()));
+    comspecentry = "COMSPEC=" + dir + "doscmd";
+    envstore.push_back(comspecentry.data());
   }
   envstore.push_back(nullptr);
   pathvalue.clear();
   if (const char* p = hostgetenv("PATH")) {
     pathvalue = p;
-    if (pathvalue.find(';') == std::string::npos)
-      for (char& c : pathvalue)
-        if (c == ':') c = ';';
+    char sep = hostpathsep(p);
+    for (char& c : pathvalue)
+      if (c == sep) c = ';';
   }
+}
+
+char hostpathsep(const char* value) {
+  return std::strchr(value, ';') ? ';' : ':';
 }
 
 const char* hostpath() {

@@ -65,8 +65,8 @@ struct row {
   std::vector<std::string> absent = {};
   std::string input = "";
   std::vector<std::string> env = {};
-  std::vector<file> after = {};  // files that must hold exactly these bytes afterwards
-  std::string setup = "";        // a host command run in the directory first
+  std::vector<file> after = {};         // files that must hold exactly these bytes afterwards
+  std::string setup = "";               // a host command run in the directory first
   std::vector<std::string> empty = {};  // directories that must be empty afterwards
 };
 
@@ -590,8 +590,10 @@ TEST(Doscmd, TheCommandLine) {
       {"exit 259", {}, "", 3},
       {"exit 3x", {}, "Syntax error\n", 1},
       // exit ends every batch file and loop, the callers' too.
-      {"run", {{"run.bat", "@echo off\necho one\ncall inner\necho never\n"}, {"inner.bat", "@exit 7\n"}},
-       "one\n", 7},
+      {"run",
+       {{"run.bat", "@echo off\necho one\ncall inner\necho never\n"}, {"inner.bat", "@exit 7\n"}},
+       "one\n",
+       7},
       {"for %a in (5 6) do @exit %a", {}, "", 5},
       {.line = "rd e", .absent = {"e"}, .setup = "mkdir e"},
       {.line = "rmdir E", .absent = {"e"}, .setup = "mkdir e"},
@@ -613,7 +615,9 @@ TEST(Doscmd, TheCommandLine) {
        .after = {{"out.txt", "zero\r\none\r\n"}}},
       {.line = "echo one >> out.txt", .after = {{"out.txt", "one \r\n"}}},
       {"type con <in.txt", in, "line one\nline two\n"},
-      {.line = "type con<in.txt>out.txt", .files = in, .after = {{"out.txt", "line one\r\nline two\r\n"}}},
+      {.line = "type con<in.txt>out.txt",
+       .files = in,
+       .after = {{"out.txt", "line one\r\nline two\r\n"}}},
       {"echo \"a>b\" \"c<d\"", {}, "\"a>b\" \"c<d\"\n", 0, {}, {"b", "\"", "d"}},
       {"echo x >", {}, "Syntax error\n", 1},
       {"echo x > nodir\\out.txt", {}, "File creation error\n", 1},
@@ -683,11 +687,17 @@ TEST(Doscmd, Help) {
   EXPECT_EQ(got.status, 0);
   row rows[] = {
       {"rd /?", {}, "Removes an empty directory.\n\nRD path\nRMDIR path\n"},
-      {"cd/?", {}, "Shows the name of the current directory, or changes it.\n\nCD [path]\nCHDIR [path]\n"},
-      {"exit /?", {}, "Ends the command interpreter.\n\nEXIT [n]\n\n"
-                      "  n  The exit status, taken modulo 256 (0 when none).\n"},
-      {"if /? ", {}, "Runs a command when a condition holds.\n\nIF [NOT] ERRORLEVEL n command\n"
-                     "IF [NOT] EXIST name command\nIF [NOT] string1==string2 command\n"},
+      {"cd/?",
+       {},
+       "Shows the name of the current directory, or changes it.\n\nCD [path]\nCHDIR [path]\n"},
+      {"exit /?",
+       {},
+       "Ends the command interpreter.\n\nEXIT [n]\n\n"
+       "  n  The exit status, taken modulo 256 (0 when none).\n"},
+      {"if /? ",
+       {},
+       "Runs a command when a condition holds.\n\nIF [NOT] ERRORLEVEL n command\n"
+       "IF [NOT] EXIST name command\nIF [NOT] string1==string2 command\n"},
       {.line = "del /? > out.txt",
        .files = two,
        .present = {"a.c"},
@@ -698,10 +708,11 @@ TEST(Doscmd, Help) {
   };
   for (const row& r : rows) check(r);
   // Every built-in has a help of its own, with its name in capitals starting a usage line.
-  for (std::string name : {"break", "call", "cd", "chdir", "cls", "copy", "ctty", "date", "del",
-                           "dir", "echo", "erase", "exit", "for", "goto", "if", "md", "mkdir",
-                           "path", "pause", "prompt", "rd", "rem", "ren", "rename", "rmdir", "set",
-                           "shift", "time", "type", "ver", "verify", "vol"}) {
+  for (std::string name :
+       {"break", "call",  "cd",     "chdir", "cls",    "copy", "ctty",   "date",  "del",
+        "dir",   "echo",  "erase",  "exit",  "for",    "goto", "if",     "md",    "mkdir",
+        "path",  "pause", "prompt", "rd",    "rem",    "ren",  "rename", "rmdir", "set",
+        "shift", "time",  "type",   "ver",   "verify", "vol"}) {
     result h = box.runprog(program("doscmd"), {"/c", name, "/?"});
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -760,7 +771,8 @@ TEST(Doscmd, NamesAndLinesRefused) {
       batch("@echo off\necho %1%1 > out.txt\necho after\n", "run " + std::string(8198, 'x'),
             "Line too long\n", 1),
       batch("@echo off\ncall inner\necho after\n", "run", "Line too long\n", 1,
-            {{"inner.bat", "@echo off\nfor %%a in (" + std::string(8200, 'x') + ") do echo %%a%%a\n"}}),
+            {{"inner.bat",
+              "@echo off\nfor %%a in (" + std::string(8200, 'x') + ") do echo %%a%%a\n"}}),
       // Calls nest 64 deep.
       batch("@call run\n", "run", "Insufficient memory\n", 1),
   };
@@ -784,7 +796,7 @@ TEST(Doscmd, RedirectionOntoAFullDisk) {
     bool filled;  // the disk is full before the command starts
     std::string out;
     int status;
-    std::string left;  // the names on the disk afterwards
+    std::string left;       // the names on the disk afterwards
     std::string keep = "";  // what full\keep holds afterwards
   } rows[] = {
       {"type big > full\\out", false, "Insufficient disk space\r\n", 1, "keep\n", "old\r\n"},
@@ -805,12 +817,13 @@ TEST(Doscmd, RedirectionOntoAFullDisk) {
     script += "printf 'old\\r\\n' > full/keep\n";
     if (r.filled) script += "cat /dev/zero > full/fill 2>/dev/null\n";
     script += "TMPDIR=full '" + program("doscmd") + "' /c '" + r.line + "' > out" + n +
-              "; echo $? > status" + n + "; ls -A full > left" + n +
-              "; cat full/keep > keep" + n + " 2>/dev/null; rm -f full/*\n";
+              "; echo $? > status" + n + "; ls -A full > left" + n + "; cat full/keep > keep" + n +
+              " 2>/dev/null; rm -f full/*\n";
   }
   box.write("script", script);
   box.shell("mkdir full && unshare -rm sh script; echo $? > unshared");
-  if (box.read("unshared") != "0\n") GTEST_SKIP() << "no file system of our own can be mounted here";
+  if (box.read("unshared") != "0\n")
+    GTEST_SKIP() << "no file system of our own can be mounted here";
   i = 0;
   for (const auto& r : rows) {
     SCOPED_TRACE(r.line);

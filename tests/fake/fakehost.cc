@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/argmap.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -384,6 +385,21 @@ int interplaunch(const char* program, const char* tail, const char* line, char* 
 }
 
 bool takedir(const char* hostdir) {
+  return false;
+}
+
+// --- argmap.h: names are handed over as written
+
+bool argword(const char* word, char* out, unsigned n) {
+  size_t len = std::strlen(word);
+  if (len + 1 > n) return false;
+  std::memcpy(out, word, len + 1);
+  return true;
+}
+
+void argline(char* line) {}
+
+bool argmapoff(char** env) {
   return false;
 }
 

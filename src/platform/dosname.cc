@@ -1,6 +1,5 @@
-// The DOS name rules of the command interpreter's host services, the same on every host:
-// device names and wildcards.
-#include "platform/dosfs.h"
+// The DOS name rules, the same on every host: device names and wildcards.
+#include "platform/dosname.h"
 
 #include <cstring>
 #include <string>
