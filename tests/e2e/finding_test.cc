@@ -22,7 +22,8 @@ const std::vector<file> tools = {
     {"spoil", "#!/bin/sh\necho half > \"$1\"\nexit 1\n", T0, true},
 };
 
-struct row {
+// A row of these tables: the harness's row with its fields in the order these tables read best.
+struct findrow {
   const char* what;
   std::string makefile;
   std::vector<std::string> args;
@@ -33,17 +34,18 @@ struct row {
   std::vector<std::string> absent = {};
 };
 
-void check(const std::vector<row>& rows) {
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.what);
-    sandbox box(tools);
-    for (const file& f : r.files) box.write(f);
-    box.write("makefile", r.makefile);
-    result got = box.run(r.args);
-    EXPECT_EQ(got.out, SIGNON + r.out);
-    EXPECT_EQ(got.status, r.status);
-    for (const std::string& name : r.present) EXPECT_TRUE(box.exists(name)) << name;
-    for (const std::string& name : r.absent) EXPECT_FALSE(box.exists(name)) << name;
+void check(const std::vector<findrow>& rows) {
+  for (const findrow& r : rows) {
+    row full;
+    full.what = r.what;
+    full.makefile = r.makefile;
+    full.files = r.files;
+    full.args = r.args;
+    full.out = r.out;
+    full.status = r.status;
+    full.present = r.present;
+    full.absent = r.absent;
+    e2e::check(full, tools);
   }
 }
 
