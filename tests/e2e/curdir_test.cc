@@ -45,6 +45,14 @@ TEST(CurDir, TheMakeLooksUpNamesInTheNewDirectory) {
       {.makefile = "all: first second\nfirst:\n\tcd sub\nsecond: made.txt\n\ttype made.txt\n",
        .files = {{"SUB/MADE.TXT", "made\r\n", T2}, {"SUB/SECOND", "", T1}},
        .out = memline() + "\tcd sub\r\n\ttype made.txt\r\nmade\r\n"},
+      // A name looked up in the old directory is looked up afresh in the new one: .\made.txt
+      // finds the top's MADE.TXT, made.txt after the cd finds sub's Made.Txt.
+      {.makefile =
+           "all: first second\nfirst: .\\made.txt\n\tcd sub\nsecond: made.txt\n\ttype made.txt\n",
+       .files = {{"MADE.TXT", "top\r\n", T1},
+                 {"SUB/Made.Txt", "sub\r\n", T3},
+                 {"SUB/SECOND", "", T2}},
+       .out = memline() + "\tcd sub\r\n\ttype made.txt\r\nsub\r\n"},
       // Without the cd it is not there.
       {.makefile = "all: first second\nfirst:\n\techo here\nsecond: made.txt\n\ttype made.txt\n",
        .files = {{"SUB/MADE.TXT", "made\r\n", T2}},
@@ -64,34 +72,41 @@ TEST(CurDir, WhatIsNotTaken) {
                  {"gone.bat", "@cd gone\r\n@del keep\r\n@rmself\r\n"},
                  {"GONE/rmself", "#!/bin/sh\nrm -f rmself && rmdir ../GONE\n", T0, true}},
        .out = memline() + "\tgone\r\n\ttype file\r\ntop\r\n",
-
        .absent = {"GONE"}},
       // Another interpreter named by COMSPEC, even one that runs doscmd in its turn, leaves the
       // directory alone.
-      {
-          .makefile = "all:\n\tcd sub\n\ttype file\n",
-          .files = {top, sub, {"shim", "#!/bin/sh\n\"$DOSCMD\" \"$@\"\n", T0, true}},
-          .env = {"COMSPEC=shim", "DOSCMD={doscmd}"},
-          .out = memline() + "\tcd sub\r\n\ttype file\r\ntop\r\n",
-      },
+      {.makefile = "all:\n\tcd sub\n\ttype file\n",
+       .files = {top, sub, {"shim", "#!/bin/sh\n\"$DOSCMD\" \"$@\"\n", T0, true}},
+       .env = {"COMSPEC=shim", "DOSCMD={doscmd}"},
+       .out = memline() + "\tcd sub\r\n\ttype file\r\ntop\r\n"},
   };
   for (const row& r : rows) check(r);
 }
 
-// The target of a failed command is the one it named at its launch, even when the command
-// changed the directory before it failed.
+// The target of a failed or interrupted command is the one it named at its launch, even when
+// the command changed the directory before it ended.
 TEST(CurDir, FailedTargetKeepsItsPathAtTheLaunch) {
-  row r = {
-      .makefile = "t.out:\n\tmk\n",
-      .files = {{"SUB/T.OUT", "old\r\n"},
-                {"mk.bat", "@echo x>t.out\r\n@cd sub\r\n@ren nosuch x\r\n"}},
-      .out =
-          memline() +
-          "\tmk\r\nDuplicate file name or file not found\r\n\r\n** error 1 ** deleting t.out\r\n",
-      .status = 1,
-      .present = {"SUB/T.OUT"},
-      .absent = {"t.out"}};
-  check(r);
+  row rows[] = {
+      {.makefile = "t.out:\n\tmk\n",
+       .files = {{"SUB/T.OUT", "old\r\n"},
+                 {"mk.bat", "@echo x>t.out\r\n@cd sub\r\n@ren nosuch x\r\n"}},
+       .out =
+           memline() +
+           "\tmk\r\nDuplicate file name or file not found\r\n\r\n** error 1 ** deleting t.out\r\n",
+       .status = 1,
+       .present = {"SUB/T.OUT"},
+       .absent = {"t.out"}},
+      // Ended by Ctrl-C in sub: the run ends silently, the half-made target goes.
+      {.makefile = "t.out:\n\tmk\n",
+       .files = {{"SUB/T.OUT", "old\r\n"},
+                 {"mk.bat", "@echo x>t.out\r\n@cd sub\r\n@intr\r\n"},
+                 {"SUB/intr", "#!/bin/sh\nkill -INT $$\n", T0, true}},
+       .out = memline() + "\tmk\r\n",
+       .status = 1,
+       .present = {"SUB/T.OUT"},
+       .absent = {"t.out"}},
+  };
+  for (const row& r : rows) check(r);
 }
 
 // The interpreter's line arrives with its quotes and blanks; the programs it starts see no
@@ -108,13 +123,11 @@ TEST(CurDir, TheLineArrivesWholeTheChannelGoesNoFurther) {
                   T0, true}},
        .out = memline() + "\tprobe\r\nnone\nno socket\n"},
       // A channel named in the environment by hand reaches nobody.
-      {
-          .makefile = "all:\n\tpeek\n\tprobe\n",
-          .files = {{"probe.bat", "@peek\r\n"},
-                    {"peek", "#!/bin/sh\necho ${DOSMAKE_CHANNEL-none}\n", T0, true}},
-          .env = {"DOSMAKE_CHANNEL=0:1"},
-          .out = memline() + "\tpeek\r\nnone\n\tprobe\r\nnone\n",
-      },
+      {.makefile = "all:\n\tpeek\n\tprobe\n",
+       .files = {{"probe.bat", "@peek\r\n"},
+                 {"peek", "#!/bin/sh\necho ${DOSMAKE_CHANNEL-none}\n", T0, true}},
+       .env = {"DOSMAKE_CHANNEL=0:1"},
+       .out = memline() + "\tpeek\r\nnone\n\tprobe\r\nnone\n"},
   };
   for (const row& r : rows) check(r);
 }

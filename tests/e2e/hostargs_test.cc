@@ -73,9 +73,12 @@ TEST(HostArgs, InterpreterLineUnmappedItsProgramsMapped) {
       command("type inc\\util.h",
               "#include <stdio.h>\nstatic int say(void) { puts(\"built\"); return 0; }\n"),
       command("run src\\main.c", "[SRC/MAIN.C]\n"),
+      // The interpreter follows its own environment.
+      command("off src\\main.c", "[src\\main.c]\n"),
   };
   std::vector<file> files = tree;
   files.push_back({"run.bat", "@show %1\r\n"});
+  files.push_back({"off.bat", "@set DOSMAKE_ARGMAP=0\r\n@show %1\r\n"});
   for (const row& r : rows) check(r, files);
 }
 
