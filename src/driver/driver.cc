@@ -8,6 +8,7 @@
 #include "base/input.h"
 #include "base/path.h"
 #include "driver/options.h"
+#include "engine/batch.h"
 #include "engine/make.h"
 #include "exec/launch.h"
 #include "graph/graph.h"
@@ -42,6 +43,7 @@ void runreset() {
   interpreset();
   graphreset();
   pathsreset();
+  batchreset();
   makereset();
   launchreset();
   envlist = nullptr;
@@ -117,6 +119,7 @@ void run(int argc, char** argv, char** envp) {
   } else {
     for (char** t = targets; *t; ++t) make(definefile(*t, newstr("")));
   }
+  runbatch();
   endrun(0);
 }
 

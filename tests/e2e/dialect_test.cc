@@ -491,10 +491,17 @@ TEST(Commands, BracesOfImplicitRules) {
   };
   const std::vector<file> ac = {{"a.c", "", T0}};
   check({
-      {"the example, one command per target",
+      {"the example: the three compiles are batched into one",
        ON + design,
        {"-n"},
-       made("\tcc -c a.c\n\tcc -c b.c\n\tcc -c c.c\n\tar r all.lib a.obj b.obj c.obj\n"),
+       made("\tcc -c a.c b.c c.c\n\tar r all.lib a.obj b.obj c.obj\n"),
+       0,
+       abc},
+      {"a block of two lines is not batched: one command per target, braces removed",
+       ON + ".c.obj:\n\tcc -c{ $<}\n\t@rem\nall.lib: a.obj b.obj c.obj\n\tar r all.lib $**\n",
+       {"-n"},
+       made("\tcc -c a.c\n\t@rem\n\tcc -c b.c\n\t@rem\n\tcc -c c.c\n\t@rem\n"
+            "\tar r all.lib a.obj b.obj c.obj\n"),
        0,
        abc},
       {"switched off: braces stay",
