@@ -67,6 +67,11 @@ TEST(CurDir, TheMakeLooksUpNamesInTheNewDirectory) {
       {"all: first second\nfirst:\n\tcd sub\nsecond: made.txt\n\ttype made.txt\n",
        {{"SUB/MADE.TXT", "made\r\n", T2}, {"SUB/SECOND", "", T1}},
        "\tcd sub\r\n\ttype made.txt\r\nmade\r\n"},
+      // A name looked up in the old directory is looked up afresh in the new one: .\made.txt
+      // finds the top's MADE.TXT, made.txt after the cd finds sub's Made.Txt.
+      {"all: first second\nfirst: .\\made.txt\n\tcd sub\nsecond: made.txt\n\ttype made.txt\n",
+       {{"MADE.TXT", "top\r\n", T1}, {"SUB/Made.Txt", "sub\r\n", T3}, {"SUB/SECOND", "", T2}},
+       "\tcd sub\r\n\ttype made.txt\r\nsub\r\n"},
       // Without the cd it is not there.
       {"all: first second\nfirst:\n\techo here\nsecond: made.txt\n\ttype made.txt\n",
        {{"SUB/MADE.TXT", "made\r\n", T2}},
@@ -101,16 +106,27 @@ TEST(CurDir, WhatIsNotTaken) {
   for (const row& r : rows) check(r);
 }
 
-// The target of a failed command is the one it named at its launch, even when the command
-// changed the directory before it failed.
+// The target of a failed or interrupted command is the one it named at its launch, even when
+// the command changed the directory before it ended.
 TEST(CurDir, FailedTargetKeepsItsPathAtTheLaunch) {
-  row r = {"t.out:\n\tmk\n",
-           {{"SUB/T.OUT", "old\r\n"}, {"mk.bat", "@echo x>t.out\r\n@cd sub\r\n@ren nosuch x\r\n"}},
-           "\tmk\r\nDuplicate file name or file not found\r\n\r\n** error 1 ** deleting t.out\r\n",
-           1,
-           {"SUB/T.OUT"},
-           {"t.out"}};
-  check(r);
+  row rows[] = {
+      {"t.out:\n\tmk\n",
+       {{"SUB/T.OUT", "old\r\n"}, {"mk.bat", "@echo x>t.out\r\n@cd sub\r\n@ren nosuch x\r\n"}},
+       "\tmk\r\nDuplicate file name or file not found\r\n\r\n** error 1 ** deleting t.out\r\n",
+       1,
+       {"SUB/T.OUT"},
+       {"t.out"}},
+      // Ended by Ctrl-C in sub: the run ends silently, the half-made target goes.
+      {"t.out:\n\tmk\n",
+       {{"SUB/T.OUT", "old\r\n"},
+        {"mk.bat", "@echo x>t.out\r\n@cd sub\r\n@intr\r\n"},
+        {"SUB/intr", "#!/bin/sh\nkill -INT $$\n", T0, true}},
+       "\tmk\r\n",
+       1,
+       {"SUB/T.OUT"},
+       {"t.out"}},
+  };
+  for (const row& r : rows) check(r);
 }
 
 // The interpreter's line arrives with its quotes and blanks; the programs it starts see no

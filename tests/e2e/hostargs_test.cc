@@ -80,11 +80,14 @@ TEST(HostArgs, InterpreterLineUnmappedItsProgramsMapped) {
       {"type inc\\util.h",
        "#include <stdio.h>\nstatic int say(void) { puts(\"built\"); return 0; }\n"},
       {"run src\\main.c", "[SRC/MAIN.C]\n"},
+      // The interpreter follows its own environment.
+      {"off src\\main.c", "[src\\main.c]\n"},
   };
   for (row r : rows) {
     SCOPED_TRACE(r.command);
     sandbox box(tree);
     box.write("run.bat", "@show %1\r\n");
+    box.write("off.bat", "@set DOSMAKE_ARGMAP=0\r\n@show %1\r\n");
     box.write("makefile", "t:\n\t" + r.command + "\n");
     result got = box.run({}, r.env);
     EXPECT_EQ(got.out, SIGNON + memline() + "\t" + r.command + "\r\n" + r.out);
