@@ -11,6 +11,7 @@
 #include "engine/make.h"
 #include "exec/launch.h"
 #include "graph/graph.h"
+#include "graph/paths.h"
 #include "macros/dialect.h"
 #include "macros/expand.h"
 #include "macros/table.h"
@@ -40,6 +41,7 @@ void runreset() {
   evalifreset();
   interpreset();
   graphreset();
+  pathsreset();
   makereset();
   launchreset();
   envlist = nullptr;
