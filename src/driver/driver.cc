@@ -6,6 +6,7 @@
 
 #include "driver/diag.h"
 #include "driver/options.h"
+#include "exec/inlinefiles.h"
 #include "exec/launch.h"
 #include "exec/path.h"
 #include "graph/graph.h"
@@ -17,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/memory.h"
+#include "platform/temps.h"
 #include "reader/control.h"
 #include "reader/evalif.h"
 #include "reader/input.h"
@@ -42,6 +44,8 @@ void runreset() {
   graphreset();
   makereset();
   launchreset();
+  inlinereset();
+  tempreset();
   envlist = nullptr;
 }
 

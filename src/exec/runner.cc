@@ -6,6 +6,7 @@
 
 #include "driver/diag.h"
 #include "driver/options.h"
+#include "exec/inlinefiles.h"
 #include "exec/launch.h"
 #include "macros/expand.h"
 #include "platform/files.h"
@@ -35,9 +36,12 @@ void runcommands(const char* macrofile, cmdnode* block, const char* target) {
   macroname[n] = 0;
 
   for (cmdnode* cmd = block; cmd; cmd = cmd->next) {
-    expandcommand(cmd->text, macroname);
+    const char* text = cmd->text;
+    if (cmd->inlines) text = writeinline(cmd, macroname, noexecflag != 0);
+    expandcommand(text, macroname);
     if (noexecflag) {
       message("\t%s\n", linebuf);
+      if (cmd->inlines) listinline(cmd, macroname);
       continue;
     }
 
@@ -81,6 +85,7 @@ void runcommands(const char* macrofile, cmdnode* block, const char* target) {
     int code = runprogram(word, args);
     guardtarget(nullptr);
     if (traceflag) message("exit code = %d cutoff = %d\n", code, cutoff);
+    removeinline();
     if (code < 0 || code > cutoff) {
       fileremove(target);
       message("\n** error %d ** deleting %s\n", code, target);

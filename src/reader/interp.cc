@@ -5,9 +5,11 @@
 
 #include "driver/diag.h"
 #include "driver/options.h"
+#include "macros/dialect.h"
 #include "macros/expand.h"
 #include "macros/table.h"
 #include "reader/control.h"
+#include "reader/inlines.h"
 #include "reader/input.h"
 
 namespace dosmake {
@@ -209,6 +211,8 @@ cmdnode* readcmds() {
     *outpos = 0;
     for (; c != '\n' && c != EOFCH; c = nextch()) outch(c);
     last = interpcmd(last);
+    // In the extended dialect the lines after it may be the content of inline files it opens.
+    if (extended()) readinline(last, c == '\n' ? lineno - 1 : lineno);
     if (!head) head = last;
   }
 }
