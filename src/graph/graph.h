@@ -9,7 +9,7 @@ struct inlinenode;
 
 struct cmdnode {
   cmdnode* next;
-  const char* text;  // the command as read, unexpanded, leading blanks removed
+  const char* text;               // the command as read, unexpanded, leading blanks removed
   inlinenode* inlines = nullptr;  // the inline files the command opens, in order
 };
 

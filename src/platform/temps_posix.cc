@@ -172,7 +172,10 @@ bool tempchild(bool running) {
 
 void tempreset() {
   blocked b;
-  for (heldfile& h : held) std::free(h.path);
+  for (heldfile& h : held) {
+    if (h.fd >= 0) close(h.fd);
+    std::free(h.path);
+  }
   held.clear();
   nheld = 0;
   uninstall();

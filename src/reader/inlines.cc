@@ -15,16 +15,13 @@ namespace dosmake {
 namespace {
 
 // The openers of text, in order, linked after *link; returns how many. "&&" before a blank or
-// the end opens nothing, and a "$" takes the character after it along, so "$&&|" is the macro
-// "$&" followed by "&|", while "$$&&|" is a "$" and an opener.
+// the end opens nothing, and an "&" right after a "$" is the macro "$&": "$&&|" is "$&" and "&|".
+// ("$$" is no escape in commands, so "$$&&|" holds "$&" too.)
 unsigned findopeners(const char* text, int32_t line, inlinenode** link) {
   unsigned n = 0;
   for (const char* p = text; *p; ++p) {
-    if (*p == '$') {
-      if (!*++p) break;
-      continue;
-    }
     if (p[0] != '&' || p[1] != '&' || !p[2] || p[2] == ' ') continue;
+    if (p > text && p[-1] == '$') continue;
     inlinenode* in = static_cast<inlinenode*>(getmem(sizeof(inlinenode)));
     in->next = nullptr;
     in->delim = p[2];
