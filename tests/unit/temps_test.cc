@@ -50,6 +50,7 @@ TEST_F(Temps, RemovedAtTheEndFromAnotherDirectory) {
   ASSERT_EQ(chdir(".."), 0);
   EXPECT_FALSE(present("dm000000.tmp"));
   EXPECT_FALSE(present("dm000001.tmp"));
+  tempsweep();  // the child's end removed them; here they are only forgotten
 }
 
 TEST_F(Temps, ASignalWhileTheSystemRunsRemovesThemAndEndsTheRun) {
