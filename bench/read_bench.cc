@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "driver/diag.h"
+#include "base/diag.h"
+#include "base/input.h"
 #include "platform/console.h"
-#include "reader/input.h"
 #include "reader/interp.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/diag.h"
+#include "base/diag.h"
+#include "base/input.h"
 #include "macros/dialect.h"
 #include "macros/table.h"
 #include "platform/console.h"
 #include "reader/control.h"
 #include "reader/evalif.h"
-#include "reader/input.h"
 #include "reader/interp.h"
 
 namespace {

@@ -4,13 +4,14 @@
 #include <cstring>
 #include <new>
 
-#include "driver/diag.h"
+#include "base/diag.h"
+#include "base/input.h"
+#include "base/path.h"
 #include "driver/options.h"
+#include "engine/make.h"
 #include "exec/inlinefiles.h"
 #include "exec/launch.h"
-#include "exec/path.h"
 #include "graph/graph.h"
-#include "graph/make.h"
 #include "macros/dialect.h"
 #include "macros/expand.h"
 #include "macros/table.h"
@@ -21,7 +22,6 @@
 #include "platform/temps.h"
 #include "reader/control.h"
 #include "reader/evalif.h"
-#include "reader/input.h"
 #include "reader/interp.h"
 
 namespace dosmake {
@@ -33,7 +33,7 @@ void runreset() {
   conreset();
   filesreset();
   diagreset();
-  optionsreset();
+  flagsreset();
   tablereset();
   dialectreset();
   expandreset();

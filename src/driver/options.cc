@@ -3,25 +3,10 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
+#include "base/diag.h"
 #include "macros/table.h"
 
 namespace dosmake {
-
-int16_t traceflag;
-int16_t usageflag;
-int16_t autodepflag;
-int16_t noexecflag;
-int16_t silentflag;
-
-const char* makefilename = "makefile";
-incdir* incdirs;
-
-void optionsreset() {
-  traceflag = usageflag = autodepflag = noexecflag = silentflag = 0;
-  makefilename = "makefile";
-  incdirs = nullptr;
-}
 
 struct option {
   int16_t ch;

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 #include "macros/expand.h"
+#include "platform/argmap.h"
 #include "platform/files.h"
 #include "platform/temps.h"
 
@@ -36,10 +37,10 @@ void nextname(char* name) {
   for (int i = 7; n; --i, n /= 10) name[i] = static_cast<char>('0' + n % 10);
 }
 
-// The text a host program should read for a content line. Each word goes as the launch hands a
-// host program its arguments, since the program reads the names of the file as it reads its
-// argument vector: this is the one place that mapping applies to content.
-void hostcontent(const char* line, std::string* out) {
+// The text a host program reads for a content line: its words mapped as the launch maps a host
+// program's arguments, since the program reads the names of the file as it reads its arguments.
+void hostcontent(char* line, std::string* out) {
+  argline(line);
   *out = line;
 }
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 #include "macros/expand.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -29,27 +29,16 @@ constexpr int NINTERNALS = sizeof internals / sizeof internals[0];
 constexpr unsigned PATHLIMIT = 79;  // a candidate built from PATH holds at most 78 characters
 constexpr unsigned DIRLIMIT = 64;   // a PATH entry with its backslash, at most 63
 constexpr unsigned CMDLIMIT = 128;  // the interpreter's command line, at most 127
+constexpr unsigned HOSTPATHSIZE = 4096;
 
 // Room for any program word as written (it comes from the line buffer) and a probe's extension.
-char candidate[LINESIZE + 5];
+char candidate[LINEMAX + 5];
 char interpcmd[CMDLIMIT];
+// The directory the last interpreter run ended in, as it reported it; "" when none.
+char interpdir[HOSTPATHSIZE];
 
 const char* guardname;
 filestate guardbefore;
-
-bool isinternal(const char* word) {
-  int lo = 0, hi = NINTERNALS - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int c = std::strcmp(word, internals[mid]);
-    if (c == 0) return true;
-    if (c < 0)
-      hi = mid - 1;
-    else
-      lo = mid + 1;
-  }
-  return false;
-}
 
 // A ".bat" named with its extension goes to the interpreter like one found by probing, since
 // the launch itself cannot run a batch file.
@@ -71,10 +60,29 @@ bool isbatch(const char* ext) {
 
 }  // namespace
 
+bool isinternal(const char* word) {
+  int lo = 0, hi = NINTERNALS - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int c = std::strcmp(word, internals[mid]);
+    if (c == 0) return true;
+    if (c < 0)
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  return false;
+}
+
+const char* internalname(int i) {
+  return i >= 0 && i < NINTERNALS ? internals[i] : nullptr;
+}
+
 void launchreset() {
   interpflag = false;
   guardname = nullptr;
   guardbefore = {};
+  interpdir[0] = 0;
 }
 
 void appendarg(unsigned limit, char* buf, const char* text) {
@@ -114,7 +122,7 @@ bool tryprogram(char* candidate) {
 
 char* findprogram(const char* program) {
   size_t len = std::strlen(program);
-  if (len > LINESIZE) return nullptr;  // longer than any command line can hold
+  if (len > LINEMAX) return nullptr;  // longer than any command line can hold
   std::memcpy(candidate, program, len + 1);
   if (tryprogram(candidate)) return candidate;
 
@@ -155,11 +163,19 @@ int runprogram(const char* program, const char* args) {
     if (traceflag && p) message("s = %s cmd = %s\n", p, interpcmd);
   }
   if (!p) fatal("Unable to execute command: %s", program);
-  int status = hostlaunch(p, args);
+  // The interpreter gets its line unmapped (it maps names itself), and with its quotes through
+  // the channel: "/c " and then the line.
+  int status = interpflag ? interplaunch(p, args, interpcmd + 3, interpdir, sizeof interpdir)
+                          : hostlaunch(p, args);
   if (status == -1) fatal("Unable to execute command: %s", program);
   int how = (status >> 8) & 0xff;
   if (how == 1 || how == 2) interrupted();
   return status;
+}
+
+void takeinterpdir() {
+  if (interpdir[0]) takedir(interpdir);
+  interpdir[0] = 0;
 }
 
 void guardtarget(const char* target) {

@@ -14,6 +14,14 @@ extern bool interpflag;
 // Forgets the interpreter flag and the guarded target.
 void launchreset();
 
+// Whether the word, letter case counting, is one of the interpreter's built-in commands, which
+// go to the interpreter named by COMSPEC.
+bool isinternal(const char* word);
+
+// The i-th name (from 0) of the table of the interpreter's built-in commands, in byte order;
+// null past the last. The command interpreter's own table must agree with it.
+const char* internalname(int i);
+
 // The candidate buffer holding the file to run for program, or null.
 char* findprogram(const char* program);
 
@@ -23,6 +31,10 @@ bool tryprogram(char* candidate);
 // Appends text to buf, or ends the run with "Command arguments too long" when the result would
 // reach limit characters.
 void appendarg(unsigned limit, char* buf, const char* text);
+
+// Takes as the current directory the one that the command interpreter last run ended in, when it
+// reported one that still exists: a "cd" it ran holds for the make and the commands after it.
+void takeinterpdir();
 
 // Names the target of the commands about to run (null: none) and notes its file's state. When a
 // command is then ended by Ctrl-C or a critical error, runprogram deletes the target if its file

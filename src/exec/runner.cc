@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 #include "exec/inlinefiles.h"
 #include "exec/launch.h"
 #include "macros/expand.h"
@@ -20,7 +20,7 @@ constexpr long MAXCUTOFF = 32767;
 
 // The runner's own copy of the macro file name, which may stand in the name buffer that the
 // expansion reuses. It holds the whole name: file-name macros see what splitpath would have seen.
-char macroname[LINESIZE + 1];
+char macroname[LINEMAX + 1];
 
 char* skipblanks(char* p) {
   while (*p == ' ') p++;
@@ -31,7 +31,7 @@ char* skipblanks(char* p) {
 
 void runcommands(const char* macrofile, cmdnode* block, const char* target) {
   size_t n = std::strlen(macrofile);
-  if (n > LINESIZE) n = LINESIZE;
+  if (n > LINEMAX) n = LINEMAX;
   std::memcpy(macroname, macrofile, n);
   macroname[n] = 0;
 
@@ -91,6 +91,9 @@ void runcommands(const char* macrofile, cmdnode* block, const char* target) {
       message("\n** error %d ** deleting %s\n", code, target);
       endrun(1);
     }
+    // After the failed target's deletion, which names it as at the launch, and before anything
+    // else is looked up.
+    takeinterpdir();
   }
 }
 

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 
 namespace dosmake {
 
@@ -174,7 +174,17 @@ rulenode* defineedepend(extnode* target, extnode* source) {
 }
 
 void adddepend(filenode* target, char* name, char* dir) {
-  filenode* file = definefile(name, dir);
+  linkdepend(target, definefile(name, dir));
+}
+
+void ownlist(filenode* target) {
+  depnode* shared = target->depends;
+  if (!shared || shared->owner == target) return;
+  target->depends = nullptr;
+  for (depnode* d = shared; d; d = d->next) linkdepend(target, d->file);
+}
+
+void linkdepend(filenode* target, filenode* file) {
   depnode* head = target->depends;
   if (head && linked(head, file)) return;
   depnode* d = static_cast<depnode*>(getmem(sizeof(depnode)));
@@ -182,10 +192,13 @@ void adddepend(filenode* target, char* name, char* dir) {
   d->file = file;
   d->last = nullptr;
   d->length = 0;
-  if (!head)
+  d->owner = nullptr;
+  if (!head) {
     target->depends = head = d;
-  else
+    d->owner = target;
+  } else {
     head->last->next = d;
+  }
   head->last = d;
   ++head->length;
 }

@@ -29,8 +29,9 @@ struct extnode;
 struct depnode {
   depnode* next;
   struct filenode* file;
-  depnode* last = nullptr;  // on the first link of a list: the list's last link
-  unsigned length = 0;      // on the first link of a list: the number of links
+  depnode* last = nullptr;    // on the first link of a list: the list's last link
+  unsigned length = 0;        // on the first link of a list: the number of links
+  filenode* owner = nullptr;  // on the first link of a list: the target that made it
 };
 
 struct filenode {
@@ -74,6 +75,13 @@ rulenode* defineedepend(extnode* target, extnode* source);
 
 // Links the file (name, dir) as a dependency of target unless it is linked already.
 void adddepend(filenode* target, char* name, char* dir);
+
+// Links file as a dependency of target unless it is linked already.
+void linkdepend(filenode* target, filenode* file);
+
+// Gives target a dependency list of its own: a list it shares with the other targets of a rule
+// line is copied for it first, so that what is added to it later is added to target alone.
+void ownlist(filenode* target);
 
 // A new command line after previous (which may be null).
 cmdnode* addcommand(cmdnode* previous, const char* text);

@@ -3,17 +3,22 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
-#include "exec/path.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "base/input.h"
+#include "base/path.h"
+#include "macros/dialect.h"
 #include "macros/table.h"
-#include "reader/input.h"
 
 namespace dosmake {
 
-char linebuf[LINESIZE + 1];
+char linebuf[LINEMAX + 1];
 char* outpos = linebuf;
 char namebuf[NAMESIZE];
+int linecap = LINESIZE;
+
+static bool onemessage;  // report an overflow once for the line
+static bool overflowed;  // the line has reported its overflow
 
 static const char* overflow = "Rule line too long";
 static const char* Pullp = "";
@@ -28,6 +33,8 @@ void expandreset() {
   clearline();
   namebuf[0] = 0;
   overflow = "Rule line too long";
+  linecap = LINESIZE;
+  onemessage = overflowed = false;
   Pullp = "";
   current = nullptr;
   fdrive[0] = fdir[0] = fbase[0] = fext[0] = 0;
@@ -38,11 +45,19 @@ void clearline() {
   *outpos = 0;
 }
 
+void takecapacity(int on) {
+  linecap = on ? LINEMAX : LINESIZE;
+  onemessage = on != 0;
+  overflowed = false;
+}
+
 void outch(int c) {
-  if (outpos - linebuf < LINESIZE)
+  if (outpos - linebuf < linecap) {
     *outpos++ = static_cast<char>(c);
-  else
+  } else if (!onemessage || !overflowed) {
+    overflowed = true;
     error(overflow);
+  }
   *outpos = 0;
 }
 
@@ -187,17 +202,20 @@ static void expandline(int c, bool directive) {
 }
 
 void expanddirective(int c) {
+  takecapacity(extended());
   overflow = "If statement too long";
   expandline(c, true);
 }
 
 void expandrule(int c) {
+  takecapacity(extended());
   overflow = "Rule line too long";
   expandline(c, false);
 }
 
 void expandcommand(const char* command, const char* filename) {
   splitpath(filename, fdrive, fdir, fbase, fext);
+  takecapacity(extmaking());
   overflow = "Command too long";
   Pullp = command;
   clearline();

@@ -3,12 +3,18 @@
 
 namespace dosmake {
 
-constexpr int LINESIZE = 2048;  // characters the line buffer holds
+constexpr int LINESIZE = 2048;  // characters the line buffer holds in the base dialect
+constexpr int LINEMAX = 16384;  // characters it holds in the extended dialect: its size
 constexpr int NAMESIZE = 512;   // bytes of the name buffer, terminator included
 
-extern char linebuf[LINESIZE + 1];
+extern char linebuf[LINEMAX + 1];
 extern char* outpos;
 extern char namebuf[NAMESIZE];
+extern int linecap;  // the characters the line buffer holds for the line being formed
+
+// Takes the capacity for a new line from the dialect state on (1: extended): LINEMAX and one
+// overflow message for the line, or LINESIZE and one message per character dropped.
+void takecapacity(int on);
 
 // Empties the line and name buffers and forgets the text being expanded.
 void expandreset();
@@ -17,8 +23,11 @@ void expandreset();
 void clearline();
 
 // Appends c to the line buffer; when it is full the character is dropped and the overflow
-// message in force is reported as an error.
+// message in force is reported as an error (in the extended dialect once per line).
 void outch(int c);
+
+// The capacity and message of each entry point below are taken from the dialect when it starts:
+// the reading state for a directive or rule line, the making state for a command.
 
 // Expands the rest of a directive line ($(NAME) undefined gives "0"; $d(NAME)) from the stream,
 // starting with the character c already read. Overflow: "If statement too long".

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 #include "macros/dialect.h"
 
 namespace dosmake {

@@ -12,6 +12,10 @@ void conputc(int c);
 // Writes every buffered byte to standard output.
 void conflush();
 
+// Sets the mark that output was lost (standard output refused bytes, as a full disk does) and
+// returns the mark it replaces. The command interpreter reads it around a redirection.
+bool conswaplost(bool lost);
+
 // Sends all further output to sink instead of standard output (null: standard output again).
 // Lets tests read exactly what was written.
 void concapture(std::string* sink);

@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -12,19 +13,55 @@
 
 #include "platform/console.h"
 #include "platform/host.h"
+#include "platform/launch.h"
 
 namespace dosmake {
 
 static std::string ownpath;
 static std::vector<char*> envstore;
 static int osmajor = 6;
-static std::string pathvalue;  // PATH in its ';' form
+static std::string pathvalue;     // PATH in its ';' form
+static std::string comspecentry;  // the COMSPEC entry added when the host has none
+static int channelfd = -1;        // the private channel from the make, or -1
+static bool linetaken;            // its command line comes once
+
+// Takes the channel "FD:PID" when this process is the one it was made for: the make that set it
+// is the parent, and FD is a socket. It is closed on every start of a program of ours.
+static void takechannel(const char* value) {
+  char* end;
+  long fd = std::strtol(value, &end, 10);
+  if (*end != ':' || fd < 3 || fd > INT_MAX) return;
+  long pid = std::strtol(end + 1, &end, 10);
+  if (*end || pid != static_cast<long>(getppid())) return;
+  struct stat st;
+  int f = static_cast<int>(fd);
+  if (fstat(f, &st) != 0 || !S_ISSOCK(st.st_mode) || fcntl(f, F_SETFD, FD_CLOEXEC) != 0) return;
+  channelfd = f;
+}
+
+// Reports the current directory through the channel: its absolute host path ended by a NUL.
+static void reportdir() {
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf)) {
+    size_t len = std::strlen(buf) + 1, done = 0;
+    while (done < len) {
+      ssize_t w = write(channelfd, buf + done, len - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      done += static_cast<size_t>(w);
+    }
+  }
+  close(channelfd);
+  channelfd = -1;
+}
 
 void hostreset() {
   ownpath.clear();
   envstore.assign(1, nullptr);
   osmajor = 6;
   pathvalue.clear();
+  channelfd = -1;
+  linetaken = false;
 }
 
 void hoststart(int argc, char** argv, char** envp) {
@@ -49,25 +86,36 @@ void hoststart(int argc, char** argv, char** envp) {
     ownpath = argc > 0 && argv[0] ? argv[0] : "";
   }
   envstore.clear();
+  channelfd = -1;
+  linetaken = false;
   bool comspec = false;
+  size_t chanlen = std::strlen(CHANNELVAR);
   for (char** e = envp; e && *e; ++e) {
+    if (std::strncmp(*e, CHANNELVAR, chanlen) == 0) {
+      takechannel(*e + chanlen);
+      continue;
+    }
     envstore.push_back(*e);
     if (std::strncmp(*e, "COMSPEC=", 8) == 0) comspec = true;
   }
   if (!comspec) {
     // As the operating system would at boot: the interpreter is the one beside this program.
     std::string dir = ownpath.substr(0, ownpath.find_last_of('/') + 1);
-    std::string entry = "COMSPEC=" + dir + "doscmd";
-    envstore.push_back(strdup(entry.c_str()));
+    comspecentry = "COMSPEC=" + dir + "doscmd";
+    envstore.push_back(comspecentry.data());
   }
   envstore.push_back(nullptr);
   pathvalue.clear();
   if (const char* p = hostgetenv("PATH")) {
     pathvalue = p;
-    if (pathvalue.find(';') == std::string::npos)
-      for (char& c : pathvalue)
-        if (c == ':') c = ';';
+    char sep = hostpathsep(p);
+    for (char& c : pathvalue)
+      if (c == sep) c = ';';
   }
+}
+
+char hostpathsep(const char* value) {
+  return std::strchr(value, ';') ? ';' : ':';
 }
 
 const char* hostpath() {
@@ -101,8 +149,25 @@ char hostswitchchar() {
   return '/';
 }
 
+long hostcmdline(char* out, unsigned n) {
+  if (channelfd < 0 || linetaken) return -1;
+  linetaken = true;
+  long len = 0;
+  char buf[4096];
+  for (;;) {
+    ssize_t r = ::read(channelfd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    for (ssize_t i = 0; i < r; ++i, ++len)
+      if (static_cast<unsigned long>(len) + 1 < n) out[len] = buf[i];
+  }
+  if (static_cast<unsigned long>(len) < n) out[len] = 0;
+  return len;
+}
+
 void hostexit(int status) {
   conflush();
+  if (channelfd >= 0) reportdir();
   _exit(status);
 }
 

@@ -1,8 +1,8 @@
 // The !if condition evaluator: a table-driven lexer, primaries, and precedence climbing.
 #include "reader/evalif.h"
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 
 namespace dosmake {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 #include "macros/expand.h"
-#include "reader/input.h"
+#include "base/input.h"
 
 namespace dosmake {
 

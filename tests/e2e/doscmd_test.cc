@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <ctime>
 #include <regex>
 #include <string>
@@ -21,6 +22,9 @@ const std::vector<file> tools = {
     {"show", "#!/bin/sh\necho \"show $*\"\ncat\n", T0, true},
     {"intr", "#!/bin/sh\nkill -INT $$\n", T0, true},  // ends itself as a Ctrl-C would
 };
+
+// A program that reads standard input, for pipes.
+const file upper = {"upper", "#!/bin/sh\ntr a-z A-Z\n", T0, true};
 
 // The words of a command line as the make's launch passes them: split at blanks.
 std::vector<std::string> words(const std::string& line) {
@@ -68,15 +72,16 @@ std::string dirtime(std::time_t t) {
 
 struct row {
   std::string line;  // what follows "/c"
-  std::vector<file> files;
-  std::string out;  // bare line feeds; "{dir}" stands for the sandbox directory
+  std::vector<file> files = {};
+  std::string out = "";  // bare line feeds; "{dir}" stands for the sandbox directory
   int status = 0;
   std::vector<std::string> present = {};
   std::vector<std::string> absent = {};
   std::string input = "";
   std::vector<std::string> env = {};
-  std::vector<file> after = {};  // files that must hold exactly these bytes afterwards
-  std::string setup = "";        // a host command run in the directory first
+  std::vector<file> after = {};         // files that must hold exactly these bytes afterwards
+  std::string setup = "";               // a host command run in the directory first
+  std::vector<std::string> empty = {};  // directories that must be empty afterwards
 };
 
 void check(const row& r) {
@@ -95,6 +100,7 @@ void check(const row& r) {
   for (const std::string& name : r.absent) EXPECT_FALSE(box.exists(name)) << name;
   for (const file& f : r.after)
     EXPECT_EQ(box.exists(f.name) ? box.read(f.name) : "?", f.content) << f.name;
+  for (const std::string& d : r.empty) EXPECT_EQ(box.shell("ls -A " + d), "") << d;
 }
 
 const std::vector<file> two = {{"a.c", "aa\r\n", T0}, {"b.c", "bbb\r\n", T0}};
@@ -148,9 +154,8 @@ TEST(Doscmd, CommandsThatTouchNoFiles) {
       {"sub", {{"sub.bat/x", ""}}, "Bad command or file name\n", 1},
       {"for %a in (x) do echo %a", {}, "\n{dir}>echo x\nx\n"},
       {"for %a in (x) do @echo %a", {}, "x\n"},
-      // No command of that name: not a built-in, batch file or program. rd is not a built-in.
+      // No command of that name: not a built-in, batch file or program.
       {"nosuch x", {}, "Bad command or file name\n", 1},
-      {"rd sub", {}, "Bad command or file name\n", 1},
   };
   for (const row& r : rows) check(r);
 }
@@ -170,11 +175,14 @@ TEST(Doscmd, TheSwitch) {
       // An empty word comes back as "", so a batch file still counts it as a parameter.
       {{"/c", "echo", "", "two", ""}, "\"\" two \"\"\r\n", 0},
       {{"/c", "run", "", "two"}, "[\"\"] [two]\r\n", 0},
-      // A line up to 4095 characters runs; a longer one is refused rather than cut.
-      {{"/c", "echo", std::string(4090, 'x')}, std::string(4090, 'x') + "\r\n", 0},
-      {{"/c", "echo", std::string(4091, 'x')}, "Line too long\r\n", 1},
-      {{"/c", "echo", std::string(4090, 'x'), ">out.txt"}, "Line too long\r\n", 1},
-      {{"/cecho " + std::string(4091, 'x')}, "Line too long\r\n", 1},
+      // A line up to 16,400 characters runs; a longer one is refused rather than cut. The
+      // blanks at its end go first.
+      {{"/c", "echo", std::string(16395, 'x')}, std::string(16395, 'x') + "\r\n", 0},
+      {{"/c", "echo " + std::string(16395, 'x') + "   "}, std::string(16395, 'x') + "\r\n", 0},
+      {{"/c", "echo", std::string(16396, 'x')}, "Line too long\r\n", 1},
+      {{"/c", "echo", std::string(16390, 'x'), ">out.txt"}, "Line too long\r\n", 1},
+      {{"/cecho " + std::string(16396, 'x')}, "Line too long\r\n", 1},
+      {{"/c", "echo hi  \t "}, "hi\r\n", 0},
   };
   box.write("run.bat", "@echo [%1] [%2]\n");
   for (const auto& r : rows) {
@@ -582,6 +590,263 @@ TEST(Doscmd, RedirectionInABatchFile) {
   // The file of a redirection is there before the command runs.
   EXPECT_EQ(box.read("list.txt"), "list.txt\r\nout.txt\r\nshown.txt\r\n");
   EXPECT_FALSE(box.exists("nul"));
+}
+
+// The command line runs what a batch line runs, and more: exit, rd, pipes, redirection in every
+// place. Every pipe row keeps its temporary files in tmp, which must be empty afterwards.
+TEST(Doscmd, TheCommandLine) {
+  const std::string notrd = "Invalid path, not directory, or directory not empty\n";
+  const std::vector<file> in = {{"in.txt", "line one\r\nline two\r\n", T0}, upper};
+  const std::vector<file> runbat = {{"run.bat", "@echo off\necho from batch %1\n"}, upper};
+  row rows[] = {
+      {"exit", {}, ""},
+      {"exit 3", {}, "", 3},
+      {"exit 259", {}, "", 3},
+      {"exit 3x", {}, "Syntax error\n", 1},
+      // exit ends every batch file and loop, the callers' too.
+      {"run",
+       {{"run.bat", "@echo off\necho one\ncall inner\necho never\n"}, {"inner.bat", "@exit 7\n"}},
+       "one\n",
+       7},
+      {"for %a in (5 6) do @exit %a", {}, "", 5},
+      {.line = "rd e", .absent = {"e"}, .setup = "mkdir e"},
+      {.line = "rmdir E", .absent = {"e"}, .setup = "mkdir e"},
+      {"rd sub", {{"sub/x", ""}}, notrd, 1, {"sub/x"}},
+      {"rd nosuch", {}, notrd, 1},
+      {"rd a.c", two, notrd, 1, {"a.c"}},
+      {"rd .", {}, notrd, 1},
+      {"rd nul", {}, notrd, 1},
+      {"rd", {}, "Required parameter missing\n", 1},
+      // echo. writes what follows the dot; a blank before a redirection stays part of the text.
+      {.line = "echo.>x.txt", .after = {{"x.txt", "\r\n"}}},
+      {.line = "echo. a > x.txt", .after = {{"x.txt", " a \r\n"}}},
+      {.line = "echo hi>out.txt", .after = {{"out.txt", "hi\r\n"}}},
+      {.line = "echo hi > out.txt", .after = {{"out.txt", "hi \r\n"}}},
+      {.line = ">out.txt echo hi", .after = {{"out.txt", "hi\r\n"}}},
+      {.line = "echo a >out.txt b", .after = {{"out.txt", "a  b\r\n"}}},
+      {.line = "echo one>>out.txt",
+       .files = {{"out.txt", "zero\r\n"}},
+       .after = {{"out.txt", "zero\r\none\r\n"}}},
+      {.line = "echo one >> out.txt", .after = {{"out.txt", "one \r\n"}}},
+      {"type con <in.txt", in, "line one\nline two\n"},
+      {.line = "type con<in.txt>out.txt",
+       .files = in,
+       .after = {{"out.txt", "line one\r\nline two\r\n"}}},
+      {"echo \"a>b\" \"c<d\"", {}, "\"a>b\" \"c<d\"\n", 0, {}, {"b", "\"", "d"}},
+      {"echo x >", {}, "Syntax error\n", 1},
+      {"echo x > nodir\\out.txt", {}, "File creation error\n", 1},
+      {"type con < nofile", {}, "File not found\n", 1},
+      {.line = "if exist a.c echo yes > out.txt", .files = two, .after = {{"out.txt", "yes \r\n"}}},
+      // Pipes: each stage reads what the one before wrote; the status is the last stage's.
+      {"echo hello | type con", {upper}, "hello \n"},
+      {"echo hello|upper", {upper}, "HELLO\n"},
+      {"echo abc | upper | type con", {upper}, "ABC \n"},
+      {.line = "type con <in.txt | upper >out.txt",
+       .files = in,
+       .after = {{"out.txt", "LINE ONE\r\nLINE TWO\r\n"}}},
+      {"dir /b *.c | upper", {two[0], two[1], upper}, "A.C\nB.C\n"},
+      {"run x | upper", runbat, "FROM BATCH X\n"},
+      {"ret 3 | ret 0", {}, ""},
+      {"echo x | ret 4", {}, "", 4},
+      {"type con < nofile | upper", {upper}, "FILE NOT FOUND\n"},
+      {"echo x | exit 2", {}, "", 2},
+      {"echo \"a|b\"", {}, "\"a|b\"\n"},
+      {"rem a | nosuch", {}, ""},
+      {"echo x |", {}, "Syntax error\n", 1},
+      {"| echo x", {}, "Syntax error\n", 1},
+      {"echo a || echo b", {}, "Syntax error\n", 1},
+      // if in all three forms; one that does not hold runs nothing and leaves the status.
+      {"if exist a.c echo yes", two, "yes\n"},
+      {"if not exist a.c echo yes", two, ""},
+      {"if not exist z.c echo none", two, "none\n"},
+      {"if a==a echo same", {}, "same\n"},
+      {"if a==b echo same", {}, ""},
+      {"if not a==b echo differ", {}, "differ\n"},
+      {"if \"a b\"==\"a b\" echo quoted", {}, "quoted\n"},
+      {"if errorlevel 0 echo zero", {}, "zero\n"},
+      {"if errorlevel 1 echo one", {}, ""},
+      {"if exist", {}, "Syntax error\n", 1},
+      {"if a==a", {}, "Syntax error\n", 1},
+      {"if errorlevel x echo x", {}, "Syntax error\n", 1},
+      // On the command line a for variable has one percent sign, as at the DOS prompt.
+      {"for %a in (a.c b.c) do @type %a", two, "aa\nbbb\n"},
+      {"for %%a in (x) do echo %%a", {}, "Syntax error\n", 1},
+      {"for %a in x do echo %a", {}, "Syntax error\n", 1},
+      {"call run one", runbat, "from batch one\n"},
+      {"call nosuch", {}, "Bad command or file name\n", 1},
+  };
+  for (row r : rows) {
+    if (r.line.find('|') != std::string::npos && r.line.find('"') == std::string::npos) {
+      r.setup = "mkdir tmp";
+      r.env = {"TMPDIR=tmp"};
+      r.empty = {"tmp"};
+    }
+    check(r);
+  }
+  // Without a place for its temporary files a pipe runs nothing.
+  check({.line = "echo x | upper",
+         .files = {upper},
+         .out = "Intermediate file error during pipe\n",
+         .status = 1,
+         .env = {"TMPDIR=nosuch"}});
+}
+
+TEST(Doscmd, Help) {
+  sandbox box;
+  result got = box.runprog(program("doscmd"), {"/?"});
+  EXPECT_EQ(got.out, crlf("Starts the doscmd command interpreter.\n\nDOSCMD [/C command]\n\n"
+                          "  /C command  Runs the command, then ends with its status.\n\n"
+                          "Without /C, commands are read from standard input. A built-in command "
+                          "followed by /?\nshows its own help.\n"));
+  EXPECT_EQ(got.status, 0);
+  row rows[] = {
+      {"rd /?", {}, "Removes an empty directory.\n\nRD path\nRMDIR path\n"},
+      {"cd/?",
+       {},
+       "Shows the name of the current directory, or changes it.\n\nCD [path]\nCHDIR [path]\n"},
+      {"exit /?",
+       {},
+       "Ends the command interpreter.\n\nEXIT [n]\n\n"
+       "  n  The exit status, taken modulo 256 (0 when none).\n"},
+      {"if /? ",
+       {},
+       "Runs a command when a condition holds.\n\nIF [NOT] ERRORLEVEL n command\n"
+       "IF [NOT] EXIST name command\nIF [NOT] string1==string2 command\n"},
+      {.line = "del /? > out.txt",
+       .files = two,
+       .present = {"a.c"},
+       .after = {{"out.txt", crlf("Deletes files.\n\nDEL [path]name [/P]\nERASE [path]name [/P]\n\n"
+                                  "  /P  Asks before each file is deleted.\n")}}},
+      // Only the first word asks for help.
+      {"echo hi /?", {}, "hi /?\n"},
+  };
+  for (const row& r : rows) check(r);
+  // Every built-in has a help of its own, with its name in capitals starting a usage line.
+  for (std::string name :
+       {"break", "call",  "cd",     "chdir", "cls",    "copy", "ctty",   "date",  "del",
+        "dir",   "echo",  "erase",  "exit",  "for",    "goto", "if",     "md",    "mkdir",
+        "path",  "pause", "prompt", "rd",    "rem",    "ren",  "rename", "rmdir", "set",
+        "shift", "time",  "type",   "ver",   "verify", "vol"}) {
+    result h = box.runprog(program("doscmd"), {"/c", name, "/?"});
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    size_t at = h.out.find("\r\n" + upper);
+    EXPECT_TRUE(at != std::string::npos && std::strchr(" \r", h.out[at + 2 + upper.size()]))
+        << name << ": " << h.out;
+    EXPECT_EQ(h.status, 0) << name;
+  }
+}
+
+// Faults that were mended: a device's name is never deleted; a rename onto any existing entry is
+// refused; a batch line too long for the line buffer is refused, not cut.
+TEST(Doscmd, NamesAndLinesRefused) {
+  const std::string dup = "Duplicate file name or file not found\n";
+  const std::vector<file> devs = {{"aux.c", "keep"}, {"prn.txt", "keep"}, {"com1.txt", "keep"},
+                                  {"nul", "keep"},   {"sub/con", "keep"}, {"a.c", "a"}};
+  row rows[] = {
+      {"del aux.c", devs, "Access denied\n", 1, {"aux.c"}},
+      {"del nul", devs, "Access denied\n", 1, {"nul"}},
+      {"del sub\\con", devs, "Access denied\n", 1, {"sub/con"}},
+      {"del PRN.TXT", devs, "Access denied\n", 1, {"prn.txt"}},
+      {"del com1.*", devs, "Access denied\n", 1, {"com1.txt"}},
+      // A pattern takes the files, never a device's name among them.
+      {"del *.c", devs, "Access denied\n", 1, {"aux.c"}, {"a.c"}},
+      {.line = "ren a.c b.txt",
+       .files = two,
+       .out = dup,
+       .status = 1,
+       .after = {{"a.c", "aa\r\n"}},
+       .setup = "ln -s nowhere b.txt"},
+      {.line = "ren a.c B.TXT",
+       .files = two,
+       .out = dup,
+       .status = 1,
+       .absent = {"B.TXT"},
+       .after = {{"a.c", "aa\r\n"}},
+       .setup = "ln -s nowhere b.txt"},
+      {.line = "ren a.c h.c",
+       .files = two,
+       .out = dup,
+       .status = 1,
+       .after = {{"a.c", "aa\r\n"}, {"h.c", "aa\r\n"}},
+       .setup = "ln a.c h.c"},
+      {.line = "ren a.c l.c",
+       .files = two,
+       .out = dup,
+       .status = 1,
+       .after = {{"a.c", "aa\r\n"}, {"l.c", "aa\r\n"}},
+       .setup = "ln -s a.c l.c"},
+      // A line up to 16,400 characters runs, as read and as expanded; a longer one ends the run
+      // with nothing of it done.
+      batch("@echo " + std::string(16394, 'x') + "\n", "run", std::string(16394, 'x') + "\n"),
+      batch("@echo " + std::string(16395, 'x') + "\necho after\n", "run", "Line too long\n", 1),
+      batch("@echo off\necho %1%1 > out.txt\necho after\n", "run " + std::string(8190, 'x'),
+            "after\n"),
+      batch("@echo off\necho %1%1 > out.txt\necho after\n", "run " + std::string(8198, 'x'),
+            "Line too long\n", 1),
+      batch("@echo off\ncall inner\necho after\n", "run", "Line too long\n", 1,
+            {{"inner.bat",
+              "@echo off\nfor %%a in (" + std::string(8200, 'x') + ") do echo %%a%%a\n"}}),
+      // Calls nest 64 deep.
+      batch("@call run\n", "run", "Insufficient memory\n", 1),
+  };
+  for (const row& r : rows) check(r);
+  row fits = batch("@echo off\necho %1%1 > out.txt\n", "run " + std::string(8190, 'x'), "");
+  fits.after = {{"out.txt", std::string(16380, 'x') + " \r\n"}};
+  check(fits);
+  row cut = batch("@echo off\necho %1%1 > out.txt\n", "run " + std::string(8198, 'x'),
+                  "Line too long\n", 1);
+  cut.absent = {"out.txt"};
+  check(cut);
+}
+
+// A redirected write that the disk refuses fails the command, and leaves no cut file: a file it
+// created or emptied goes, one it added to is cut back. The disk is a 64 KiB file system of its
+// own, mounted where the host allows it.
+TEST(Doscmd, RedirectionOntoAFullDisk) {
+  sandbox box({{"big", std::string(200000, 'b')}, {"small", "s\r\n"}});
+  struct {
+    std::string line;
+    bool filled;  // the disk is full before the command starts
+    std::string out;
+    int status;
+    std::string left;       // the names on the disk afterwards
+    std::string keep = "";  // what full\keep holds afterwards
+  } rows[] = {
+      {"type big > full\\out", false, "Insufficient disk space\r\n", 1, "keep\n", "old\r\n"},
+      {"echo x > full\\out", true, "Insufficient disk space\r\n", 1, "fill\nkeep\n", "old\r\n"},
+      {"dir > full\\out", true, "Insufficient disk space\r\n", 1, "fill\nkeep\n", "old\r\n"},
+      {"type big > full\\keep", false, "Insufficient disk space\r\n", 1, "", ""},
+      {"type big >> full\\keep", false, "Insufficient disk space\r\n", 1, "keep\n", "old\r\n"},
+      {"type big >> full\\keep", true, "Insufficient disk space\r\n", 1, "fill\nkeep\n", "old\r\n"},
+      // What fits is written as before.
+      {"type small >> full\\keep", false, "", 0, "keep\n", "old\r\ns\r\n"},
+      // A pipe whose temporary file the disk refuses ends there.
+      {"type big | type con", false, "Insufficient disk space\r\n", 1, "keep\n", "old\r\n"},
+  };
+  std::string script = "mount -t tmpfs -o size=64k none full || exit 99\n";
+  int i = 0;
+  for (const auto& r : rows) {
+    std::string n = std::to_string(i++);
+    script += "printf 'old\\r\\n' > full/keep\n";
+    if (r.filled) script += "cat /dev/zero > full/fill 2>/dev/null\n";
+    script += "TMPDIR=full '" + program("doscmd") + "' /c '" + r.line + "' > out" + n +
+              "; echo $? > status" + n + "; ls -A full > left" + n + "; cat full/keep > keep" + n +
+              " 2>/dev/null; rm -f full/*\n";
+  }
+  box.write("script", script);
+  box.shell("mkdir full && unshare -rm sh script; echo $? > unshared");
+  if (box.read("unshared") != "0\n")
+    GTEST_SKIP() << "no file system of our own can be mounted here";
+  i = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.line);
+    std::string n = std::to_string(i++);
+    EXPECT_EQ(box.read("out" + n), r.out);
+    EXPECT_EQ(box.read("status" + n), std::to_string(r.status) + "\n");
+    EXPECT_EQ(box.read("left" + n), r.left);
+    EXPECT_EQ(box.read("keep" + n), r.keep);
+  }
 }
 
 // The make hands its built-ins and batch files to the interpreter beside it, with nothing set

@@ -122,16 +122,17 @@ TEST(Making, ImplicitRulesAndFileNameMacros) {
        {{"main.asm", "", T3}, {"main.obj", "", T1}},
        {"main.obj"},
        "\tsay asm main.asm\r\nasm main.asm\n"},
-      // The source stands beside the target, or in the <dir> of the dependency word.
+      // The source stands beside the target, or in the <dir> of the dependency word. The
+      // program receives the names in an existing directory as host names.
       {"p: sub\\main.obj\n" + rules,
        {{"sub/main.c", "", T2}, {"p", "", T3}},
        {},
-       "\tsay c sub\\main.c sub\\main sub\\ main.c main\r\nc sub\\main.c sub\\main sub\\ main.c "
+       "\tsay c sub\\main.c sub\\main sub\\ main.c main\r\nc sub/main.c sub/main sub/ main.c "
        "main\n"},
       {"p: main.obj<src>\n" + rules,
        {{"src/main.c", "", T2}, {"p", "", T3}},
        {},
-       "\tsay c src\\main.c src\\main src\\ main.c main\r\nc src\\main.c src\\main src\\ main.c "
+       "\tsay c src\\main.c src\\main src\\ main.c main\r\nc src/main.c src/main src/ main.c "
        "main\n"},
       // Explicit dependencies join the rule's source; the rule's commands build the target.
       {"main.obj: defs.h\n" + rules,
@@ -398,6 +399,73 @@ TEST(Making, InterpreterRoute) {
        {},
        {},
        {"COMSPEC=noshell"}},
+  };
+  for (const row& r : rows) check(r);
+}
+
+TEST(Making, NamesResolveAfterCommandsChangedTheDirectory) {
+  // Runs its words as one host shell command.
+  const file run = {"run", "#!/bin/sh\neval \"$*\"\n", T0, true};
+  const std::string held = std::to_string(std::time(nullptr));
+  row rows[] = {
+      // A command makes FOO.C; the makefile names foo.c.
+      {"all: gen prog\ngen:\n\tmk FOO.C\nprog: foo.c\n\tsay prog\n",
+       {run},
+       {},
+       "\tmk FOO.C\r\nmk FOO.C\n\tsay prog\r\nprog\n",
+       0,
+       {"FOO.C"}},
+      // A command deletes the entry the name stood for: its case twin answers now, and is newer.
+      {"all: del prog\ndel:\n\trun rm OLD.C\nprog: old.c\n\tsay prog\n",
+       {run, {"OLD.C", "", T0}, {"Old.c", "", T2}, {"prog", "", T1}},
+       {},
+       "\trun rm OLD.C\r\n\tsay prog\r\nprog\n",
+       0,
+       {"Old.c"},
+       {"OLD.C"}},
+      // A command renames an entry: the new name is found, the old one is gone.
+      {"all: ren prog\nren:\n\trun mv A.C B.C\nprog: b.c\n\tsay prog\n",
+       {run, {"A.C", "", T0}},
+       {},
+       "\trun mv A.C B.C\r\n\tsay prog\r\nprog\n",
+       0,
+       {"B.C"},
+       {"A.C"}},
+      {"all: ren a.c\nren:\n\trun mv A.C B.C\n",
+       {run, {"A.C", "", T0}},
+       {},
+       "\trun mv A.C B.C\r\nFatal: 'a.c' does not exist - don't know how to make it\r\n",
+       1},
+      // A case twin made by a command (its argument handed over as written) comes first in
+      // byte order: TWIN.C, newer than prog.
+      {"all: twin prog\ntwin:\n\tmk TWIN.C\nprog: twin.c\n\tsay prog\n",
+       {run, {"Twin.c", "", T0}, {"prog", "", T1}},
+       {},
+       "\tmk TWIN.C\r\nmk TWIN.C\n\tsay prog\r\nprog\n",
+       0,
+       {"TWIN.C", "Twin.c"},
+       {},
+       {"DOSMAKE_ARGMAP=0"}},
+      // The directory changes twice within one second, its time held still.
+      {"all: one use1 two use2\none:\n\tmk X.C\n\trun touch -d @" + held +
+           " .\nuse1: x.c\n\tsay use1\ntwo:\n\tmk Y.C\n\trun touch -d @" + held +
+           " .\nuse2: y.c x.c\n\tsay use2\n",
+       {run},
+       {},
+       "\tmk X.C\r\nmk X.C\n\trun touch -d @" + held +
+           " .\r\n\tsay use1\r\nuse1\n\tmk Y.C\r\nmk Y.C\n" + "\trun touch -d @" + held +
+           " .\r\n\tsay use2\r\nuse2\n",
+       0,
+       {"X.C", "Y.C"}},
+      // A directory replaced by another of the same name.
+      {"all: sub/a.c swap prog\nswap:\n\trun mv sub old && mkdir sub && touch sub/B.C\n"
+       "prog: sub/b.c\n\tsay prog\n",
+       {run, {"sub/A.C", "", T0}},
+       {},
+       "\trun mv sub old && mkdir sub && touch sub/B.C\r\n\tsay prog\r\nprog\n",
+       0,
+       {"sub/B.C", "old/A.C"},
+       {"sub/A.C"}},
   };
   for (const row& r : rows) check(r);
 }

@@ -1,5 +1,5 @@
 // The formatter and the diagnostic lines.
-#include "driver/diag.h"
+#include "base/diag.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "driver/diag.h"
+#include "base/diag.h"
 
 namespace dosmake {
 

@@ -2,12 +2,16 @@
 // before it in this process and in whatever order.
 #include <gtest/gtest.h>
 
+#include "doscmd/shell.h"
 #include "driver/driver.h"
 
 namespace {
 
 struct freshstate : testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo&) override { dosmake::runreset(); }
+  void OnTestStart(const testing::TestInfo&) override {
+    dosmake::runreset();
+    doscmd::shellreset();
+  }
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Path components: splitting with the part limits, and merging.
-#include "exec/path.h"
+#include "base/path.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
+#include "base/flags.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/host.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "driver/diag.h"
+#include "base/diag.h"
 #include "scratch.h"
 
 namespace dosmake {

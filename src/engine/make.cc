@@ -1,14 +1,14 @@
 // The update engine: timestamps, the recursive make with its cycle check, the implicit-rule
 // source search, and the big-stack entry used by the driver.
-#include "graph/make.h"
+#include "engine/make.h"
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
-#include "exec/path.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "base/path.h"
+#include "engine/autodep.h"
 #include "exec/runner.h"
-#include "graph/autodep.h"
 #include "macros/expand.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -40,7 +40,7 @@ constexpr size_t CYCLESHOWN = 1000;  // beyond this many characters a chain is c
     f = up;
   }
   // Two names of up to a line each, the chain shown, and the arrows between.
-  static char text[2 * LINESIZE + CYCLESHOWN + 16];
+  static char text[2 * LINEMAX + CYCLESHOWN + 16];
   size_t len = 0;
   for (makeframe* f = from; f; f = f->up) {
     const char* name = f->file->name;
@@ -61,7 +61,8 @@ constexpr size_t CYCLESHOWN = 1000;  // beyond this many characters a chain is c
 // The object-file check of an explicit or implicit rule: an up-to-date .obj target may still be
 // out of date through a changed file that the object file records.
 uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
-  if (autodepflag && newest <= age && t->ext && std::strcmp(t->ext->name, "obj") == 0) {
+  if ((autodepflag || autodepread) && newest <= age && t->ext &&
+      std::strcmp(t->ext->name, "obj") == 0) {
     uint32_t rec = autodepend(t->name);
     if (rec > newest) newest = rec;
   }

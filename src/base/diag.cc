@@ -1,5 +1,5 @@
 // Diagnostics and message output: the program's own formatter, error and fatal, allocation.
-#include "driver/diag.h"
+#include "base/diag.h"
 
 #include <cstring>
 

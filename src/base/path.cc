@@ -1,5 +1,5 @@
 // Path components: splitpath and mergepath with the fixed part lengths.
-#include "exec/path.h"
+#include "base/path.h"
 
 #include <cstring>
 #include <initializer_list>
