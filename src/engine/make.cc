@@ -76,7 +76,7 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
     uint32_t age = fileage(t->name);
     newest = objcheck(t, newest, age);
     if (newest > age) {
-      runcommands(t->name, t->commands, t->name);
+      runcommands(t->name, t->commands, t->name, t, nullptr);
       return t->time = timenow();
     }
     return t->time = age;
@@ -95,7 +95,7 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
       newest = objcheck(t, newest, age);
       if (newest > age) {
         if (traceflag) message("rebuilding %s\n", t->name);
-        runcommands(source, r->commands, t->name);
+        runcommands(source, r->commands, t->name, t, source);
         return t->time = timenow();
       }
       return t->time = age;
