@@ -12,6 +12,7 @@
 #include "exec/inlinefiles.h"
 #include "exec/launch.h"
 #include "graph/graph.h"
+#include "graph/paths.h"
 #include "macros/dialect.h"
 #include "macros/expand.h"
 #include "macros/table.h"
@@ -42,6 +43,7 @@ void runreset() {
   evalifreset();
   interpreset();
   graphreset();
+  pathsreset();
   makereset();
   launchreset();
   inlinereset();

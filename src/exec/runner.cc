@@ -38,8 +38,9 @@ void writename(const char* s) {
   while (*s) outch(static_cast<unsigned char>(*s++));
 }
 
-// $**: the source an implicit rule found, then each dependency (its <dir> before its name) in
-// list order, separated by single blanks; the dependency that is the source is not repeated.
+// $**: the source an implicit rule found, then each dependency in list order, separated by
+// single blanks, each as its <dir> before its name or else under its located name; the
+// dependency that is the source is not repeated.
 void writedeps(const void* arg) {
   const depsof* d = static_cast<const depsof*>(arg);
   bool first = true;
@@ -51,16 +52,17 @@ void writedeps(const void* arg) {
   size_t dirlen = 0;
   for (depnode* l = d->node->depends; l; l = l->next) {
     const filenode* f = l->file;
+    const char* name = *f->dir ? f->name : filename(f);
     if (d->source) {
       dirlen = std::strlen(f->dir);
       if (std::strncmp(d->source, f->dir, dirlen) == 0 &&
-          std::strcmp(d->source + dirlen, f->name) == 0)
+          std::strcmp(d->source + dirlen, name) == 0)
         continue;
     }
     if (!first) outch(' ');
     first = false;
     writename(f->dir);
-    writename(f->name);
+    writename(name);
   }
 }
 

@@ -27,8 +27,9 @@ static const cmdnames* names;  // what $@ and $** stand for
 static bool extfiles;          // $@ and $** are file-name macros in this expansion
 static macro* current;
 
-// The parts of the file name that the command being expanded takes its file-name macros from.
-static char fdrive[DRIVESIZE], fdir[DIRSIZE], fbase[BASESIZE], fext[EXTSIZE];
+// The parts of the file name that the command being expanded takes its file-name macros from:
+// cut to 8.3 in the base dialect, whole in the extended one.
+static char fdrive[LONGSIZE], fdir[LONGSIZE], fbase[LONGSIZE], fext[LONGSIZE];
 
 using reader = int (*)();
 
@@ -265,7 +266,10 @@ void setcmdnames(const cmdnames* n) {
 }
 
 void expandcommand(const char* command, const char* filename) {
-  splitpath(filename, fdrive, fdir, fbase, fext);
+  if (extmaking())
+    splitlong(filename, fdrive, fdir, fbase, fext);
+  else
+    splitpath(filename, fdrive, fdir, fbase, fext);
   takecapacity(extmaking());
   overflow = "Command too long";
   clearline();
