@@ -9,6 +9,7 @@
 #include "base/path.h"
 #include "driver/options.h"
 #include "engine/make.h"
+#include "exec/inlinefiles.h"
 #include "exec/launch.h"
 #include "graph/graph.h"
 #include "graph/paths.h"
@@ -19,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/memory.h"
+#include "platform/temps.h"
 #include "reader/control.h"
 #include "reader/evalif.h"
 #include "reader/interp.h"
@@ -44,6 +46,8 @@ void runreset() {
   pathsreset();
   makereset();
   launchreset();
+  inlinereset();
+  tempreset();
   envlist = nullptr;
 }
 

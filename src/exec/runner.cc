@@ -6,6 +6,7 @@
 
 #include "base/diag.h"
 #include "base/flags.h"
+#include "exec/inlinefiles.h"
 #include "exec/launch.h"
 #include "macros/dialect.h"
 #include "macros/expand.h"
@@ -118,9 +119,12 @@ void runcommands(const char* macrofile, cmdnode* block, const char* target, file
   bool ext = extmaking() != 0;
 
   for (cmdnode* cmd = block; cmd; cmd = cmd->next) {
-    expandcommand(cmd->text, macroname);
+    const char* text = cmd->text;
+    if (cmd->inlines) text = writeinline(cmd, macroname, noexecflag != 0);
+    expandcommand(text, macroname);
     if (noexecflag) {
       message("\t%s\n", linebuf);
+      if (cmd->inlines) listinline(cmd, macroname);
       continue;
     }
 
@@ -154,6 +158,7 @@ void runcommands(const char* macrofile, cmdnode* block, const char* target, file
     int code = runprogram(word, args, tointerp);
     guardtarget(nullptr);
     if (traceflag) message("exit code = %d cutoff = %d\n", code, cutoff);
+    removeinline();
     if (code < 0 || code > cutoff) {
       fileremove(target);
       message("\n** error %d ** deleting %s\n", code, target);
