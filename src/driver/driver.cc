@@ -9,8 +9,10 @@
 #include "base/path.h"
 #include "driver/options.h"
 #include "engine/make.h"
+#include "exec/inlinefiles.h"
 #include "exec/launch.h"
 #include "graph/graph.h"
+#include "graph/paths.h"
 #include "macros/dialect.h"
 #include "macros/expand.h"
 #include "macros/table.h"
@@ -18,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/memory.h"
+#include "platform/temps.h"
 #include "reader/control.h"
 #include "reader/evalif.h"
 #include "reader/interp.h"
@@ -40,8 +43,11 @@ void runreset() {
   evalifreset();
   interpreset();
   graphreset();
+  pathsreset();
   makereset();
   launchreset();
+  inlinereset();
+  tempreset();
   envlist = nullptr;
 }
 

@@ -37,7 +37,20 @@ void expanddirective(int c);
 void expandrule(int c);
 
 // Expands a stored command with the file-name macros taken from filename.
-// Overflow: "Command too long".
+// Overflow: "Command too long". In the extended dialect at making, $@ and $** are expanded from
+// the names set by setcmdnames, and the braces of an implicit rule's command are removed.
 void expandcommand(const char* command, const char* filename);
+
+// What the extended dialect's $@ and $** stand for in the commands of one target.
+struct cmdnames {
+  const char* target;                 // $@: the target's name
+  void (*dependencies)(const void*);  // writes $** into the line buffer with outch
+  const void* arg;                    // handed to dependencies
+  bool implicit;                      // an implicit rule's command: brace groups are removed
+};
+
+// Sets the names for the commands expanded from now on (null: none, so $@ and $** give nothing
+// and braces stay).
+void setcmdnames(const cmdnames* names);
 
 }  // namespace dosmake

@@ -24,6 +24,7 @@ struct row {
   std::vector<std::string> env = {};
   std::vector<std::string> present = {};
   std::vector<std::string> absent = {};
+  std::vector<file> after = {};  // files left behind with exactly this content
 };
 
 void check(const std::vector<row>& rows) {
@@ -36,6 +37,12 @@ void check(const std::vector<row>& rows) {
     EXPECT_EQ(got.status, r.status);
     for (const std::string& name : r.present) EXPECT_TRUE(box.exists(name)) << name;
     for (const std::string& name : r.absent) EXPECT_FALSE(box.exists(name)) << name;
+    for (const file& f : r.after) {
+      EXPECT_TRUE(box.exists(f.name)) << f.name;
+      if (box.exists(f.name)) {
+        EXPECT_EQ(box.read(f.name), f.content) << f.name;
+      }
+    }
   }
 }
 
@@ -130,6 +137,32 @@ TEST(Switch, StatesAndTrace) {
 
 // Each branch shows itself through the value of X in the command printed by -n.
 const std::string SHOWX = "all:\n\techo $(X)\n";
+
+TEST(Switch, FromEveryPlaceItCanBeSet) {
+  const std::string mk = "t: makefile\n\t@echo $@\n";
+  const std::vector<file> none = {};
+  check({
+      {"off by default", mk, {}, made("$@\n")},
+      {"the environment", mk, {}, made("t\n"), 0, none, {"DOSMAKE_EXTENSIONS=1"}},
+      {"the environment, cancelled by -U",
+       mk,
+       {"-UDOSMAKE_EXTENSIONS"},
+       made("$@\n"),
+       0,
+       none,
+       {"DOSMAKE_EXTENSIONS=1"}},
+      {"the environment, set off by -D",
+       mk,
+       {"-DDOSMAKE_EXTENSIONS=0"},
+       made("$@\n"),
+       0,
+       none,
+       {"DOSMAKE_EXTENSIONS=1"}},
+      {"-D", mk, {"-DDOSMAKE_EXTENSIONS"}, made("t\n")},
+      {"builtins.mak", mk, {}, made("t\n"), 0, {{"builtins.mak", ON}}},
+      {"the makefile, after -U", ON + mk, {"-UDOSMAKE_EXTENSIONS"}, made("t\n")},
+  });
+}
 
 TEST(Reading, IfdefAndIfndef) {
   const std::string design =
@@ -399,6 +432,315 @@ TEST(Reading, LongerLines) {
               "Error makefile 2: Rule line too long\nError makefile 2: Rule line too long\n",
               4),
        1},
+  });
+}
+
+// Helper programs: say prints its arguments, ret exits with its argument, upper turns its input
+// into capitals; shell stands for the interpreter and shows the line it was given.
+const std::vector<file> tools = {
+    {"say", "#!/bin/sh\necho \"$*\"\n", T0, true},
+    {"ret", "#!/bin/sh\nexit $1\n", T0, true},
+    {"upper", "#!/bin/sh\ntr a-z A-Z\n", T0, true},
+    {"shell", "#!/bin/sh\necho \"shell: $*\"\n[ \"$2\" = ret ] && exit $3\nexit 0\n", T0, true},
+};
+
+std::vector<file> with(std::vector<file> more) {
+  std::vector<file> all = tools;
+  all.insert(all.end(), more.begin(), more.end());
+  return all;
+}
+
+const std::vector<std::string> FAKESHELL = {"COMSPEC=shell"};
+
+TEST(Commands, TargetAndDependencyMacros) {
+  const std::string design = ".obj.exe:\n\tld -o $@ $**\ngreet.exe: greet.obj extra.obj\n";
+  const std::vector<file> objs = {{"greet.obj", "", T0}, {"extra.obj", "", T0}};
+  const std::vector<file> srcs = {{"main.c", "", T0}, {"defs.h", "", T0}, {"io.h", "", T0}};
+  check({
+      {"the example",
+       ON + design,
+       {"-n"},
+       made("\tld -o greet.exe greet.obj extra.obj\n"),
+       0,
+       objs},
+      {"switched off: $@ as it stands, $** as $* and a star",
+       OFF + design,
+       {"-n"},
+       made("\tld -o $@ greet*\n"),
+       0,
+       objs},
+      {"an explicit rule: every dependency once, <dir> before the name; none gives nothing",
+       ON + "T: a b<src> a\n\techo $@: $**\nE:\n\techo [$**]\n",
+       {"-n", "T", "E"},
+       made("\techo t: a src\\b\n\techo []\n"),
+       0,
+       {{"a", "", T0}, {"b", "", T0}}},
+      {"an implicit rule: the source first, not repeated",
+       ON + ".c.obj:\n\tcc -o $@ $**\nmain.obj: defs.h main.c io.h\n",
+       {"-n"},
+       made("\tcc -o main.obj main.c defs.h io.h\n"),
+       0,
+       srcs},
+      {"in a macro used directly by the command, not in one used by that macro",
+       ON + "L = $@ $**\nt: a\n\techo $(L) / $(M) / $? $(@F)\n",
+       {"-n", "-DM=$(L)"},
+       made("\techo t a / $@ $** / $? \n"),
+       0,
+       {{"a", "", T0}}},
+      {"the dependencies of several lines",
+       ON + "t: a b\nt: b c\n\techo $**\n",
+       {"-n"},
+       made("\techo a b c\n"),
+       0,
+       {{"a", "", T0}, {"b", "", T0}, {"c", "", T0}}},
+      {"made under the state at the end of reading",
+       "t: a\n\techo $@ $**\n" + ON,
+       {"-n"},
+       made("\techo t a\n"),
+       0,
+       {{"a", "", T0}}},
+      {"read on, made off",
+       ON + "t: a\n\techo $@ $**\n!undef DOSMAKE_EXTENSIONS\n",
+       {"-n"},
+       made("\techo $@ t*\n"),
+       0,
+       {{"a", "", T0}}},
+  });
+}
+
+TEST(Commands, BracesOfImplicitRules) {
+  const std::string design =
+      ".c.obj:\n\tcc -c{ $<}\nall.lib: a.obj b.obj c.obj\n\tar r all.lib $**\n";
+  const std::vector<file> abc = {{"a.c", "", T0}, {"b.c", "", T0}, {"c.c", "", T0}};
+  auto one = [](const std::string& command) {
+    return ON + "B = {x}\n.c.obj:\n\t" + command + "\n";
+  };
+  const std::vector<file> ac = {{"a.c", "", T0}};
+  check({
+      {"the example, one command per target",
+       ON + design,
+       {"-n"},
+       made("\tcc -c a.c\n\tcc -c b.c\n\tcc -c c.c\n\tar r all.lib a.obj b.obj c.obj\n"),
+       0,
+       abc},
+      {"switched off: braces stay",
+       OFF + design,
+       {"-n"},
+       made("\tcc -c{ a.c}\n\tcc -c{ b.c}\n\tcc -c{ c.c}\n\tar r all.lib all*\n"),
+       0,
+       abc},
+      {"the blank inside the group stays",
+       one("cc -c {$< }"),
+       {"-n", "a.obj"},
+       made("\tcc -c a.c \n"),
+       0,
+       ac},
+      {"a \"{\" without a \"}\" is a character",
+       one("cc {$<"),
+       {"-n", "a.obj"},
+       made("\tcc {a.c\n"),
+       0,
+       ac},
+      {"groups do not nest", one("cc {a{b} c}"), {"-n", "a.obj"}, made("\tcc a{b c}\n"), 0, ac},
+      {"braces from a macro's value stay",
+       one("cc $(B) {$<}"),
+       {"-n", "a.obj"},
+       made("\tcc {x} a.c\n"),
+       0,
+       ac},
+      {"a reference left open ends at the brace",
+       one("cc {$(CC}x"),
+       {"-n", "a.obj"},
+       made("\tcc CCx\n"),
+       0,
+       ac},
+      {"an explicit rule's braces stay",
+       ON + "t:\n\techo {a} {$@}\n",
+       {"-n"},
+       made("\techo {a} {t}\n")},
+      {"run for real, echoed without them",
+       ON + ".c.obj:\n\tsay -c{ $<}\n",
+       {"a.obj"},
+       made("\tsay -c a.c\n") + "-c a.c\n",
+       0,
+       with(ac)},
+  });
+}
+
+TEST(Commands, PrefixAndInterpreterRoute) {
+  auto rule = [](const std::string& command) { return ON + "t:\n\t" + command + "\n"; };
+  check({
+      {"+ alone",
+       rule("+ret 2"),
+       {},
+       made("\t+ret 2\n") + "shell: /c ret 2\n" + crlf("\n** error 2 ** deleting t\n"),
+       1,
+       tools,
+       FAKESHELL},
+      {"+ then @", rule("+@ret 0"), {}, made("") + "shell: /c ret 0\n", 0, tools, FAKESHELL},
+      {"@ then +", rule("@+ret 0"), {}, made("") + "shell: /c ret 0\n", 0, tools, FAKESHELL},
+      {"- then +",
+       rule("-+ret 3"),
+       {},
+       made("\t-+ret 3\n") + "shell: /c ret 3\n",
+       0,
+       tools,
+       FAKESHELL},
+      {"+ then -N, within the cut-off",
+       rule("+-2 ret 2"),
+       {},
+       made("\t+-2 ret 2\n") + "shell: /c ret 2\n",
+       0,
+       tools,
+       FAKESHELL},
+      {"+ then -N, beyond it",
+       rule("+ -2 ret 3"),
+       {},
+       made("\t+ -2 ret 3\n") + "shell: /c ret 3\n" + crlf("\n** error 3 ** deleting t\n"),
+       1,
+       tools,
+       FAKESHELL},
+      {"-N, + and @", rule("-2+@ ret 2"), {}, made("") + "shell: /c ret 2\n", 0, tools, FAKESHELL},
+      {"@, -N, @ and + twice",
+       rule("@-1@ + + ret 1"),
+       {},
+       made("") + "shell: /c ret 1\n",
+       0,
+       tools,
+       FAKESHELL},
+      {"switched off: + is part of the program word",
+       OFF + "t:\n\t@+ret 0\n",
+       {},
+       made("Fatal: Unable to execute command: +ret\n"),
+       1,
+       tools,
+       FAKESHELL},
+      {"redirection, pipes and echo. go to the interpreter, also in the program word",
+       rule("@say a>b\n\t@say<in\n\t@say a | b\n\t@echo.\n\t@echo.x"),
+       {},
+       made("") + "shell: /c say a>b\nshell: /c say<in\nshell: /c say a | b\nshell: /c echo.\n"
+                  "shell: /c echo.x\n",
+       0,
+       tools,
+       FAKESHELL},
+      {"not inside double quotes: the program runs itself",
+       rule("@say \"a>b\" \"|\""),
+       {},
+       made("") + "a>b |\n",
+       0,
+       tools,
+       FAKESHELL},
+      {"switched off: a redirection is refused",
+       OFF + "t:\n\t@say \"a>b\"\n",
+       {},
+       made("Fatal: Command line redirection not supported\n"),
+       1,
+       tools,
+       FAKESHELL},
+      {"the interpreter's words exit, if, rd and rmdir",
+       rule("@exit 0\n\t@if a==a say\n\t@rd d\n\t@rmdir d"),
+       {},
+       made("") + "shell: /c exit 0\nshell: /c if a==a say\nshell: /c rd d\nshell: /c rmdir d\n",
+       0,
+       tools,
+       FAKESHELL},
+      {"switched off: rd is looked for as a program",
+       OFF + "t:\n\t@rd d\n",
+       {},
+       made("Fatal: Unable to execute command: rd\n"),
+       1,
+       tools,
+       {"COMSPEC=shell", "PATH=nowhere"}},
+  });
+}
+
+TEST(Commands, ThroughTheInterpreter) {
+  const std::string clean = "clean:\n\tif exist old.lib del old.lib\n\t@echo.\n\t@echo Done.\n";
+  const std::string lnk = "x.lnk: makefile\n\t+echo a.obj + > $@\n\t+echo b.obj >> $@\n";
+  check({
+      {"the example of a clean-up",
+       ON + clean,
+       {"clean"},
+       made("\tif exist old.lib del old.lib\n\nDone.\n"),
+       0,
+       {{"old.lib", "x"}},
+       {},
+       {},
+       {"old.lib"}},
+      {"switched off: if is no program",
+       OFF + clean,
+       {"clean"},
+       made("\tif exist old.lib del old.lib\nFatal: Unable to execute command: if\n"),
+       1,
+       {{"old.lib", "x"}},
+       {"PATH=nowhere"},
+       {"old.lib"}},
+      {"the example of a response file, -n",
+       ON + lnk,
+       {"-n", "x.lnk"},
+       made("\t+echo a.obj + > x.lnk\n\t+echo b.obj >> x.lnk\n"),
+       0,
+       {},
+       {},
+       {},
+       {"x.lnk"}},
+      {"the example of a response file, run",
+       ON + lnk,
+       {"x.lnk"},
+       made("\t+echo a.obj + > x.lnk\n\t+echo b.obj >> x.lnk\n"),
+       0,
+       {},
+       {},
+       {},
+       {},
+       {{"x.lnk", "a.obj + \r\nb.obj \r\n"}}},
+      {"a pipe into a program and a redirection out of one",
+       ON + "t:\n\techo hi there | upper\n\t@echo one|upper>up.txt\n",
+       {},
+       made("\techo hi there | upper\n") + "HI THERE \r\n",
+       0,
+       tools,
+       {},
+       {},
+       {},
+       {{"up.txt", "ONE\r\n"}}},
+      {"exit gives its status modulo 256",
+       ON + "t:\n\t-3 exit 259\n\texit 257\n",
+       {},
+       made("\t-3 exit 259\n\texit 257\n\n** error 1 ** deleting t\n"),
+       1},
+      {"an rd that fails",
+       ON + "t:\n\trd nothere\n",
+       {},
+       made("\trd nothere\nInvalid path, not directory, or directory not empty\n"
+            "\n** error 1 ** deleting t\n"),
+       1},
+      {"switched off: echo. is looked for as a program",
+       OFF + "t:\n\t@echo.\n",
+       {},
+       made("Fatal: Unable to execute command: echo.\n"),
+       1,
+       {},
+       {"PATH=nowhere"}},
+  });
+}
+
+TEST(Commands, NoTestOfTheArgumentLength) {
+  const std::string a10k(10000, 'a'), a200(200, 'b');
+  check({
+      {"a 10,000-character line run",
+       ON + "X = " + a10k + "\nt:\n\t@say $(X)\n",
+       {},
+       made("") + a10k + "\n",
+       0,
+       tools},
+      {"through the interpreter", ON + "t:\n\t@echo " + a200 + "\n", {}, made(a200 + "\n"), 0},
+      {"switched off: the base dialect's limit",
+       OFF + "t:\n\t@say " + a200 + "\n",
+       {},
+       made("Fatal: Command arguments too long\n"),
+       1,
+       tools},
   });
 }
 

@@ -45,20 +45,6 @@ std::string real(const std::string& path) {
   return realpath(path.c_str(), buf) ? buf : path;
 }
 
-// The sandbox directory in the DOS form the interpreter shows it in: "\tmp\x".
-std::string dosdir(const sandbox& box) {
-  std::string dir = real(box.dir());
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  return dir;
-}
-
-// The free-space figure of dir depends on the machine.
-std::string maskfree(const std::string& out) {
-  static const std::regex free(" +[0-9,]+ bytes free");
-  return std::regex_replace(out, free, " N bytes free");
-}
-
 // The date and time columns of a dir line for a file time: "09-09-01   1:46a".
 std::string dirtime(std::time_t t) {
   struct tm tm;

@@ -1,0 +1,269 @@
+// Full builds beside the machine's floor, in one run: a generated flat project of N empty sources
+// made into objects by `.c.obj:` and gathered into groups, each command one launch of a small
+// static program that creates its target. The spawn floor is the same N launches, one after the
+// other, with posix_spawn and waitpid. Beside it the no-op and -n runs of the built project
+// against the stat floor (every source and object name given to stat once), the macro-heavy
+// shape (one macro per rule naming its target), and GNU make on the same graph when it is on PATH.
+//
+//   build_bench [--reps=R] [--dosmake=PROGRAM] [--nogmake] [N ...]     (N: 1000 10000 by default)
+//
+// Every figure is the minimum over R repetitions; ratios are to the floor of the same run. Peak
+// memory is the largest resident set of the run (wait4).
+#include <fcntl.h>
+#include <limits.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int GROUPSIZE = 100;  // members of one grouping rule, well within the line buffer
+constexpr time_t OLD = 1000000000;
+
+std::string bindir() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string path(buf, static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/'));
+}
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string object(int i) {
+  return "x_" + std::to_string(i) + ".obj";
+}
+std::string source(int i) {
+  return "x_" + std::to_string(i) + ".c";
+}
+
+// Rules that gather the names into groups of at most GROUPSIZE, level by level, up to `all`.
+std::string grouping(std::vector<std::string> names) {
+  std::string text;
+  for (int level = 0; names.size() > GROUPSIZE; ++level) {
+    std::vector<std::string> groups;
+    for (size_t at = 0; at < names.size(); at += GROUPSIZE) {
+      std::string g = "g" + std::to_string(level) + "_" + std::to_string(groups.size());
+      text += g + ":";
+      for (size_t k = at; k < std::min(names.size(), at + GROUPSIZE); ++k) text += " " + names[k];
+      text += "\n";
+      groups.push_back(g);
+    }
+    names.swap(groups);
+  }
+  std::string all = "all:";
+  for (const std::string& n : names) all += " " + n;
+  return all + "\n" + text;
+}
+
+void settime(const std::string& path, time_t t) {
+  struct timespec ts[2] = {{t, 0}, {t, 0}};
+  utimensat(AT_FDCWD, path.c_str(), ts, 0);
+}
+
+bool copyprogram(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  out << in.rdbuf();
+  out.close();
+  return in && chmod(to.c_str(), 0755) == 0;
+}
+
+// The project of n sources in dir: makefile (ours), macros.mak (the macro-heavy shape) and
+// gnu.mk (the same graph for GNU make), with the stand-in compiler tch beside them.
+bool generate(const std::string& dir, int n) {
+  mkdir(dir.c_str(), 0755);
+  std::vector<std::string> objects;
+  std::string macros = ".c.obj:\n\ttch $*.obj\n";
+  for (int i = 0; i < n; ++i) {
+    std::string s = dir + "/" + source(i);
+    std::ofstream(s).close();
+    settime(s, OLD);
+    objects.push_back(object(i));
+    macros += "O" + std::to_string(i) + " = " + object(i) + "\n";
+    macros += "$(O" + std::to_string(i) + "): " + source(i) + "\n";
+  }
+  std::string groups = grouping(objects);
+  std::ofstream(dir + "/makefile") << ".c.obj:\n\ttch $*.obj\n" << groups;
+  std::ofstream(dir + "/macros.mak") << macros << groups;
+  std::ofstream(dir + "/gnu.mk") << ".SUFFIXES:\n.SUFFIXES: .c .obj\n.c.obj:\n\t./tch $*.obj\n"
+                                 << groups;
+  return copyprogram(bindir() + "/touchtarget", dir + "/tch");
+}
+
+void clean(const std::string& dir, int n) {
+  for (int i = 0; i < n; ++i) unlink((dir + "/" + object(i)).c_str());
+}
+
+struct measure {
+  double seconds;
+  long peakkb;
+};
+
+// Runs a program in dir with its output discarded; fails the bench when it fails.
+measure runin(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> store = args;
+  std::vector<char*> argv;
+  for (std::string& a : store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  double start = now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage ru;
+  wait4(pid, &status, 0, &ru);
+  double end = now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed in %s\n", args[0].c_str(), dir.c_str());
+    std::exit(1);
+  }
+  return {end - start, ru.ru_maxrss};
+}
+
+// The spawn floor: the n commands of the build, launched and waited for one after the other.
+double spawnfloor(const std::string& dir, int n) {
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) std::exit(1);
+  double start = now();
+  for (int i = 0; i < n; ++i) {
+    std::string target = object(i);
+    char prog[] = "tch";
+    char* argv[] = {prog, target.data(), nullptr};
+    pid_t pid;
+    int status;
+    if (posix_spawn(&pid, "tch", nullptr, nullptr, argv, environ) != 0 ||
+        waitpid(pid, &status, 0) != pid)
+      std::exit(1);
+  }
+  double end = now();
+  if (chdir(cwd) != 0) std::exit(1);
+  return end - start;
+}
+
+// The stat floor: every name the makefile gives, sources and objects, queried once.
+double statfloor(const std::string& dir, int n) {
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) {
+    names.push_back(dir + "/" + source(i));
+    names.push_back(dir + "/" + object(i));
+  }
+  double start = now();
+  struct stat st;
+  for (const std::string& name : names) stat(name.c_str(), &st);
+  return now() - start;
+}
+
+struct best {
+  double seconds = 1e30;
+  long peakkb = 0;
+  void add(measure m) {
+    seconds = std::min(seconds, m.seconds);
+    peakkb = std::max(peakkb, m.peakkb);
+  }
+  void add(double s) { seconds = std::min(seconds, s); }
+};
+
+void row(const char* what, int n, const best& floor, const best& ours, const best* gnu) {
+  std::printf("| %-18s | %7d | %9.1f ms | %9.1f ms | %5.2fx | %6.1f MB |", what, n,
+              floor.seconds * 1e3, ours.seconds * 1e3, ours.seconds / floor.seconds,
+              static_cast<double>(ours.peakkb) / 1024);
+  if (gnu)
+    std::printf(" %9.1f ms | %5.2fx |\n", gnu->seconds * 1e3, gnu->seconds / floor.seconds);
+  else
+    std::printf("            |        |\n");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int reps = 3;
+  bool gmake = std::system("make --version >/dev/null 2>&1") == 0;
+  std::string dosmake = bindir() + "/dosmake";
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--reps=", 7) == 0)
+      reps = std::max(1, std::atoi(argv[i] + 7));
+    else if (std::strncmp(argv[i], "--dosmake=", 10) == 0)
+      dosmake = argv[i] + 10;
+    else if (std::strcmp(argv[i], "--nogmake") == 0)
+      gmake = false;
+    else
+      sizes.push_back(std::atoi(argv[i]));
+  }
+  if (sizes.empty()) sizes = {1000, 10000};
+  const char* tmp = std::getenv("TMPDIR");
+  std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/dosmake-build-bench-XXXXXX";
+  if (!mkdtemp(root.data())) return 1;
+
+  std::printf("| %-18s | %7s | %12s | %12s | %6s | %9s | %12s | %6s |\n", "run", "sources", "floor",
+              "dosmake", "ratio", "peak", "GNU make", "ratio");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  for (int n : sizes) {
+    std::string dir = root + "/p" + std::to_string(n);
+    if (!generate(dir, n)) return 1;
+    const std::vector<std::string> gnuargs = {"make", "-r", "-s", "-f", "gnu.mk"};
+    best spawn, build, gbuild;
+    for (int r = 0; r < reps; ++r) {
+      spawn.add(spawnfloor(dir, n));
+      clean(dir, n);
+      build.add(runin(dir, {dosmake}));
+      clean(dir, n);
+      if (gmake) {
+        gbuild.add(runin(dir, gnuargs));
+        clean(dir, n);
+      }
+    }
+    row("full build", n, spawn, build, gmake ? &gbuild : nullptr);
+    std::printf("|   per command      |         | %9.1f us | %9.1f us |        |           |\n",
+                spawn.seconds / n * 1e6, build.seconds / n * 1e6);
+
+    // Everything built and newer than its source: the no-op runs.
+    runin(dir, {dosmake});
+    best stats, noop, mnoop, gnoop;
+    for (int r = 0; r < reps; ++r) {
+      stats.add(statfloor(dir, n));
+      noop.add(runin(dir, {dosmake}));
+      mnoop.add(runin(dir, {dosmake, "-fmacros.mak"}));
+      if (gmake) gnoop.add(runin(dir, gnuargs));
+    }
+    row("no-op", n, stats, noop, gmake ? &gnoop : nullptr);
+    row("no-op, macros", n, stats, mnoop, nullptr);
+
+    // Nothing built: the -n runs print every command and run none.
+    clean(dir, n);
+    best dry, mdry, gdry;
+    for (int r = 0; r < reps; ++r) {
+      dry.add(runin(dir, {dosmake, "-n"}));
+      mdry.add(runin(dir, {dosmake, "-n", "-fmacros.mak"}));
+      if (gmake) gdry.add(runin(dir, {"make", "-r", "-n", "-f", "gnu.mk"}));
+    }
+    row("-n", n, stats, dry, gmake ? &gdry : nullptr);
+    row("-n, macros", n, stats, mdry, nullptr);
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  rmdir(root.c_str());
+  return 0;
+}
