@@ -143,6 +143,13 @@ TEST(Inline, ReadingErrors) {
        "Error makefile 6: Unexpected end of file in inline file started at line 4\r\n" + memline() +
            "*** 1 errors in compile ***\r\n",
        1},
+      {"a content line and the rests are each bounded by the line buffer, with one message",
+       ON + "all:\n\tshow " + std::string(16370, 'a') + " &&|\n" + std::string(16390, 'c') + "\n|" +
+           std::string(20, 'b') + "\n",
+       {"-n"},
+       "Error makefile 4: Rule line too long\r\nError makefile 6: Rule line too long\r\n" +
+           memline() + "*** 2 errors in compile ***\r\n",
+       1},
       {"inside an !if: the inline file's message comes first",
        ON + "!if 1\nall:\n\tld @&&|\na\n",
        {},
