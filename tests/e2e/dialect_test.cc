@@ -138,6 +138,32 @@ TEST(Switch, StatesAndTrace) {
 // Each branch shows itself through the value of X in the command printed by -n.
 const std::string SHOWX = "all:\n\techo $(X)\n";
 
+TEST(Switch, FromEveryPlaceItCanBeSet) {
+  const std::string mk = "t: makefile\n\t@echo $@\n";
+  const std::vector<file> none = {};
+  check({
+      {"off by default", mk, {}, made("$@\n")},
+      {"the environment", mk, {}, made("t\n"), 0, none, {"DOSMAKE_EXTENSIONS=1"}},
+      {"the environment, cancelled by -U",
+       mk,
+       {"-UDOSMAKE_EXTENSIONS"},
+       made("$@\n"),
+       0,
+       none,
+       {"DOSMAKE_EXTENSIONS=1"}},
+      {"the environment, set off by -D",
+       mk,
+       {"-DDOSMAKE_EXTENSIONS=0"},
+       made("$@\n"),
+       0,
+       none,
+       {"DOSMAKE_EXTENSIONS=1"}},
+      {"-D", mk, {"-DDOSMAKE_EXTENSIONS"}, made("t\n")},
+      {"builtins.mak", mk, {}, made("t\n"), 0, {{"builtins.mak", ON}}},
+      {"the makefile, after -U", ON + mk, {"-UDOSMAKE_EXTENSIONS"}, made("t\n")},
+  });
+}
+
 TEST(Reading, IfdefAndIfndef) {
   const std::string design =
       "!ifndef CC\nCC = cc\n!endif\n!ifdef DEBUG\nFLAGS = -g\n!else\nFLAGS = -O\n!endif\n"
@@ -678,12 +704,24 @@ TEST(Commands, ThroughTheInterpreter) {
        {},
        {},
        {{"up.txt", "ONE\r\n"}}},
-      {"the status of exit, and an rd that fails",
-       ON + "t:\n\t-exit 260\n\trd nothere\n",
+      {"exit gives its status modulo 256",
+       ON + "t:\n\t-3 exit 259\n\texit 257\n",
        {},
-       made("\t-exit 260\n\trd nothere\nInvalid path, not directory, or directory not empty\n"
+       made("\t-3 exit 259\n\texit 257\n\n** error 1 ** deleting t\n"),
+       1},
+      {"an rd that fails",
+       ON + "t:\n\trd nothere\n",
+       {},
+       made("\trd nothere\nInvalid path, not directory, or directory not empty\n"
             "\n** error 1 ** deleting t\n"),
        1},
+      {"switched off: echo. is looked for as a program",
+       OFF + "t:\n\t@echo.\n",
+       {},
+       made("Fatal: Unable to execute command: echo.\n"),
+       1,
+       {},
+       {"PATH=nowhere"}},
   });
 }
 
