@@ -10,6 +10,7 @@
 #include "driver/options.h"
 #include "engine/batch.h"
 #include "engine/make.h"
+#include "exec/inlinefiles.h"
 #include "exec/launch.h"
 #include "graph/graph.h"
 #include "graph/paths.h"
@@ -20,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/memory.h"
+#include "platform/temps.h"
 #include "reader/control.h"
 #include "reader/evalif.h"
 #include "reader/interp.h"
@@ -46,6 +48,8 @@ void runreset() {
   batchreset();
   makereset();
   launchreset();
+  inlinereset();
+  tempreset();
   envlist = nullptr;
 }
 

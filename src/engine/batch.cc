@@ -61,7 +61,7 @@ size_t sum(const std::vector<std::string>& parts) {
 
 bool batchable(const rulenode* r) {
   const char *open, *close;
-  return extmaking() && r->commands && !r->commands->next &&
+  return extmaking() && r->commands && !r->commands->next && !r->commands->inlines &&
          bracegroup(r->commands->text, &open, &close);
 }
 

@@ -7,7 +7,7 @@
 namespace dosmake {
 
 // Whether the targets that rule r rebuilds are batched: the extended dialect is on at making,
-// and the rule's commands are one line holding a brace group.
+// and the rule's commands are one line that holds a brace group and opens no inline file.
 bool batchable(const rulenode* r);
 
 // Takes target t, rebuilt by rule r from source, into the pending batch, or runs the pending

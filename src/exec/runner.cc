@@ -6,6 +6,7 @@
 
 #include "base/diag.h"
 #include "base/flags.h"
+#include "exec/inlinefiles.h"
 #include "exec/launch.h"
 #include "macros/dialect.h"
 #include "macros/expand.h"
@@ -143,6 +144,7 @@ void runline(const char* const* targets, int count) {
   int code = runprogram(word, args, tointerp);
   guardtarget(nullptr);
   if (traceflag) message("exit code = %d cutoff = %d\n", code, cutoff);
+  removeinline();
   if (code < 0 || code > cutoff) {
     for (int i = 0; i < count; i++) fileremove(targets[i]);
     message("\n** error %d ** deleting ", code);
@@ -172,11 +174,15 @@ void runcommands(const char* macrofile, cmdnode* block, const char* target, file
   cmdnames names{target, writedeps, &deps, source != nullptr};
   startnames(macrofile, &names);
   for (cmdnode* cmd = block; cmd; cmd = cmd->next) {
-    expandcommand(cmd->text, macroname);
-    if (noexecflag)
+    const char* text = cmd->text;
+    if (cmd->inlines) text = writeinline(cmd, macroname, noexecflag != 0);
+    expandcommand(text, macroname);
+    if (noexecflag) {
       message("\t%s\n", linebuf);
-    else
-      runline(&target, 1);
+      if (cmd->inlines) listinline(cmd, macroname);
+      continue;
+    }
+    runline(&target, 1);
   }
   setcmdnames(nullptr);
 }

@@ -220,6 +220,7 @@ cmdnode* addcommand(cmdnode* previous, const char* text) {
   cmdnode* c = static_cast<cmdnode*>(getmem(sizeof(cmdnode)));
   c->next = nullptr;
   c->text = text;
+  c->inlines = nullptr;
   if (previous) previous->next = c;
   return c;
 }

@@ -5,9 +5,23 @@
 
 namespace dosmake {
 
+struct inlinenode;
+
 struct cmdnode {
   cmdnode* next;
-  const char* text;  // the command as read, unexpanded, leading blanks removed
+  const char* text;               // the command as read, unexpanded, leading blanks removed
+  inlinenode* inlines = nullptr;  // the inline files the command opens, in order
+};
+
+// An inline file: the "&&X" at offset in its command's text stands for a file that holds the
+// content lines (each expanded as a command when the command runs).
+struct inlinenode {
+  inlinenode* next;
+  char delim;        // the X of "&&X"
+  unsigned offset;   // where "&&X" stands in the command's text
+  int32_t line;      // the line at which the opening command line ended
+  cmdnode* content;  // the content lines, unexpanded, as read
+  unsigned count;    // the number of content lines
 };
 
 struct extnode;

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/launch.h"
+#include "platform/temps.h"
 
 namespace dosmake {
 
@@ -113,6 +114,7 @@ int spawnwait(const char* path, char** argv, char** env) {
 
   pid_t pid;
   int word = -1;
+  tempchild(true);
   if (posix_spawn(&pid, path, nullptr, &attr, argv, env) == 0) {
     int status;
     pid_t got;
@@ -128,6 +130,9 @@ int spawnwait(const char* path, char** argv, char** env) {
     }
   }
   posix_spawnattr_destroy(&attr);
+  // Told to stop while the program ran: it has been waited for, and the run ends as after a
+  // Ctrl-C at the keyboard.
+  if (tempchild(false) && word >= 0) word = 0x100;
   namecachedrop();  // the program may have made or removed files anywhere
   sigaction(SIGINT, &oldint, nullptr);
   sigaction(SIGQUIT, &oldquit, nullptr);

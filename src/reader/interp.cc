@@ -11,6 +11,7 @@
 #include "macros/table.h"
 #include "reader/control.h"
 #include "reader/dotdir.h"
+#include "reader/inlines.h"
 
 namespace dosmake {
 
@@ -310,6 +311,8 @@ cmdnode* readcmds() {
     *outpos = 0;
     for (; c != '\n' && c != EOFCH; c = nextch()) outch(c);
     last = interpcmd(last);
+    // In the extended dialect the lines after it may be the content of inline files it opens.
+    if (extended()) readinline(last, c == '\n' ? lineno - 1 : lineno);
     if (!head) head = last;
   }
 }

@@ -116,6 +116,10 @@ TEST(Batch, KeepsTheOrderOfTheRun) {
                 .args = {"-n"},
                 .out = made("\tcomp -c a.c b.c\n\tas d.asm\n\tcomp -c c.c\n"
                             "\tcc -c -o a.o a.c \n\tcc -c -o b.o b.c \n")}),
+          with({.what = "a command that opens an inline file is not batched",
+                .makefile = ON + ".c.obj:\n\tcomp -c{ $<} @&&|\n-O\n|\n",
+                .args = {"-n", "a.obj", "b.obj"},
+                .out = made("\tcomp -c a.c @dm000000.tmp\n-O\n\tcomp -c b.c @dm000001.tmp\n-O\n")}),
           with({.what = "targets named on the command line are batched across them",
                 .makefile = ON + rule,
                 .args = {"-n", "a.obj", "b.obj", "c.obj"},

@@ -138,6 +138,32 @@ TEST(Switch, StatesAndTrace) {
 // Each branch shows itself through the value of X in the command printed by -n.
 const std::string SHOWX = "all:\n\techo $(X)\n";
 
+TEST(Switch, FromEveryPlaceItCanBeSet) {
+  const std::string mk = "t: makefile\n\t@echo $@\n";
+  const std::vector<file> none = {};
+  check({
+      {"off by default", mk, {}, made("$@\n")},
+      {"the environment", mk, {}, made("t\n"), 0, none, {"DOSMAKE_EXTENSIONS=1"}},
+      {"the environment, cancelled by -U",
+       mk,
+       {"-UDOSMAKE_EXTENSIONS"},
+       made("$@\n"),
+       0,
+       none,
+       {"DOSMAKE_EXTENSIONS=1"}},
+      {"the environment, set off by -D",
+       mk,
+       {"-DDOSMAKE_EXTENSIONS=0"},
+       made("$@\n"),
+       0,
+       none,
+       {"DOSMAKE_EXTENSIONS=1"}},
+      {"-D", mk, {"-DDOSMAKE_EXTENSIONS"}, made("t\n")},
+      {"builtins.mak", mk, {}, made("t\n"), 0, {{"builtins.mak", ON}}},
+      {"the makefile, after -U", ON + mk, {"-UDOSMAKE_EXTENSIONS"}, made("t\n")},
+  });
+}
+
 TEST(Reading, IfdefAndIfndef) {
   const std::string design =
       "!ifndef CC\nCC = cc\n!endif\n!ifdef DEBUG\nFLAGS = -g\n!else\nFLAGS = -O\n!endif\n"
@@ -236,8 +262,8 @@ TEST(Reading, IncludeOfABareName) {
 
 TEST(Reading, DirectivesInsideACommandBlock) {
   const std::string design =
-      "tool.exe: tool.c\n!if $d(SMALL)\n\tcc -Os -o tool.exe tool.c\n!else\n"
-      "\tcc -O2 -o tool.exe tool.c\n!endif\n\tstrip tool.exe\n";
+      "tool.exe: tool.c\n!if $d(SMALL)\n\tcc -Os -o $@ tool.c\n!else\n"
+      "\tcc -O2 -o $@ tool.c\n!endif\n\tstrip $@\n";
   const std::vector<file> tool = {{"tool.c", "", T0}};
   check({
       {"the example",
@@ -383,7 +409,8 @@ TEST(Reading, AutodependFromTheMakefile) {
 }
 
 TEST(Reading, LongerLines) {
-  const std::string a10k(10000, 'a'), a16k(16384, 'b'), a2k(2048, 'c');
+  const std::string a10k(10000, 'a'), a16k(16384, 'b'), a2k(2048, 'c'), a1k(1023, 'd');
+  const size_t LINEMAX = 16384;
   check({
       {"a 10,000-character line read and used",
        ON + "X = " + a10k + "\nall:\n\techo $(X)\n",
@@ -399,6 +426,16 @@ TEST(Reading, LongerLines) {
        {"-n"},
        errors("Error makefile 3: Rule line too long\n", 1),
        1},
+      {"a command too long when made: one message, the line cut and used",
+       ON + "X = " + a10k + "\nall:\n\techo $(X)$(X)\n",
+       {"-n"},
+       made("Error: Command too long\n\techo " + (a10k + a10k).substr(0, LINEMAX - 5) + "\n")},
+      {"switched off: a command cut at 2048 characters, one message per character dropped",
+       OFF + "X = " + a1k + "\nall:\n\techo $(X)$(X)\n",
+       {"-n"},
+       made("Error: Command too long\nError: Command too long\nError: Command too long\n"
+            "\techo " +
+            (a1k + a1k).substr(0, 2048 - 5) + "\n")},
       {"switched off: 2048 characters and one message per character dropped",
        OFF + "X = " + a2k + "\n",
        {},
@@ -685,12 +722,24 @@ TEST(Commands, ThroughTheInterpreter) {
        {},
        {},
        {{"up.txt", "ONE\r\n"}}},
-      {"the status of exit, and an rd that fails",
-       ON + "t:\n\t-exit 260\n\trd nothere\n",
+      {"exit gives its status modulo 256",
+       ON + "t:\n\t-3 exit 259\n\texit 257\n",
        {},
-       made("\t-exit 260\n\trd nothere\nInvalid path, not directory, or directory not empty\n"
+       made("\t-3 exit 259\n\texit 257\n\n** error 1 ** deleting t\n"),
+       1},
+      {"an rd that fails",
+       ON + "t:\n\trd nothere\n",
+       {},
+       made("\trd nothere\nInvalid path, not directory, or directory not empty\n"
             "\n** error 1 ** deleting t\n"),
        1},
+      {"switched off: echo. is looked for as a program",
+       OFF + "t:\n\t@echo.\n",
+       {},
+       made("Fatal: Unable to execute command: echo.\n"),
+       1,
+       {},
+       {"PATH=nowhere"}},
   });
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -75,11 +76,41 @@ sandbox::sandbox(const std::vector<file>& files) : sandbox() {
   for (const file& f : files) write(f);
 }
 
+// Whether a name has the form of an inline file, dmNNNNNN.tmp in any case.
+static bool tempname(const std::string& n) {
+  if (n.size() != 12 || (n[0] | 0x20) != 'd' || (n[1] | 0x20) != 'm') return false;
+  for (size_t i = 2; i < 8; ++i)
+    if (n[i] < '0' || n[i] > '9') return false;
+  return (n[8] == '.' && (n[9] | 0x20) == 't' && (n[10] | 0x20) == 'm' && (n[11] | 0x20) == 'p');
+}
+
+// The inline files under path that are not fixtures, with their paths from the directory.
+static void lefttemps(const std::string& path, const std::string& rel,
+                      const std::vector<std::string>& fixtures, std::vector<std::string>* out) {
+  DIR* d = opendir(path.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    std::string sub = rel.empty() ? n : rel + "/" + n;
+    struct stat st;
+    if (lstat((path + "/" + n).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      lefttemps(path + "/" + n, sub, fixtures, out);
+    else if (tempname(n) && std::find(fixtures.begin(), fixtures.end(), sub) == fixtures.end())
+      out->push_back(sub);
+  }
+  closedir(d);
+}
+
 sandbox::~sandbox() {
+  std::vector<std::string> left;
+  lefttemps(dir_, "", fixtures_, &left);
+  for (const std::string& n : left) ADD_FAILURE() << "inline file left behind: " << n;
   removetree(dir_);
 }
 
 void sandbox::write(const file& f) {
+  fixtures_.push_back(f.name);
   std::string path = dir_ + "/" + f.name;
   // Create the parent directories the name asks for.
   for (size_t i = dir_.size() + 1; (i = path.find('/', i)) != std::string::npos; ++i)

@@ -47,6 +47,8 @@ class sandbox {
   sandbox();
   explicit sandbox(const std::vector<file>& files);
   sandbox(std::initializer_list<file> files) : sandbox(std::vector<file>(files)) {}
+  // Fails the test when the directory holds an inline file (dm*.tmp) that was not written as a
+  // fixture: no run may leave one behind.
   ~sandbox();
   sandbox(const sandbox&) = delete;
   sandbox& operator=(const sandbox&) = delete;
@@ -71,6 +73,7 @@ class sandbox {
 
  private:
   std::string dir_;
+  std::vector<std::string> fixtures_;  // the names written, as given
 };
 
 // One run and what it must give: the row of every end-to-end table. Every field has a default,

@@ -16,6 +16,7 @@
 #include "platform/launch.h"
 #include "platform/memory.h"
 #include "platform/stack.h"
+#include "platform/temps.h"
 
 namespace dosmake {
 
@@ -50,6 +51,9 @@ std::string ownpath;
 std::vector<std::string> envtext;
 std::vector<char*> envlist{nullptr};
 int osmajor = 6;
+
+std::vector<std::string> held;  // by slot: the folded name of a held file, "" once removed
+bool diskfull;
 
 std::string fold(const std::string& name) {
   std::string k = name;
@@ -93,6 +97,8 @@ void civil(long long days, int* year, int* month, int* day) {
 // --- the test's controls
 
 void fakereset() {
+  held.clear();
+  diskfull = false;
   disk.clear();
   clockseconds = START;
   writes = 0;
@@ -148,6 +154,10 @@ uint32_t fakepacked(long long seconds) {
 
 std::string fakeconsole() {
   return console;
+}
+
+void fakefull(bool full) {
+  diskfull = full;
 }
 
 const std::vector<fakelaunch>& fakelaunches() {
@@ -401,6 +411,45 @@ void argline(char* line) {}
 
 bool argmapoff(char** env) {
   return false;
+}
+
+// --- temps.h: held files are files of the disk
+
+int tempcreate(const char* dosname) {
+  if (find(dosname)) return TEMPTAKEN;
+  fakewrite(dosname);
+  held.push_back(fold(dosname));
+  return static_cast<int>(held.size() - 1);
+}
+
+bool tempwrite(int slot, const char* buf, unsigned n) {
+  if (diskfull) return false;
+  disk[held[slot]].bytes.append(buf, n);
+  return true;
+}
+
+bool tempclose(int slot) {
+  return !diskfull;
+}
+
+void tempremove(int slot) {
+  disk.erase(held[slot]);
+  held[slot].clear();
+}
+
+void tempsweep() {
+  for (std::string& name : held) {
+    if (!name.empty()) disk.erase(name);
+    name.clear();
+  }
+}
+
+bool tempchild(bool running) {
+  return false;
+}
+
+void tempreset() {
+  held.clear();
 }
 
 // --- memory.h (the pool itself is the same on every host)
