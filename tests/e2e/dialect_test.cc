@@ -107,6 +107,37 @@ TEST(Switch, StatesAndTrace) {
 // Each branch shows itself through the value of X in the command printed by -n.
 const std::string SHOWX = "all:\n\techo $(X)\n";
 
+TEST(Switch, FromEveryPlaceItCanBeSet) {
+  const std::string mk = "t: makefile\n\t@echo $@\n";
+  const std::vector<file> none = {};
+  check({
+      {.what = "off by default", .makefile = mk, .out = made("$@\n")},
+      {.what = "the environment",
+       .makefile = mk,
+       .files = none,
+       .env = {"DOSMAKE_EXTENSIONS=1"},
+       .out = made("t\n")},
+      {.what = "the environment, cancelled by -U",
+       .makefile = mk,
+       .files = none,
+       .args = {"-UDOSMAKE_EXTENSIONS"},
+       .env = {"DOSMAKE_EXTENSIONS=1"},
+       .out = made("$@\n")},
+      {.what = "the environment, set off by -D",
+       .makefile = mk,
+       .files = none,
+       .args = {"-DDOSMAKE_EXTENSIONS=0"},
+       .env = {"DOSMAKE_EXTENSIONS=1"},
+       .out = made("$@\n")},
+      {.what = "-D", .makefile = mk, .args = {"-DDOSMAKE_EXTENSIONS"}, .out = made("t\n")},
+      {.what = "builtins.mak", .makefile = mk, .files = {{"builtins.mak", ON}}, .out = made("t\n")},
+      {.what = "the makefile, after -U",
+       .makefile = ON + mk,
+       .args = {"-UDOSMAKE_EXTENSIONS"},
+       .out = made("t\n")},
+  });
+}
+
 TEST(Reading, IfdefAndIfndef) {
   const std::string design =
       "!ifndef CC\nCC = cc\n!endif\n!ifdef DEBUG\nFLAGS = -g\n!else\nFLAGS = -O\n!endif\n"
@@ -614,11 +645,19 @@ TEST(Commands, ThroughTheInterpreter) {
        .files = tools,
        .out = made("\techo hi there | upper\n") + "HI THERE \r\n",
        .after = {{"up.txt", "ONE\r\n"}}},
-      {.what = "the status of exit, and an rd that fails",
-       .makefile = ON + "t:\n\t-exit 260\n\trd nothere\n",
-       .out =
-           made("\t-exit 260\n\trd nothere\nInvalid path, not directory, or directory not empty\n"
-                "\n** error 1 ** deleting t\n"),
+      {.what = "exit gives its status modulo 256",
+       .makefile = ON + "t:\n\t-3 exit 259\n\texit 257\n",
+       .out = made("\t-3 exit 259\n\texit 257\n\n** error 1 ** deleting t\n"),
+       .status = 1},
+      {.what = "an rd that fails",
+       .makefile = ON + "t:\n\trd nothere\n",
+       .out = made("\trd nothere\nInvalid path, not directory, or directory not empty\n"
+                   "\n** error 1 ** deleting t\n"),
+       .status = 1},
+      {.what = "switched off: echo. is looked for as a program",
+       .makefile = OFF + "t:\n\t@echo.\n",
+       .env = {"PATH=nowhere"},
+       .out = made("Fatal: Unable to execute command: echo.\n"),
        .status = 1},
   });
 }
