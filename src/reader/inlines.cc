@@ -7,8 +7,9 @@
 
 #include "base/diag.h"
 #include "base/flags.h"
-#include "macros/expand.h"
 #include "base/input.h"
+#include "macros/dialect.h"
+#include "macros/expand.h"
 
 namespace dosmake {
 
@@ -40,6 +41,7 @@ unsigned findopeners(const char* text, int32_t line, inlinenode** link) {
 // Reads one line of the content into the line buffer, through the character reader; the result
 // is the character that ended it (line feed or the end of the input).
 int readline() {
+  takecapacity(extended());  // the capacity and message of its command line
   clearline();
   int c;
   while ((c = nextch()) != '\n' && c != EOFCH) outch(c);
@@ -83,13 +85,10 @@ void readinline(cmdnode* cmd, int32_t line) {
   if (rests.empty()) return;
   // The rests join the command in the line buffer, under its capacity: what does not fit is cut,
   // with the overflow message in force given once.
+  takecapacity(extended());
   clearline();
   for (const char* p = cmd->text; *p; ++p) outch(static_cast<unsigned char>(*p));
-  for (char c : rests) {
-    bool full = outpos - linebuf >= LINESIZE;
-    outch(static_cast<unsigned char>(c));
-    if (full) break;
-  }
+  for (char c : rests) outch(static_cast<unsigned char>(c));
   cmd->text = newstr(linebuf);
 }
 

@@ -236,8 +236,8 @@ TEST(Reading, IncludeOfABareName) {
 
 TEST(Reading, DirectivesInsideACommandBlock) {
   const std::string design =
-      "tool.exe: tool.c\n!if $d(SMALL)\n\tcc -Os -o tool.exe tool.c\n!else\n"
-      "\tcc -O2 -o tool.exe tool.c\n!endif\n\tstrip tool.exe\n";
+      "tool.exe: tool.c\n!if $d(SMALL)\n\tcc -Os -o $@ tool.c\n!else\n"
+      "\tcc -O2 -o $@ tool.c\n!endif\n\tstrip $@\n";
   const std::vector<file> tool = {{"tool.c", "", T0}};
   check({
       {.what = "the example",

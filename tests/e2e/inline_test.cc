@@ -143,6 +143,13 @@ TEST(Inline, ReadingErrors) {
        "Error makefile 6: Unexpected end of file in inline file started at line 4\r\n" + memline() +
            "*** 1 errors in compile ***\r\n",
        1},
+      {"a content line and the rests are each bounded by the line buffer, with one message",
+       ON + "all:\n\tshow " + std::string(16370, 'a') + " &&|\n" + std::string(16390, 'c') + "\n|" +
+           std::string(20, 'b') + "\n",
+       {"-n"},
+       "Error makefile 4: Rule line too long\r\nError makefile 6: Rule line too long\r\n" +
+           memline() + "*** 2 errors in compile ***\r\n",
+       1},
       {"inside an !if: the inline file's message comes first",
        ON + "!if 1\nall:\n\tld @&&|\na\n",
        {},
@@ -222,6 +229,16 @@ TEST(Inline, WrittenAndRemoved) {
        {},
        made("\tnothere dm000000.tmp\n") + "Fatal: Unable to execute command: nothere\r\n",
        1},
+      {"a file made after the current directory changed is removed from there",
+       ON + "all:\n\tgo &&|\nx\n|\n\tnothere &&|\ny\n|\n",
+       {},
+       made("\tgo dm000000.tmp\n\tnothere dm000001.tmp\n") +
+           "Fatal: Unable to execute command: nothere\r\n",
+       1,
+       "",
+       {{"go.bat", "@cd sub\r\n"}, {"sub/keep", ""}},
+       {"sub/keep"},
+       {"sub/dm000001.tmp"}},
       {"a command ended by Ctrl-C",
        ON + "all:\n\tintr @&&|\nx\n|\n\tshow never\n",
        {},

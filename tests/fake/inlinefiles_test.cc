@@ -34,6 +34,21 @@ TEST(inlinefiles, TheProgramReadsItsFileWhichIsGoneAfterIt) {
   EXPECT_EQ(fakefiles(), (std::vector<std::string>{"ld.exe", "makefile", "t.c"}));
 }
 
+TEST(inlinefiles, AnInterruptedCommandLeavesNoFile) {
+  // Ctrl-C and a critical-error abort end the run; a target the command did not touch stays.
+  for (int word : {0x100, 0x200}) {
+    SCOPED_TRACE(word);
+    fakereset();
+    fakewrite("makefile", ON + "t.obj:\n\tld @&&|\nx\n|\n\tld never\n");
+    fakewrite("ld.exe");
+    fakeanswer("ld.exe", word);
+    fakerun r = runmake();
+    EXPECT_EQ(r.out, SIGNON + MEMORY + "\tld @dm000000.tmp\r\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(fakefiles(), (std::vector<std::string>{"ld.exe", "makefile"}));
+  }
+}
+
 TEST(inlinefiles, AFileThatCannotBeWrittenEndsTheRunBeforeTheCommand) {
   fakereset();
   fakewrite("makefile", ON + "t.obj: t.c\n\tld @&&| &&%\nx\n|\n%\n");
