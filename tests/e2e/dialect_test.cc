@@ -382,7 +382,8 @@ TEST(Reading, AutodependFromTheMakefile) {
 }
 
 TEST(Reading, LongerLines) {
-  const std::string a10k(10000, 'a'), a16k(16384, 'b'), a2k(2048, 'c');
+  const std::string a10k(10000, 'a'), a16k(16384, 'b'), a2k(2048, 'c'), a1k(1023, 'd');
+  const size_t LINEMAX = 16384;
   check({
       {.what = "a 10,000-character line read and used",
        .makefile = ON + "X = " + a10k + "\nall:\n\techo $(X)\n",
@@ -398,6 +399,17 @@ TEST(Reading, LongerLines) {
        .args = {"-n"},
        .out = errors("Error makefile 3: Rule line too long\n", 1),
        .status = 1},
+      {.what = "a command too long when made: one message, the line cut and used",
+       .makefile = ON + "X = " + a10k + "\nall:\n\techo $(X)$(X)\n",
+       .args = {"-n"},
+       .out =
+           made("Error: Command too long\n\techo " + (a10k + a10k).substr(0, LINEMAX - 5) + "\n")},
+      {.what = "switched off: a command cut at 2048 characters, one message per character dropped",
+       .makefile = OFF + "X = " + a1k + "\nall:\n\techo $(X)$(X)\n",
+       .args = {"-n"},
+       .out = made("Error: Command too long\nError: Command too long\nError: Command too long\n"
+                   "\techo " +
+                   (a1k + a1k).substr(0, 2048 - 5) + "\n")},
       {.what = "switched off: 2048 characters and one message per character dropped",
        .makefile = OFF + "X = " + a2k + "\n",
        .out = errors("Error makefile 2: Rule line too long\nError makefile 2: Rule line too long\n"
