@@ -115,6 +115,12 @@ TEST(CurDir, TheLineArrivesWholeTheChannelGoesNoFurther) {
   row rows[] = {
       {.makefile = "all:\n\techo \"x\" y \"a b\"\n",
        .out = memline() + "\techo \"x\" y \"a b\"\r\n\"x\" y \"a b\"\r\n"},
+      // A condition on an empty macro keeps its quotes, as the interpreter needs them.
+      {.makefile = "DOSMAKE_EXTENSIONS = 1\nall:\n\tif \"$(CFG)\"==\"\" echo no config\n",
+       .out = memline() + "\tif \"\"==\"\" echo no config\r\nno config\r\n"},
+      {.makefile =
+           "DOSMAKE_EXTENSIONS = 1\nCFG = dbg\nall:\n\tif \"$(CFG)\"==\"\" echo no config\n",
+       .out = memline() + "\tif \"dbg\"==\"\" echo no config\r\n"},
       {.makefile = "all:\n\tprobe\n",
        .files = {{"probe.bat", "@peek\r\n"},
                  {"peek",

@@ -262,8 +262,8 @@ TEST(Reading, IncludeOfABareName) {
 
 TEST(Reading, DirectivesInsideACommandBlock) {
   const std::string design =
-      "tool.exe: tool.c\n!if $d(SMALL)\n\tcc -Os -o tool.exe tool.c\n!else\n"
-      "\tcc -O2 -o tool.exe tool.c\n!endif\n\tstrip tool.exe\n";
+      "tool.exe: tool.c\n!if $d(SMALL)\n\tcc -Os -o $@ tool.c\n!else\n"
+      "\tcc -O2 -o $@ tool.c\n!endif\n\tstrip $@\n";
   const std::vector<file> tool = {{"tool.c", "", T0}};
   check({
       {"the example",
@@ -409,7 +409,8 @@ TEST(Reading, AutodependFromTheMakefile) {
 }
 
 TEST(Reading, LongerLines) {
-  const std::string a10k(10000, 'a'), a16k(16384, 'b'), a2k(2048, 'c');
+  const std::string a10k(10000, 'a'), a16k(16384, 'b'), a2k(2048, 'c'), a1k(1023, 'd');
+  const size_t LINEMAX = 16384;
   check({
       {"a 10,000-character line read and used",
        ON + "X = " + a10k + "\nall:\n\techo $(X)\n",
@@ -425,6 +426,16 @@ TEST(Reading, LongerLines) {
        {"-n"},
        errors("Error makefile 3: Rule line too long\n", 1),
        1},
+      {"a command too long when made: one message, the line cut and used",
+       ON + "X = " + a10k + "\nall:\n\techo $(X)$(X)\n",
+       {"-n"},
+       made("Error: Command too long\n\techo " + (a10k + a10k).substr(0, LINEMAX - 5) + "\n")},
+      {"switched off: a command cut at 2048 characters, one message per character dropped",
+       OFF + "X = " + a1k + "\nall:\n\techo $(X)$(X)\n",
+       {"-n"},
+       made("Error: Command too long\nError: Command too long\nError: Command too long\n"
+            "\techo " +
+            (a1k + a1k).substr(0, 2048 - 5) + "\n")},
       {"switched off: 2048 characters and one message per character dropped",
        OFF + "X = " + a2k + "\n",
        {},
