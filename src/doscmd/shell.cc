@@ -27,11 +27,13 @@ int laststatus;
 int errorlevel;
 bool echoon = true;
 bool stopping;
+long commandsleft = -1;
 
 void shellreset() {
   laststatus = errorlevel = 0;
   echoon = true;
   stopping = false;
+  commandsleft = -1;
   envinit(nullptr);
   batchreset();
   builtinsreset();
@@ -456,6 +458,11 @@ int runcommand(char* line, batch* b, bool call) {
   char* p = skipblanks(line);
   while (*p == '@') p = skipblanks(p + 1);
   if (!*p) return laststatus;
+  if (commandsleft == 0) {
+    stopping = true;
+    return laststatus = 1;
+  }
+  if (commandsleft > 0) --commandsleft;
   char* stages[64];
   int n = splitpipe(p, stages, 64);
   int status;
