@@ -27,7 +27,8 @@ static bool issep(char c) {
 }
 
 static long long unixseconds(const FILETIME& ft) {
-  unsigned long long t = (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  unsigned long long t =
+      (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
   return static_cast<long long>(t / 10000000ULL) - 11644473600LL;
 }
 
@@ -76,8 +77,8 @@ bool listdir(const char* dosdir, const char* pattern, doslisting* out) {
     if (!std::strcmp(n, ".") || !std::strcmp(n, "..")) continue;
     if (fd.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
     if (n[0] == '.' || !wildmatch(pattern, n)) continue;
-    v.push_back(entryof(n, fd.dwFileAttributes, fd.nFileSizeHigh, fd.nFileSizeLow,
-                        fd.ftLastWriteTime));
+    v.push_back(
+        entryof(n, fd.dwFileAttributes, fd.nFileSizeHigh, fd.nFileSizeLow, fd.ftLastWriteTime));
   } while (FindNextFileA(h, &fd));
   FindClose(h);
   fill(out, v);
@@ -114,8 +115,8 @@ bool statentry(const char* dosname, doslisting* out) {
     name = fd.cFileName;
     FindClose(h);
   }
-  std::vector<dosentry> v{
-      entryof(name.c_str(), a.dwFileAttributes, a.nFileSizeHigh, a.nFileSizeLow, a.ftLastWriteTime)};
+  std::vector<dosentry> v{entryof(name.c_str(), a.dwFileAttributes, a.nFileSizeHigh, a.nFileSizeLow,
+                                  a.ftLastWriteTime)};
   fill(out, v);
   return true;
 }
@@ -153,8 +154,8 @@ bool changedir(const char* dosname) {
   std::string cwd = here();
   // "cd d:\x" on another drive changes that drive's directory and stays on this drive: the
   // host keeps each drive's directory in its hidden "=D:" variable.
-  if (hasdrive(dosname) && !cwd.empty() && lower(static_cast<unsigned char>(dosname[0])) !=
-                                               lower(static_cast<unsigned char>(cwd[0]))) {
+  if (hasdrive(dosname) && !cwd.empty() &&
+      lower(static_cast<unsigned char>(dosname[0])) != lower(static_cast<unsigned char>(cwd[0]))) {
     char full[MAX_PATH * 4];
     DWORD len = GetFullPathNameA(dosname, sizeof full, full, nullptr);
     if (len == 0 || len >= sizeof full) return false;

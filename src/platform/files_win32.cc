@@ -24,12 +24,14 @@ void filesreset() {}
 // Seconds since the epoch of a host file time (100 ns units since 1601, UTC), and the time in
 // nanoseconds since the epoch.
 static long long unixseconds(const FILETIME& ft) {
-  unsigned long long t = (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  unsigned long long t =
+      (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
   return static_cast<long long>(t / 10000000ULL) - 11644473600LL;
 }
 
 static long long unixnanos(const FILETIME& ft) {
-  unsigned long long t = (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  unsigned long long t =
+      (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
   return (static_cast<long long>(t) - 116444736000000000LL) * 100;
 }
 
@@ -53,8 +55,8 @@ bool dirnames(const char* dosdir, std::vector<std::string>* out) {
   if (pattern.back() != '\\' && pattern.back() != '/' && pattern.back() != ':') pattern += '\\';
   pattern += '*';
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
-                              nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE h = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                              FIND_FIRST_EX_LARGE_FETCH);
   if (h == INVALID_HANDLE_VALUE) return false;
   do {
     if (std::strcmp(fd.cFileName, ".") != 0 && std::strcmp(fd.cFileName, "..") != 0)

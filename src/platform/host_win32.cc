@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// after windows.h, which it needs
 #include <tlhelp32.h>
 
 #include <cstdlib>

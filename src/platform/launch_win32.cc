@@ -107,7 +107,8 @@ std::vector<char> envblock(char** env) {
 // Makes a standard handle one that a program started can inherit.
 HANDLE inherited(DWORD which) {
   HANDLE h = GetStdHandle(which);
-  if (h && h != INVALID_HANDLE_VALUE) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  if (h && h != INVALID_HANDLE_VALUE)
+    SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   return h;
 }
 

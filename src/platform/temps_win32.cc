@@ -88,8 +88,8 @@ int tempcreate(const char* dosname) {
   if (len == 0 || len >= sizeof path) return -1;
   guard g;
   install();
-  int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                 _S_IREAD | _S_IWRITE);
+  int fd =
+      _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
   if (fd < 0) return errno == EEXIST ? TEMPTAKEN : -1;
   int slot = 0;
   while (slot < static_cast<int>(held.size()) && held[slot].path) ++slot;

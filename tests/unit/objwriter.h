@@ -56,7 +56,11 @@ inline std::string endmarker() {
 // system keeps it, clamped to the range the packing can hold.
 inline uint32_t dostime(std::time_t t) {
   std::tm tm;
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
   localtime_r(&t, &tm);
+#endif
   int year = tm.tm_year + 1900;
   if (year < 1980) return 1u << 21 | 1u << 16;
   if (year > 2107) return 127u << 25 | 12u << 21 | 31u << 16 | 23u << 11 | 59u << 5 | 29u;
