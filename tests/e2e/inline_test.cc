@@ -37,6 +37,7 @@ struct row {
   std::vector<file> files = {};
   std::vector<std::string> present = {};
   std::vector<std::string> absent = {};
+  std::vector<std::string> env = {};
 };
 
 // The names in the directory that look like inline files.
@@ -58,7 +59,7 @@ void check(const std::vector<row>& rows) {
     sandbox box(tools);
     for (const file& f : r.files) box.write(f);
     box.write("makefile", r.makefile);
-    result got = box.run(r.args);
+    result got = box.run(r.args, r.env);
     EXPECT_EQ(got.out, SIGNON + r.out);
     EXPECT_EQ(got.status, r.status);
     EXPECT_EQ(box.read("seen"), r.seen);
@@ -120,6 +121,32 @@ TEST(Inline, ReadAndListed) {
        ON + "!if 0\nskip:\n\tshow &&|\nX = 1\n|\n!endif\nall:\n\tshow [$(X)]\n",
        {"-n"},
        made("\tshow []\n")},
+      {"in a skipped branch a content line beginning with ! is a directive: the closing line "
+       "is then a makefile line",
+       ON + "!if 0\nskip:\n\tshow &&|\n!endif\n|\nall:\n\tshow ok\n",
+       {"-n"},
+       "Error makefile 7: Command syntax error\r\n" + memline() + "*** 1 errors in compile ***\r\n",
+       1},
+      {"in a branch taken it is content, and the !if stays open",
+       ON + "!if 1\nskip:\n\tshow &&|\n!endif\n|\nall:\n\tshow ok\n",
+       {"-n"},
+       "Error makefile 9: Unexpected end of file in conditional started at line 2\r\n" + memline() +
+           "*** 1 errors in compile ***\r\n",
+       1},
+      {"-n lists the content as written",
+       ON + "all:\n\tshow @&&|\nSUB\\A.OBJ\n|\n",
+       {"-n"},
+       made("\tshow @dm000000.tmp\nSUB\\A.OBJ\n"),
+       0,
+       "",
+       {{"sub/a.obj", ""}}},
+      {"an implicit rule's command, with the rule's file-name macros in the content",
+       ON + ".c.obj:\n\tcc @&&|\n$< -o $@\n|\nall: a.obj\n",
+       {"-n"},
+       made("\tcc @dm000000.tmp\na.c -o a.obj\n"),
+       0,
+       "",
+       {{"a.c", ""}}},
       {"line numbers count the content lines (a directive's message names the line after it)",
        ON + "all:\n\tshow &&|\na\n|\n!error here\n",
        {"-n"},
@@ -187,6 +214,23 @@ TEST(Inline, WrittenAndRemoved) {
        made("\tshow @dm000000.tmp dm000001.tmp\n") + "show @dm000000.tmp dm000001.tmp\n",
        0,
        "a.obj b.obj\r\n\r\n"},
+      {"DOS names in the content reach the program as host names",
+       ON + "all:\n\tshow @&&|\nSUB\\A.OBJ -Isub\\inc\n|\n",
+       {},
+       made("\tshow @dm000000.tmp\n") + "show @dm000000.tmp\n",
+       0,
+       "sub/a.obj -Isub/inc\r\n",
+       {{"sub/a.obj", ""}}},
+      {"DOSMAKE_ARGMAP=0 turns that off",
+       ON + "all:\n\tshow @&&|\nSUB\\A.OBJ -Isub\\inc\n|\n",
+       {},
+       made("\tshow @dm000000.tmp\n") + "show @dm000000.tmp\n",
+       0,
+       "SUB\\A.OBJ -Isub\\inc\r\n",
+       {{"sub/a.obj", ""}},
+       {},
+       {},
+       {"DOSMAKE_ARGMAP=0"}},
       {"through the interpreter: copy of an inline file",
        ON + "INC = include\ncc.cfg: makefile\n\tcopy &&! cc.cfg\n-O2\n-I$(INC)\n! /v\n",
        {},
