@@ -493,11 +493,18 @@ TEST(Commands, BracesOfImplicitRules) {
   };
   const std::vector<file> ac = {{"a.c", "", T0}};
   check({
-      {.what = "the example, one command per target",
+      {.what = "the example: the three compiles are batched into one",
        .makefile = ON + design,
        .files = abc,
        .args = {"-n"},
-       .out = made("\tcc -c a.c\n\tcc -c b.c\n\tcc -c c.c\n\tar r all.lib a.obj b.obj c.obj\n")},
+       .out = made("\tcc -c a.c b.c c.c\n\tar r all.lib a.obj b.obj c.obj\n")},
+      {.what = "a block of two lines is not batched: one command per target, braces removed",
+       .makefile =
+           ON + ".c.obj:\n\tcc -c{ $<}\n\t@rem\nall.lib: a.obj b.obj c.obj\n\tar r all.lib $**\n",
+       .files = abc,
+       .args = {"-n"},
+       .out = made("\tcc -c a.c\n\t@rem\n\tcc -c b.c\n\t@rem\n\tcc -c c.c\n\t@rem\n"
+                   "\tar r all.lib a.obj b.obj c.obj\n")},
       {.what = "switched off: braces stay",
        .makefile = OFF + design,
        .files = abc,
