@@ -265,7 +265,8 @@ void setcmdnames(const cmdnames* n) {
   names = n;
 }
 
-void expandcommand(const char* command, const char* filename) {
+// A stored command or content line; brace groups are dropped only when braces says so.
+static void expandstored(const char* command, const char* filename, bool braces) {
   if (extmaking())
     splitlong(filename, fdrive, fdir, fbase, fext);
   else
@@ -274,7 +275,7 @@ void expandcommand(const char* command, const char* filename) {
   overflow = "Command too long";
   clearline();
   extfiles = extmaking() != 0;
-  if (extfiles && names && names->implicit) {
+  if (braces && extfiles && names && names->implicit) {
     // Brace groups, found from the left in the stored text, are dropped and the text outside
     // and inside each is expanded in turn: "cc -c{ $<}" gives "cc -c main.c". A "{" without a
     // "}" after it is an ordinary character; a "{" inside a group is one of its characters.
@@ -294,6 +295,14 @@ void expandcommand(const char* command, const char* filename) {
   extfiles = false;
   Pullp = "";
   Pullend = nullptr;
+}
+
+void expandcommand(const char* command, const char* filename) {
+  expandstored(command, filename, true);
+}
+
+void expandcontent(const char* line, const char* filename) {
+  expandstored(line, filename, false);
 }
 
 }  // namespace dosmake

@@ -41,6 +41,10 @@ void expandrule(int c);
 // the names set by setcmdnames, and the braces of an implicit rule's command are removed.
 void expandcommand(const char* command, const char* filename);
 
+// Expands a content line of an inline file as expandcommand expands a command, except that its
+// braces are ordinary characters.
+void expandcontent(const char* line, const char* filename);
+
 // What the extended dialect's $@ and $** stand for in the commands of one target.
 struct cmdnames {
   const char* target;                 // $@: the target's name
