@@ -8,6 +8,7 @@
 #include "base/input.h"
 #include "base/path.h"
 #include "driver/options.h"
+#include "engine/batch.h"
 #include "engine/make.h"
 #include "exec/inlinefiles.h"
 #include "exec/launch.h"
@@ -44,6 +45,7 @@ void runreset() {
   interpreset();
   graphreset();
   pathsreset();
+  batchreset();
   makereset();
   launchreset();
   inlinereset();
@@ -121,6 +123,7 @@ void run(int argc, char** argv, char** envp) {
   } else {
     for (char** t = targets; *t; ++t) make(definefile(*t, newstr("")));
   }
+  runbatch();
   endrun(0);
 }
 

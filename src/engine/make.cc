@@ -7,6 +7,7 @@
 #include "base/diag.h"
 #include "base/flags.h"
 #include "engine/autodep.h"
+#include "engine/batch.h"
 #include "engine/locate.h"
 #include "exec/runner.h"
 #include "graph/paths.h"
@@ -79,6 +80,7 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
     uint32_t age = targetage(t);
     newest = objcheck(t, newest, age);
     if (newest > age) {
+      runbatch();  // the commands of the run keep their order
       runcommands(filename(t), t->commands, filename(t), t, nullptr);
       return t->time = timenow();
     }
@@ -98,7 +100,12 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
       newest = objcheck(t, newest, age);
       if (newest > age) {
         if (traceflag) message("rebuilding %s\n", t->name);
-        runcommands(source, r->commands, filename(t), t, source);
+        if (batchable(r)) {
+          batchadd(t, source, r);
+        } else {
+          runbatch();
+          runcommands(source, r->commands, filename(t), t, source);
+        }
         return t->time = timenow();
       }
       return t->time = age;
@@ -139,6 +146,7 @@ void makereset() {
 }
 
 uint32_t fileage(const char* name) {
+  batchfor(name);  // a file still to be made by the pending batch is made before it is timed
   uint32_t t = filetime(name);
   if (t && traceflag) message("age of %s is %x:%x\n", name, (int)(t >> 16), (int)(t & 0xffff));
   return t;

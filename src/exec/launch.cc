@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "base/diag.h"
 #include "base/flags.h"
@@ -48,8 +49,9 @@ char interpcmd[EXTCMDLIMIT];
 // The directory the last interpreter run ended in, as it reported it; "" when none.
 char interpdir[HOSTPATHSIZE];
 
-const char* guardname;
-filestate guardbefore;
+// The targets of the command that runs and their files' states before it.
+std::vector<const char*> guardnames;
+std::vector<filestate> guardbefore;
 
 // A ".bat" named with its extension goes to the interpreter like one found by probing, since
 // the launch itself cannot run a batch file.
@@ -60,11 +62,12 @@ bool isbatch(const char* ext) {
 // Ends the run after Ctrl-C or a critical-error abort. The target goes only when the command
 // had started to write it: its existence, size or modification time moved.
 [[noreturn]] void interrupted() {
-  if (guardname) {
-    filestate after = filestat(guardname);
-    if (after.exists && (!guardbefore.exists || after.size != guardbefore.size ||
-                         after.mtimens != guardbefore.mtimens))
-      fileremove(guardname);
+  for (size_t i = 0; i < guardnames.size(); i++) {
+    const filestate& before = guardbefore[i];
+    filestate after = filestat(guardnames[i]);
+    if (after.exists &&
+        (!before.exists || after.size != before.size || after.mtimens != before.mtimens))
+      fileremove(guardnames[i]);
   }
   endrun(1);
 }
@@ -96,8 +99,8 @@ const char* internalname(int i) {
 
 void launchreset() {
   interpflag = false;
-  guardname = nullptr;
-  guardbefore = {};
+  guardnames.clear();
+  guardbefore.clear();
   interpdir[0] = 0;
 }
 
@@ -196,8 +199,13 @@ void takeinterpdir() {
 }
 
 void guardtarget(const char* target) {
-  guardname = target;
-  if (target) guardbefore = filestat(target);
+  guardtargets(&target, target ? 1 : 0);
+}
+
+void guardtargets(const char* const* targets, int count) {
+  guardnames.assign(targets, targets + count);
+  guardbefore.clear();
+  for (int i = 0; i < count; i++) guardbefore.push_back(filestat(targets[i]));
 }
 
 }  // namespace dosmake

@@ -42,4 +42,7 @@ void takeinterpdir();
 // changed while the command ran, so that a half-written target is not taken as up to date.
 void guardtarget(const char* target);
 
+// The same for the count targets of one batched command: each is dealt with as guardtarget says.
+void guardtargets(const char* const* targets, int count);
+
 }  // namespace dosmake

@@ -107,17 +107,72 @@ bool redirects(const char* text) {
 
 }  // namespace
 
-void runcommands(const char* macrofile, cmdnode* block, const char* target, filenode* node,
-                 const char* source) {
+namespace {
+
+// Runs the expanded command in the line buffer for its targets: the prefixes, the echo, the
+// launch and the cut-off. A failed command deletes each target in turn and names them all in
+// one line, then ends the run.
+void runline(const char* const* targets, int count) {
+  bool ext = extmaking() != 0;
+  char* p = skipblanks(linebuf);
+  bool silent = silentflag != 0;
+  int16_t cutoff = 0;
+  p = readprefixes(p, &silent, &cutoff);
+  // The extended dialect's "+" sends the command to the interpreter; the prefixes may be read
+  // again after it, so +@echo, @+echo, -+del and +-2 cmd all count.
+  bool tointerp = false;
+  while (ext && *skipblanks(p) == '+') {
+    tointerp = true;
+    p = readprefixes(skipblanks(skipblanks(p) + 1), &silent, &cutoff);
+  }
+  char* word = skipblanks(p);
+  char* wordend = word;
+  while (*wordend && *wordend != ' ') wordend++;
+  char* args = skipblanks(wordend);
+
+  if (!silent) message("\t%s\n", linebuf);
+  if (ext) {
+    // Redirection and pipes are the interpreter's work, as is echo. for an empty line.
+    if (redirects(word) || std::strncmp(word, "echo.", 5) == 0) tointerp = true;
+  } else {
+    if (std::strpbrk(args, "<>")) fatal("Command line redirection not supported");
+  }
+  *wordend = 0;
+  if (!ext && std::strlen(args) > ARGLIMIT) fatal("Command arguments too long");
+
+  guardtargets(targets, count);
+  int code = runprogram(word, args, tointerp);
+  guardtarget(nullptr);
+  if (traceflag) message("exit code = %d cutoff = %d\n", code, cutoff);
+  removeinline();
+  if (code < 0 || code > cutoff) {
+    for (int i = 0; i < count; i++) fileremove(targets[i]);
+    message("\n** error %d ** deleting ", code);
+    for (int i = 0; i < count; i++) message(i ? " %s" : "%s", targets[i]);
+    message("\n");
+    endrun(1);
+  }
+  // After the failed target's deletion, which names it as at the launch, and before anything
+  // else is looked up.
+  takeinterpdir();
+}
+
+// Takes the macro file name and the names of $@ and $** for the commands of one target.
+void startnames(const char* macrofile, cmdnames* names) {
   size_t n = std::strlen(macrofile);
   if (n > LINEMAX) n = LINEMAX;
   std::memcpy(macroname, macrofile, n);
   macroname[n] = 0;
+  setcmdnames(names);
+}
+
+}  // namespace
+
+void runcommands(const char* macrofile, cmdnode* block, const char* target, filenode* node,
+                 const char* source) {
   depsof deps{node, source};
   cmdnames names{target, writedeps, &deps, source != nullptr};
-  setcmdnames(&names);
-  bool ext = extmaking() != 0;
-
+  startnames(macrofile, &names);
   for (cmdnode* cmd = block; cmd; cmd = cmd->next) {
     const char* text = cmd->text;
     if (cmd->inlines) text = writeinline(cmd, macroname, noexecflag != 0);
@@ -127,48 +182,25 @@ void runcommands(const char* macrofile, cmdnode* block, const char* target, file
       if (cmd->inlines) listinline(cmd, macroname);
       continue;
     }
-
-    char* p = skipblanks(linebuf);
-    bool silent = silentflag != 0;
-    int16_t cutoff = 0;
-    p = readprefixes(p, &silent, &cutoff);
-    // The extended dialect's "+" sends the command to the interpreter; the prefixes may be read
-    // again after it, so +@echo, @+echo, -+del and +-2 cmd all count.
-    bool tointerp = false;
-    while (ext && *skipblanks(p) == '+') {
-      tointerp = true;
-      p = readprefixes(skipblanks(skipblanks(p) + 1), &silent, &cutoff);
-    }
-    char* word = skipblanks(p);
-    char* wordend = word;
-    while (*wordend && *wordend != ' ') wordend++;
-    char* args = skipblanks(wordend);
-
-    if (!silent) message("\t%s\n", linebuf);
-    if (ext) {
-      // Redirection and pipes are the interpreter's work, as is echo. for an empty line.
-      if (redirects(word) || std::strncmp(word, "echo.", 5) == 0) tointerp = true;
-    } else {
-      if (std::strpbrk(args, "<>")) fatal("Command line redirection not supported");
-    }
-    *wordend = 0;
-    if (!ext && std::strlen(args) > ARGLIMIT) fatal("Command arguments too long");
-
-    guardtarget(target);
-    int code = runprogram(word, args, tointerp);
-    guardtarget(nullptr);
-    if (traceflag) message("exit code = %d cutoff = %d\n", code, cutoff);
-    removeinline();
-    if (code < 0 || code > cutoff) {
-      fileremove(target);
-      message("\n** error %d ** deleting %s\n", code, target);
-      endrun(1);
-    }
-    // After the failed target's deletion, which names it as at the launch, and before anything
-    // else is looked up.
-    takeinterpdir();
+    runline(&target, 1);
   }
   setcmdnames(nullptr);
+}
+
+void expandfor(const char* start, const char* end, const char* macrofile, const char* target,
+               filenode* node, const char* source) {
+  depsof deps{node, source};
+  cmdnames names{target, writedeps, &deps, true};
+  startnames(macrofile, &names);
+  expandpiece(start, end, macroname);
+  setcmdnames(nullptr);
+}
+
+void runbatchline(const char* const* targets, int count) {
+  if (noexecflag)
+    message("\t%s\n", linebuf);
+  else
+    runline(targets, count);
 }
 
 }  // namespace dosmake

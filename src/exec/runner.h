@@ -11,4 +11,14 @@ namespace dosmake {
 void runcommands(const char* macrofile, cmdnode* block, const char* target, filenode* node,
                  const char* source);
 
+// Expands the text from start up to end of an implicit rule's stored command into the line
+// buffer, as runcommands would expand that part of it for the target.
+void expandfor(const char* start, const char* end, const char* macrofile, const char* target,
+               filenode* node, const char* source);
+
+// Prints (under -n) or runs the command formed in the line buffer for the count targets of one
+// batch, as runcommands runs each command; when it fails, deletes every target, names them all
+// in one line and ends the run with status 1.
+void runbatchline(const char* const* targets, int count);
+
 }  // namespace dosmake

@@ -265,8 +265,19 @@ void setcmdnames(const cmdnames* n) {
   names = n;
 }
 
-// A stored command or content line; brace groups are dropped only when braces says so.
-static void expandstored(const char* command, const char* filename, bool braces) {
+bool bracegroup(const char* p, const char** open, const char** close) {
+  // Groups are found from the left in the stored text. A "{" without a "}" after it is an
+  // ordinary character; a "{" inside a group is one of its characters.
+  const char* o = std::strchr(p, '{');
+  const char* c = o ? std::strchr(o + 1, '}') : nullptr;
+  if (!c) return false;
+  *open = o;
+  *close = c;
+  return true;
+}
+
+// Takes the file-name macros from filename and the capacity for a command.
+static void startcommand(const char* filename) {
   if (extmaking())
     splitlong(filename, fdrive, fdir, fbase, fext);
   else
@@ -275,15 +286,22 @@ static void expandstored(const char* command, const char* filename, bool braces)
   overflow = "Command too long";
   clearline();
   extfiles = extmaking() != 0;
-  if (braces && extfiles && names && names->implicit) {
-    // Brace groups, found from the left in the stored text, are dropped and the text outside
-    // and inside each is expanded in turn: "cc -c{ $<}" gives "cc -c main.c". A "{" without a
-    // "}" after it is an ordinary character; a "{" inside a group is one of its characters.
+}
+
+static void endcommand() {
+  extfiles = false;
+  Pullp = "";
+  Pullend = nullptr;
+}
+
+void expandcommand(const char* command, const char* filename) {
+  startcommand(filename);
+  if (extfiles && names && names->implicit) {
+    // Brace groups are dropped and the text outside and inside each is expanded in turn:
+    // "cc -c{ $<}" gives "cc -c main.c".
     const char* p = command;
-    for (;;) {
-      const char* open = std::strchr(p, '{');
-      const char* close = open ? std::strchr(open + 1, '}') : nullptr;
-      if (!close) break;
+    const char *open, *close;
+    while (bracegroup(p, &open, &close)) {
       expandpart(p, open);
       expandpart(open + 1, close);
       p = close + 1;
@@ -292,17 +310,13 @@ static void expandstored(const char* command, const char* filename, bool braces)
   } else {
     expandpart(command, nullptr);
   }
-  extfiles = false;
-  Pullp = "";
-  Pullend = nullptr;
+  endcommand();
 }
 
-void expandcommand(const char* command, const char* filename) {
-  expandstored(command, filename, true);
-}
-
-void expandcontent(const char* line, const char* filename) {
-  expandstored(line, filename, false);
+void expandpiece(const char* start, const char* end, const char* filename) {
+  startcommand(filename);
+  expandpart(start, end);
+  endcommand();
 }
 
 }  // namespace dosmake

@@ -41,9 +41,13 @@ void expandrule(int c);
 // the names set by setcmdnames, and the braces of an implicit rule's command are removed.
 void expandcommand(const char* command, const char* filename);
 
-// Expands a content line of an inline file as expandcommand expands a command, except that its
-// braces are ordinary characters.
-void expandcontent(const char* line, const char* filename);
+// Finds the first brace group of a stored command at or after p: sets open and close to its "{"
+// and "}" and returns true, or returns false when no "{" with a "}" after it is left.
+bool bracegroup(const char* p, const char** open, const char** close);
+
+// Expands the stored text from start up to end (null: its end) into the line buffer as a
+// command of its own, as expandcommand expands each part of a command that braces divide.
+void expandpiece(const char* start, const char* end, const char* filename);
 
 // What the extended dialect's $@ and $** stand for in the commands of one target.
 struct cmdnames {

@@ -242,11 +242,11 @@ static std::string replaced(std::string s, const std::string& from, const std::s
 
 void check(const row& r, const std::vector<file>& base) {
   std::string name = r.what;
-  if (name.empty()) name = r.makefile;
+  if (name.empty()) name = r.makefile.value_or("");
   for (const std::string& a : r.args) name += (name.empty() ? "" : " ") + a;
   SCOPED_TRACE(name);
   sandbox box(base);
-  if (!r.makefile.empty()) box.write("makefile", r.makefile);
+  if (r.makefile) box.write("makefile", *r.makefile);
   for (const file& f : r.files) box.write(f);
   if (!r.setup.empty()) box.shell(r.setup);
   std::vector<std::string> env = r.env;

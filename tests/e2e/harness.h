@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ class sandbox {
 // so that a row names only what it is about.
 struct row {
   std::string what = "";          // names the case when it fails (else the makefile or arguments)
-  std::string makefile = "";      // written as "makefile" when not empty
+  std::optional<std::string> makefile = {};  // written as "makefile" when given
   std::vector<file> files = {};   // written after the table's base files and the makefile
   std::string setup = "";         // a host shell command run in the directory before the run
   std::string prog = "dosmake";   // the built program run
