@@ -94,8 +94,8 @@ bool renamefile(const char* dosname, const char* newname);
 // Cuts a file back to size bytes; false when it cannot be cut.
 bool cutfile(const char* dosname, long long size);
 
-// Creates a new empty file in the host's place for temporary files and puts its name (usable as a
-// DOS name) in out (size n); false when none can be created.
+// Creates a new empty file in the host's place for temporary files and puts its absolute name
+// (usable as a DOS name) in out (size n); false when none can be created.
 bool maketemp(char* out, unsigned n);
 
 // Points standard output (fd 1, truncating the file or, with append, adding to it) or standard

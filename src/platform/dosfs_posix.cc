@@ -322,9 +322,10 @@ bool renamefile(const char* dosname, const char* newname) {
     if (!samecase || listed(dir, newname)) return false;
   } else {
     // No entry of that exact name: the host name may differ only in case, which is still
-    // another file's name on a DOS file system.
+    // another entry's name on a DOS file system (another link of the file included), unless
+    // it names the file itself.
     std::string mapped = host(to.c_str());
-    if (lstat(mapped.c_str(), &st) == 0 && !sameentry(st, lf)) return false;
+    if (mapped != from && lstat(mapped.c_str(), &st) == 0) return false;
   }
   bool ok = rename(from.c_str(), to.c_str()) == 0;
   namecachedrop();
@@ -337,7 +338,14 @@ bool cutfile(const char* dosname, long long size) {
 
 bool maketemp(char* out, unsigned n) {
   const char* dir = getenv("TMPDIR");
-  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/dcXXXXXX";
+  std::string name = dir && *dir ? dir : "/tmp";
+  // The name must hold when a command changes the current directory (a pipe stage's cd).
+  if (name[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return false;
+    name = std::string(cwd) + "/" + name;
+  }
+  name += "/dcXXXXXX";
   if (name.size() + 1 > n) return false;
   std::memcpy(out, name.c_str(), name.size() + 1);
   int fd = mkstemp(out);
