@@ -829,8 +829,12 @@ TEST(Doscmd, RedirectionOntoAFullDisk) {
               "; echo $? > status" + n + "; ls -A full > left" + n + "; cat full/keep > keep" + n +
               " 2>/dev/null; rm -f full/*\n";
   }
+  script += "umount full\n";
   box.write("script", script);
-  box.shell("mkdir full && unshare -rm sh script; echo $? > unshared");
+  // In a mount namespace of its own where the host allows one (the file system goes with it),
+  // else mounted here, as root may.
+  box.shell("mkdir full && { unshare -rm sh script 2>/dev/null || sh script 2>/dev/null; }; "
+            "echo $? > unshared");
   if (box.read("unshared") != "0\n")
     GTEST_SKIP() << "no file system of our own can be mounted here";
   i = 0;
