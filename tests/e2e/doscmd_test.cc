@@ -1128,7 +1128,10 @@ TEST(Doscmd, NamesAndLinesRefused) {
 // created or emptied goes, one it added to is cut back. The disk is a 64 KiB file system of its
 // own, mounted where the host allows it.
 TEST(Doscmd, RedirectionOntoAFullDisk) {
-  sandbox box({{"big", std::string(200000, 'b')}, {"small", "s\r\n"}});
+  sandbox box({{"big", std::string(200000, 'b')},
+               {"small", "s\r\n"},
+               {"run.bat", "@echo off\ncd sub\ntype ..\\big\n"},
+               {"sub/full/keep", "not this one"}});
   struct {
     std::string line;
     bool filled;  // the disk is full before the command starts
@@ -1145,6 +1148,8 @@ TEST(Doscmd, RedirectionOntoAFullDisk) {
       {"type big >> full\\keep", true, "Insufficient disk space\r\n", 1, "fill\nkeep\n", "old\r\n"},
       // What fits is written as before.
       {"type small >> full\\keep", false, "", 0, "keep\n", "old\r\ns\r\n"},
+      // The file goes by the name it had when it was opened, after a cd too.
+      {"run > full\\keep", false, "Insufficient disk space\r\n", 1, "", ""},
       // A pipe whose temporary file the disk refuses ends there.
       {"type big | type con", false, "Insufficient disk space\r\n", 1, "keep\n", "old\r\n"},
   };
@@ -1158,8 +1163,13 @@ TEST(Doscmd, RedirectionOntoAFullDisk) {
               "; echo $? > status" + n + "; ls -A full > left" + n + "; cat full/keep > keep" + n +
               " 2>/dev/null; rm -f full/*\n";
   }
+  script += "umount full\n";
   box.write("script", script);
-  box.shell("mkdir full && unshare -rm sh script; echo $? > unshared");
+  // In a mount namespace of its own where the host allows one (the file system goes with it),
+  // else mounted here, as root may.
+  box.shell(
+      "mkdir full && { unshare -rm sh script 2>/dev/null || sh script 2>/dev/null; }; "
+      "echo $? > unshared");
   if (box.read("unshared") != "0\n")
     GTEST_SKIP() << "no file system of our own can be mounted here";
   i = 0;
@@ -1171,6 +1181,7 @@ TEST(Doscmd, RedirectionOntoAFullDisk) {
     EXPECT_EQ(box.read("left" + n), r.left);
     EXPECT_EQ(box.read("keep" + n), r.keep);
   }
+  EXPECT_EQ(box.read("sub/full/keep"), "not this one");
 }
 
 // The make hands its built-ins and batch files to the interpreter beside it, with nothing set

@@ -417,6 +417,11 @@ void tempsweep() {
   }
 }
 
+void tempsweepnow() {
+  for (const std::string& name : held)
+    if (!name.empty()) disk.erase(name);
+}
+
 bool tempchild(bool running) {
   return false;
 }

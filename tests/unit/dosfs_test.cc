@@ -1,8 +1,10 @@
 // The command interpreter's host services on the real host: redirections that report lost
-// output, directories removed, renames refused, temporary files, files cut back.
+// output and leave no cut file, directories removed, renames refused, temporary files.
 #include "platform/dosfs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,7 +84,33 @@ TEST_F(Dosfs, RenameRefusesEveryEntryOfTheNewName) {
   EXPECT_NE(access("a.c", F_OK), 0);
 }
 
-TEST_F(Dosfs, TemporaryFilesAndCuts) {
+TEST_F(Dosfs, OutputLostLeavesNoCutFile) {
+  // A file may hold 4096 bytes here: what goes past fails as on a full disk. The file goes by the
+  // path it had when it was opened, whatever the directory is by then; one added to is cut back.
+  write("keep.txt", "old");
+  mkdir("sub", 0755);
+  write("sub/new.txt", "not this one");
+  outcome got = inchild([] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    std::string big(10000, 'x');
+    for (const char* name : {"new.txt", "keep.txt"}) {
+      int saved = redirect(1, name, std::string(name) == "keep.txt");
+      if (chdir("sub") != 0) _exit(3);
+      say(big.c_str());
+      bool kept = unredirect(1, saved);
+      if (chdir("..") != 0) _exit(3);
+      say(kept ? "kept\n" : "lost\n");
+    }
+  });
+  EXPECT_EQ(got.out, "lost\nlost\n");
+  EXPECT_NE(access("new.txt", F_OK), 0);
+  EXPECT_EQ(readall("sub/new.txt"), "not this one");
+  EXPECT_EQ(readall("keep.txt"), "old");
+}
+
+TEST_F(Dosfs, TemporaryFiles) {
   mkdir("tmp", 0755);
   setenv("TMPDIR", "tmp", 1);
   char name[4096];
@@ -95,10 +123,6 @@ TEST_F(Dosfs, TemporaryFilesAndCuts) {
   EXPECT_EQ(st.st_size, 0);
   char small[8];
   EXPECT_FALSE(maketemp(small, sizeof small));
-  write("f.txt", "0123456789");
-  EXPECT_TRUE(cutfile("F.TXT", 4));
-  EXPECT_EQ(readall("f.txt"), "0123");
-  EXPECT_FALSE(cutfile("nosuch", 0));
 }
 
 }  // namespace
