@@ -24,6 +24,11 @@ const std::vector<file> tools = {
      "for f; do case \"$f\" in *.c) echo obj > \"$dir/${f%.c}.obj\";; esac; done\n"
      "exit ${FAIL:-0}\n",
      T0, true},
+    // Writes the object of its last source, then ends itself as a Ctrl-C at the keyboard would.
+    {"halfway",
+     "#!/bin/sh\nfor f; do case \"$f\" in *.c) last=\"$f\";; esac; done\n"
+     "echo half > \"${last%.c}.obj\"\nkill -INT $PPID\nkill -INT $$\n",
+     T0, true},
 };
 const std::vector<file> abc = {{"a.c", "", T1}, {"b.c", "", T1}, {"c.c", "", T1}};
 
@@ -74,6 +79,13 @@ TEST(Batch, JoinsTheCompilesOfOneRule) {
                 .out = made("\t-2 comp -c a.c b.c c.c\n\tsay ar a.obj b.obj c.obj\n") +
                        "ar a.obj b.obj c.obj\n",
                 .present = {"a.obj", "b.obj", "c.obj"}}),
+          with({.what = "Ctrl-C in a batch: each member's file goes only if the command changed it",
+                .makefile = ON + ".c.obj:\n\thalfway{ $<}\nall.lib: a.obj b.obj c.obj\n\tsay ar\n",
+                .files = {{"a.c", "", T2}, {"b.c", "", T2}, {"c.c", "", T2}, {"b.obj", "old", T1}},
+                .out = made("\thalfway a.c b.c c.c\n"),
+                .status = 1,
+                .absent = {"a.obj", "c.obj", "all.lib"},
+                .after = {{"b.obj", "old"}}}),
           with({.what = "a fatal error while the batch waits drops it: no file is touched",
                 .makefile = ON + rule + "all.lib: a.obj b.obj x.obj\n\tsay ar $**\n",
                 .files = {{"a.c", "", T2}, {"b.c", "", T2}, {"a.obj", "old", T1}},
