@@ -184,6 +184,27 @@ TEST(Doscmd, TheSwitch) {
   EXPECT_FALSE(box.exists("out.txt"));
 }
 
+// Without /c the commands come from standard input, each after the prompt: a line too long is
+// refused and the next one read; exit ends it with its status.
+TEST(Doscmd, CommandsFromStandardInput) {
+  sandbox box;
+  struct {
+    std::string input;
+    std::string out;
+    int status;
+  } rows[] = {
+      {"echo hi\n" + std::string(16401, 'x') + "\necho after\nexit 3\necho never\n",
+       ">hi\r\n\r\n>Line too long\r\n\r\n>after\r\n\r\n>", 3},
+      {"echo " + std::string(16395, 'x') + "\n", ">" + std::string(16395, 'x') + "\r\n\r\n>", 0},
+      {"type nofile\n", ">File not found - nofile\r\n\r\n>", 1},
+  };
+  for (const auto& r : rows) {
+    result got = box.runprog(program("doscmd"), {}, {"PROMPT=$g"}, r.input);
+    EXPECT_EQ(got.out, r.out);
+    EXPECT_EQ(got.status, r.status);
+  }
+}
+
 TEST(Doscmd, DateAndTimeShowTheClock) {
   sandbox box;
   result date = box.runprog(program("doscmd"), {"/c", "date"});
