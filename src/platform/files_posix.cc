@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -122,6 +123,8 @@ static void drainnotify() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) lose(-1);
     if (n <= 0) return;
+    // A read that left room for the longest event took all there was.
+    bool all = static_cast<size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf;
     for (char* p = buf; p < buf + n;) {
       inotify_event* e = reinterpret_cast<inotify_event*>(p);
       p += sizeof *e + e->len;
@@ -143,6 +146,7 @@ static void drainnotify() {
         watchers.erase(range.first, range.second);
       }
     }
+    if (all) return;
   }
 }
 
