@@ -4,7 +4,8 @@
 // other, with posix_spawn and waitpid. Beside it the no-op and -n runs of the built project
 // against the stat floor (every source and object name given to stat once), the macro-heavy
 // shape (one macro per rule naming its target), GNU make on the same graph when it is on PATH,
-// and a build of 500 sources in a directory that holds 50,000 unrelated files besides.
+// the no-op run of the tree renamed to upper case (the makefile naming it in lower case), and a
+// build of 500 sources in a directory that holds 50,000 unrelated files besides.
 //
 //   build_bench [--reps=R] [--dosmake=PROGRAM] [--nogmake] [--nobuild] [N ...]
 //
@@ -108,6 +109,21 @@ bool generate(const std::string& dir, int n, int others = 0) {
   std::ofstream(dir + "/gnu.mk") << ".SUFFIXES:\n.SUFFIXES: .c .obj\n.c.obj:\n\t./tch $*.obj\n"
                                  << groups;
   return copyprogram(bindir() + "/touchtarget", dir + "/tch");
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// Renames every source and object to upper case, or back.
+void recase(const std::string& dir, int n, bool up) {
+  for (int i = 0; i < n; ++i)
+    for (const std::string& name : {source(i), object(i)}) {
+      std::string lower = dir + "/" + name, caps = dir + "/" + upper(name);
+      if (rename((up ? lower : caps).c_str(), (up ? caps : lower).c_str()) != 0) std::exit(1);
+    }
 }
 
 void clean(const std::string& dir, int n) {
@@ -266,6 +282,13 @@ int main(int argc, char** argv) {
     }
     row("no-op", n, stats, noop, gmake ? &gnoop : nullptr);
     row("no-op, macros", n, stats, mnoop, nullptr);
+
+    // The same tree in upper case on disk, named in lower case by the makefile.
+    recase(dir, n, true);
+    best upnoop;
+    for (int r = 0; r < quick; ++r) upnoop.add(runin(dir, {dosmake}));
+    row("no-op, upper case", n, stats, upnoop, nullptr);
+    recase(dir, n, false);
 
     // Nothing built: the -n runs print every command and run none.
     clean(dir, n);
