@@ -5,7 +5,8 @@
 // against the stat floor (every source and object name given to stat once), the macro-heavy
 // shape (one macro per rule naming its target), GNU make on the same graph when it is on PATH,
 // the no-op run of the tree renamed to upper case (the makefile naming it in lower case), and a
-// build of 500 sources in a directory that holds 50,000 unrelated files besides.
+// build of 500 sources in a directory that holds 50,000 unrelated files besides; and the
+// command interpreter's ren and copy of N files (N up to 10,000) beside plain renames and copies.
 //
 //   build_bench [--reps=R] [--dosmake=PROGRAM] [--nogmake] [--nobuild] [N ...]
 //
@@ -300,6 +301,46 @@ int main(int argc, char** argv) {
     }
     row("-n", n, stats, dry, gmake ? &gdry : nullptr);
     row("-n, macros", n, stats, mdry, nullptr);
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+
+  // The command interpreter's ren and copy of N files, beside the same renames and copies made
+  // by one process with plain system calls.
+  std::string doscmd = dosmake.substr(0, dosmake.rfind('/') + 1) + "doscmd";
+  for (int n : sizes) {
+    if (n > 10000) continue;
+    std::string dir = root + "/files" + std::to_string(n);
+    mkdir(dir.c_str(), 0755);
+    best renfloor, ren, copyfloor, copy;
+    for (int r = 0; r < reps; ++r) {
+      for (int i = 0; i < n; ++i) std::ofstream(dir + "/f" + std::to_string(i) + ".txt") << "x";
+      double start = now();
+      for (int i = 0; i < n; ++i) {
+        std::string f = dir + "/f" + std::to_string(i);
+        if (rename((f + ".txt").c_str(), (f + ".bak").c_str()) != 0) return 1;
+      }
+      renfloor.add(now() - start);
+      start = now();
+      for (int i = 0; i < n; ++i) {
+        std::string f = dir + "/f" + std::to_string(i);
+        char buf[4096];
+        int in = open((f + ".bak").c_str(), O_RDONLY);
+        int out = open((f + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        ssize_t got = read(in, buf, sizeof buf);
+        if (in < 0 || out < 0 || got < 0 || write(out, buf, static_cast<size_t>(got)) != got)
+          return 1;
+        close(in);
+        close(out);
+      }
+      copyfloor.add(now() - start);
+      std::system(("rm -f '" + dir + "'/*").c_str());
+      for (int i = 0; i < n; ++i) std::ofstream(dir + "/f" + std::to_string(i) + ".txt") << "x";
+      ren.add(runin(dir, {doscmd, "/c", "ren", "*.txt", "*.bak"}));
+      copy.add(runin(dir, {doscmd, "/c", "copy", "*.bak", "*.txt"}));
+      std::system(("rm -f '" + dir + "'/*").c_str());
+    }
+    row("doscmd ren", n, renfloor, ren, nullptr);
+    row("doscmd copy", n, copyfloor, copy, nullptr);
     std::system(("rm -rf '" + dir + "'").c_str());
   }
 
