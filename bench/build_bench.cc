@@ -3,10 +3,12 @@
 // static program that creates its target. The spawn floor is the same N launches, one after the
 // other, with posix_spawn and waitpid. Beside it the no-op and -n runs of the built project
 // against the stat floor (every source and object name given to stat once), the macro-heavy
-// shape (one macro per rule naming its target), GNU make on the same graph when it is on PATH,
-// the no-op run of the tree renamed to upper case (the makefile naming it in lower case), and a
-// build of 500 sources in a directory that holds 50,000 unrelated files besides; and the
-// command interpreter's ren and copy of N files (N up to 10,000) beside plain renames and copies.
+// shape (one macro per rule naming its target), the batching shape (the extended dialect's braces
+// join the compiles into few commands) against the build of one command per source, GNU make on
+// the same graph when it is on PATH, the no-op run of the tree renamed to upper case (the
+// makefile naming it in lower case), and a build of 500 sources in a directory that holds 50,000
+// unrelated files besides; and the command interpreter's ren and copy of N files (N up to
+// 10,000) beside plain renames and copies.
 //
 //   build_bench [--reps=R] [--dosmake=PROGRAM] [--nogmake] [--nobuild] [N ...]
 //
@@ -107,6 +109,10 @@ bool generate(const std::string& dir, int n, int others = 0) {
   std::string groups = grouping(objects);
   std::ofstream(dir + "/makefile") << ".c.obj:\n\ttch $*.obj\n" << groups;
   std::ofstream(dir + "/macros.mak") << groups << macros;
+  // The batching shape: the extended dialect joins the compiles into as few commands as the line
+  // buffer allows.
+  std::ofstream(dir + "/batch.mak") << "DOSMAKE_EXTENSIONS = 1\n.c.obj:\n\ttch{ $*.obj}\n"
+                                    << groups;
   std::ofstream(dir + "/gnu.mk") << ".SUFFIXES:\n.SUFFIXES: .c .obj\n.c.obj:\n\t./tch $*.obj\n"
                                  << groups;
   return copyprogram(bindir() + "/touchtarget", dir + "/tch");
@@ -249,11 +255,13 @@ int main(int argc, char** argv) {
     std::string dir = root + "/p" + std::to_string(n);
     if (!generate(dir, n)) return 1;
     const std::vector<std::string> gnuargs = {"make", "-r", "-s", "-f", "gnu.mk"};
-    best spawn, build, gbuild;
+    best spawn, build, batched, gbuild;
     for (int r = 0; r < (fullbuild ? reps : 0); ++r) {
       spawn.add(spawnfloor(dir, n));
       clean(dir, n);
       build.add(runin(dir, {dosmake}));
+      clean(dir, n);
+      batched.add(runin(dir, {dosmake, "-fbatch.mak"}));
       clean(dir, n);
       if (gmake) {
         gbuild.add(runin(dir, gnuargs));
@@ -264,6 +272,9 @@ int main(int argc, char** argv) {
       row("full build", n, spawn, build, gmake ? &gbuild : nullptr);
       std::printf("| %-18s |         | %9.1f us | %9.1f us |        |           |\n",
                   "  per command", spawn.seconds / n * 1e6, build.seconds / n * 1e6);
+      row("full build, batched", n, spawn, batched, nullptr);
+      std::printf("|   one per source / batched | %7d | %6.1fx faster |\n", n,
+                  build.seconds / batched.seconds);
     }
 
     // Everything built and newer than its source: the no-op runs.

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/memory.h"
+#include "platform/temps.h"
 
 namespace dosmake {
 
@@ -27,6 +28,7 @@ void setrunend(runend end) {
 }
 
 void endrun(int status) {
+  tempsweep();  // no file the run made for itself outlives it, however it ends
   if (endhook) endhook(status);
   hostexit(status);
 }

@@ -28,6 +28,11 @@ extern bool echoon;  // batch lines are shown before they run
 // interpreter ends with laststatus.
 extern bool stopping;
 
+// How many more commands may run; negative (as at the start) is no limit. At 0 the run stops as
+// after exit, with status 1. Lets a harness run inputs that loop for ever (goto, a batch file
+// that starts itself) to an end.
+extern long commandsleft;
+
 // Puts the interpreter's state back as at the start of a process: statuses, echo, the
 // environment table, the switches of break and verify, the loops.
 void shellreset();

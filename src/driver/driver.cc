@@ -8,9 +8,12 @@
 #include "base/input.h"
 #include "base/path.h"
 #include "driver/options.h"
+#include "engine/batch.h"
 #include "engine/make.h"
+#include "exec/inlinefiles.h"
 #include "exec/launch.h"
 #include "graph/graph.h"
+#include "graph/paths.h"
 #include "macros/dialect.h"
 #include "macros/expand.h"
 #include "macros/table.h"
@@ -18,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/memory.h"
+#include "platform/temps.h"
 #include "reader/control.h"
 #include "reader/evalif.h"
 #include "reader/interp.h"
@@ -40,8 +44,12 @@ void runreset() {
   evalifreset();
   interpreset();
   graphreset();
+  pathsreset();
+  batchreset();
   makereset();
   launchreset();
+  inlinereset();
+  tempreset();
   envlist = nullptr;
 }
 
@@ -115,6 +123,7 @@ void run(int argc, char** argv, char** envp) {
   } else {
     for (char** t = targets; *t; ++t) make(definefile(*t, newstr("")));
   }
+  runbatch();
   endrun(0);
 }
 

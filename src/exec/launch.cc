@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "base/diag.h"
 #include "base/flags.h"
+#include "macros/dialect.h"
 #include "macros/expand.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -26,19 +28,30 @@ const char* const internals[] = {
 };
 constexpr int NINTERNALS = sizeof internals / sizeof internals[0];
 
+// The extended dialect's table: the same with "exit", "if", "rd" and "rmdir".
+const char* const extinternals[] = {
+    "break",  "cd",    "chdir", "cls",  "copy",  "ctty", "date",   "del", "dir", "echo",
+    "erase",  "exit",  "if",    "md",   "mkdir", "path", "prompt", "rd",  "rem", "ren",
+    "rename", "rmdir", "set",   "time", "type",  "ver",  "verify", "vol",
+};
+constexpr int NEXTINTERNALS = sizeof extinternals / sizeof extinternals[0];
+
 constexpr unsigned PATHLIMIT = 79;  // a candidate built from PATH holds at most 78 characters
 constexpr unsigned DIRLIMIT = 64;   // a PATH entry with its backslash, at most 63
 constexpr unsigned CMDLIMIT = 128;  // the interpreter's command line, at most 127
+// In the extended dialect: more than any command from the line buffer can need.
+constexpr unsigned EXTCMDLIMIT = 16400;
 constexpr unsigned HOSTPATHSIZE = 4096;
 
 // Room for any program word as written (it comes from the line buffer) and a probe's extension.
 char candidate[LINEMAX + 5];
-char interpcmd[CMDLIMIT];
+char interpcmd[EXTCMDLIMIT];
 // The directory the last interpreter run ended in, as it reported it; "" when none.
 char interpdir[HOSTPATHSIZE];
 
-const char* guardname;
-filestate guardbefore;
+// The targets of the command that runs and their files' states before it.
+std::vector<const char*> guardnames;
+std::vector<filestate> guardbefore;
 
 // A ".bat" named with its extension goes to the interpreter like one found by probing, since
 // the launch itself cannot run a batch file.
@@ -49,11 +62,12 @@ bool isbatch(const char* ext) {
 // Ends the run after Ctrl-C or a critical-error abort. The target goes only when the command
 // had started to write it: its existence, size or modification time moved.
 [[noreturn]] void interrupted() {
-  if (guardname) {
-    filestate after = filestat(guardname);
-    if (after.exists && (!guardbefore.exists || after.size != guardbefore.size ||
-                         after.mtimens != guardbefore.mtimens))
-      fileremove(guardname);
+  for (size_t i = 0; i < guardnames.size(); i++) {
+    const filestate& before = guardbefore[i];
+    filestate after = filestat(guardnames[i]);
+    if (after.exists &&
+        (!before.exists || after.size != before.size || after.mtimens != before.mtimens))
+      fileremove(guardnames[i]);
   }
   endrun(1);
 }
@@ -61,10 +75,15 @@ bool isbatch(const char* ext) {
 }  // namespace
 
 bool isinternal(const char* word) {
+  const char* const* table = internals;
   int lo = 0, hi = NINTERNALS - 1;
+  if (extmaking()) {
+    table = extinternals;
+    hi = NEXTINTERNALS - 1;
+  }
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
-    int c = std::strcmp(word, internals[mid]);
+    int c = std::strcmp(word, table[mid]);
     if (c == 0) return true;
     if (c < 0)
       hi = mid - 1;
@@ -80,8 +99,8 @@ const char* internalname(int i) {
 
 void launchreset() {
   interpflag = false;
-  guardname = nullptr;
-  guardbefore = {};
+  guardnames.clear();
+  guardbefore.clear();
   interpdir[0] = 0;
 }
 
@@ -147,18 +166,19 @@ char* findprogram(const char* program) {
   }
 }
 
-int runprogram(const char* program, const char* args) {
-  interpflag = false;
-  const char* p = findprogram(program);
+int runprogram(const char* program, const char* args, bool tointerp) {
+  interpflag = tointerp;
+  const char* p = tointerp ? nullptr : findprogram(program);
   if (interpflag) {
+    unsigned limit = extmaking() ? EXTCMDLIMIT : CMDLIMIT;
     p = hostgetenv("COMSPEC");
     interpcmd[0] = hostswitchchar();
     interpcmd[1] = 'c';
     interpcmd[2] = ' ';
     interpcmd[3] = 0;
-    appendarg(CMDLIMIT, interpcmd, program);
-    appendarg(CMDLIMIT, interpcmd, " ");
-    appendarg(CMDLIMIT, interpcmd, args);
+    appendarg(limit, interpcmd, program);
+    appendarg(limit, interpcmd, " ");
+    appendarg(limit, interpcmd, args);
     args = interpcmd;
     if (traceflag && p) message("s = %s cmd = %s\n", p, interpcmd);
   }
@@ -179,8 +199,13 @@ void takeinterpdir() {
 }
 
 void guardtarget(const char* target) {
-  guardname = target;
-  if (target) guardbefore = filestat(target);
+  guardtargets(&target, target ? 1 : 0);
+}
+
+void guardtargets(const char* const* targets, int count) {
+  guardnames.assign(targets, targets + count);
+  guardbefore.clear();
+  for (int i = 0; i < count; i++) guardbefore.push_back(filestat(targets[i]));
 }
 
 }  // namespace dosmake

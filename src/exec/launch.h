@@ -4,8 +4,9 @@
 namespace dosmake {
 
 // Runs the program with its argument part; returns the exit status word. Ends the run when the
-// program cannot be found or started, or when it was ended by Ctrl-C or a critical error.
-int runprogram(const char* program, const char* args);
+// program cannot be found or started, or when it was ended by Ctrl-C or a critical error. With
+// tointerp the command goes to the interpreter named by COMSPEC without a search.
+int runprogram(const char* program, const char* args, bool tointerp);
 
 // Set by tryprogram when the command must go to the command interpreter (a built-in command or
 // a batch file); cleared at the start of every runprogram.
@@ -40,5 +41,8 @@ void takeinterpdir();
 // command is then ended by Ctrl-C or a critical error, runprogram deletes the target if its file
 // changed while the command ran, so that a half-written target is not taken as up to date.
 void guardtarget(const char* target);
+
+// The same for the count targets of one batched command: each is dealt with as guardtarget says.
+void guardtargets(const char* const* targets, int count);
 
 }  // namespace dosmake

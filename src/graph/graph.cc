@@ -127,6 +127,7 @@ filenode* definefile(char* name, char* dir) {
   f->making = false;
   f->ext = nullptr;
   f->samename = nullptr;
+  f->located = nullptr;
   for (char* p = name + std::string_view(name).size(); p != name;)
     if (*--p == '.') {
       f->ext = defineextension(p + 1);
@@ -160,15 +161,23 @@ extnode* defineextension(char* name) {
   return e;
 }
 
-rulenode* defineedepend(extnode* target, extnode* source) {
+// Whether two rule directories are the same: both none, or the same bytes.
+static bool samedir(const char* a, const char* b) {
+  if (!a || !b) return a == b;
+  return std::string_view(a) == b;
+}
+
+rulenode* defineedepend(extnode* target, extnode* source, const char* dir) {
   if (traceflag) message("defineedepend(%s, %s)\n", target->name, source->name);
+  if (dir && traceflag) message("pathrule(%s)\n", dir);
   rulenode** link = &target->rules;
   for (; *link; link = &(*link)->next)
-    if ((*link)->source == source) return *link;
+    if ((*link)->source == source && samedir((*link)->dir, dir)) return *link;
   rulenode* r = static_cast<rulenode*>(getmem(sizeof(rulenode)));
   r->next = nullptr;
   r->source = source;
   r->commands = nullptr;
+  r->dir = dir;
   *link = r;
   return r;
 }
@@ -203,10 +212,15 @@ void linkdepend(filenode* target, filenode* file) {
   ++head->length;
 }
 
+const char* filename(const filenode* t) {
+  return t->located ? t->located : t->name;
+}
+
 cmdnode* addcommand(cmdnode* previous, const char* text) {
   cmdnode* c = static_cast<cmdnode*>(getmem(sizeof(cmdnode)));
   c->next = nullptr;
   c->text = text;
+  c->inlines = nullptr;
   if (previous) previous->next = c;
   return c;
 }

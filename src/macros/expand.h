@@ -37,7 +37,28 @@ void expanddirective(int c);
 void expandrule(int c);
 
 // Expands a stored command with the file-name macros taken from filename.
-// Overflow: "Command too long".
+// Overflow: "Command too long". In the extended dialect at making, $@ and $** are expanded from
+// the names set by setcmdnames, and the braces of an implicit rule's command are removed.
 void expandcommand(const char* command, const char* filename);
+
+// Finds the first brace group of a stored command at or after p: sets open and close to its "{"
+// and "}" and returns true, or returns false when no "{" with a "}" after it is left.
+bool bracegroup(const char* p, const char** open, const char** close);
+
+// Expands the stored text from start up to end (null: its end) into the line buffer as a
+// command of its own, as expandcommand expands each part of a command that braces divide.
+void expandpiece(const char* start, const char* end, const char* filename);
+
+// What the extended dialect's $@ and $** stand for in the commands of one target.
+struct cmdnames {
+  const char* target;                 // $@: the target's name
+  void (*dependencies)(const void*);  // writes $** into the line buffer with outch
+  const void* arg;                    // handed to dependencies
+  bool implicit;                      // an implicit rule's command: brace groups are removed
+};
+
+// Sets the names for the commands expanded from now on (null: none, so $@ and $** give nothing
+// and braces stay).
+void setcmdnames(const cmdnames* names);
 
 }  // namespace dosmake

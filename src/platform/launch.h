@@ -7,8 +7,9 @@ namespace dosmake {
 // split into words, each handed over as argword gives it (unless env turns that off), and the
 // environment env (null: the list received at start, as the make passes it; the command
 // interpreter passes its own). Waits for it and returns the exit status word: exit code with
-// high byte 0; high byte 1 after SIGINT or SIGQUIT; 128 plus the signal number after any other
-// signal; -1 when it cannot be started. Flushes console output first.
+// high byte 0; high byte 1 after SIGINT or SIGQUIT, and when the run itself got SIGTERM or SIGHUP
+// during the wait with files held (temps.h); 128 plus the signal number after any other signal;
+// -1 when it cannot be started. Flushes console output first.
 int hostlaunch(const char* program, const char* tail, char** env = nullptr);
 
 // The environment entry, "DOSMAKE_CHANNEL=FD:PID", by which the make names its end of the

@@ -19,13 +19,17 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/launch.h"
+#include "platform/temps.h"
 
 namespace dosmake {
 
 namespace {
 
 constexpr unsigned HOSTPATHSIZE = 4096;
-constexpr int MAXWORDS = HOSTPATHSIZE;  // a tail shorter than 2 * HOSTPATHSIZE has fewer words
+// Room for the longest command tail the make forms (a line of 16384 characters, or the
+// interpreter's line of up to 16400) and its terminator.
+constexpr unsigned TAILSIZE = 16401;
+constexpr int MAXWORDS = TAILSIZE / 2;  // a tail shorter than TAILSIZE has fewer words
 
 }  // namespace
 
@@ -110,6 +114,7 @@ int spawnwait(const char* path, char** argv, char** env) {
 
   pid_t pid;
   int word = -1;
+  tempchild(true);
   if (posix_spawn(&pid, path, nullptr, &attr, argv, env) == 0) {
     int status;
     pid_t got;
@@ -125,6 +130,9 @@ int spawnwait(const char* path, char** argv, char** env) {
     }
   }
   posix_spawnattr_destroy(&attr);
+  // Told to stop while the program ran: it has been waited for, and the run ends as after a
+  // Ctrl-C at the keyboard.
+  if (tempchild(false) && word >= 0) word = 0x100;
   namecachedrop();  // the program may have made or removed files anywhere
   sigaction(SIGINT, &oldint, nullptr);
   sigaction(SIGQUIT, &oldquit, nullptr);
@@ -134,8 +142,8 @@ int spawnwait(const char* path, char** argv, char** env) {
 // The argument vector for the program path and its command tail, the words mapped to host
 // names when map is set; null when the tail cannot be passed.
 char** makeargv(char* path, const char* tail, bool map) {
-  static char words[HOSTPATHSIZE * 2];
-  static char mapped[HOSTPATHSIZE * 2];
+  static char words[TAILSIZE];
+  static char mapped[TAILSIZE];
   static char* argv[MAXWORDS + 2];
   size_t len = std::strlen(tail);
   if (len >= sizeof words) return nullptr;

@@ -1,8 +1,10 @@
-// Dot-directives of the extended dialect: the word after the leading ".", its trace, its syntax.
+// Dot-directives of the extended dialect: the word after the leading ".", its trace, its syntax;
+// the search lists (.path.EXT) and the order of the rule search (.suffixes).
 #include "reader/dotdir.h"
 
 #include "base/diag.h"
 #include "base/flags.h"
+#include "graph/paths.h"
 #include "macros/expand.h"
 
 namespace dosmake {
@@ -22,6 +24,39 @@ const char* afterword(const char* word) {
   int next = lowerch(static_cast<unsigned char>(*p));
   if (next >= 'a' && next <= 'z') return nullptr;
   return p;
+}
+
+bool isblank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// ".suffixes: .c .asm": the word, blanks, ":" and the list.
+void suffixesline(const char* p) {
+  if (traceflag) message("dotdirective(.suffixes)\n");
+  while (isblank(*p)) p++;
+  if (*p != ':') {
+    error("Command syntax error");
+    return;
+  }
+  setsuffixes(p + 1);
+}
+
+// ".path.obj = obj;lib", ext after the second dot: without its "=" the line is not one of these
+// but the rule from the extension "path" (".path.c:"). Returns 1 when it was taken.
+int pathline(const char* ext) {
+  char* from = linebuf + (ext - linebuf);
+  char* end = from;
+  while (*end && *end != '=' && !isblank(*end)) end++;
+  char* p = end;
+  while (isblank(*p)) p++;
+  if (*p != '=') return 0;
+  char* value = p + 1;
+  if (*value == ' ') value++;  // one blank after the "=" belongs to it, as for a macro
+  *end = 0;
+  for (char* c = from; *c; c++) *c = static_cast<char>(lowerch(static_cast<unsigned char>(*c)));
+  if (traceflag) message("dotdirective(.path.%s)\n", from);
+  setpath(from, value);
+  return 1;
 }
 
 }  // namespace
@@ -44,6 +79,12 @@ int dotdirective() {
       autodepread = w.value;
     return 1;
   }
+  if (const char* rest = afterword("suffixes")) {
+    suffixesline(rest);
+    return 1;
+  }
+  if (const char* rest = afterword("path"))
+    if (*rest == '.') return pathline(rest + 1);
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "macros/table.h"
 #include "reader/control.h"
 #include "reader/dotdir.h"
+#include "reader/inlines.h"
 
 namespace dosmake {
 
@@ -64,9 +65,15 @@ void process(const char* name) {
   msgfile = savedfile;
 }
 
-// An implicit-rule header such as ".c.obj:" in the line buffer.
-static void interpheader() {
-  char* source = linebuf + 1;
+// An implicit-rule header such as ".c.obj:" at header in the line buffer, with the directory
+// of a path rule (null for an ordinary rule).
+static void interpheader(char* header, const char* dir) {
+  char* source = header + 1;
+  // {src}.c{obj}.obj: names a second directory, which no rule has.
+  if (dir && std::strpbrk(source, "{}")) {
+    error("Command syntax error");
+    return;
+  }
   char* dot = std::strchr(source, '.');
   if (!dot) {
     error("Command syntax error");
@@ -90,8 +97,25 @@ static void interpheader() {
   if (char* b = std::strchr(target, ' ')) *b = 0;
   extnode* to = defineextension(newstr(target));
   extnode* from = defineextension(newstr(source));
-  rulenode* rule = defineedepend(to, from);
+  rulenode* rule = defineedepend(to, from, dir);
   rule->commands = readcmds();
+}
+
+// Whether text starts an implicit-rule header: ".c.obj:", but not "..\x" or "./x".
+static bool isheader(const char* text) {
+  return text[0] == '.' && text[1] != '.' && text[1] != '/' && text[1] != '\\';
+}
+
+// A path rule header "{src}.c.obj:" in the line buffer: the directory up to the first "}",
+// then an implicit-rule header.
+static void interppathrule() {
+  char* close = std::strchr(linebuf, '}');
+  if (!close || !isheader(close + 1)) {
+    error("Command syntax error");
+    return;
+  }
+  *close = 0;
+  interpheader(close + 1, newstr(linebuf + 1));
 }
 
 void interprule() {
@@ -101,9 +125,15 @@ void interprule() {
     return;
   }
   if (traceflag) message("interprule: %s\n", linebuf);
-  if (extended() && dotdirective()) return;
-  if (linebuf[0] == '.' && linebuf[1] != '.' && linebuf[1] != '/' && linebuf[1] != '\\') {
-    interpheader();
+  if (extended()) {
+    if (dotdirective()) return;
+    if (linebuf[0] == '{') {
+      interppathrule();
+      return;
+    }
+  }
+  if (isheader(linebuf)) {
+    interpheader(linebuf, nullptr);
     return;
   }
   // A ':' is a separator only before a blank or the end, so "c:\src\x.obj" stays one name.
@@ -281,6 +311,8 @@ cmdnode* readcmds() {
     *outpos = 0;
     for (; c != '\n' && c != EOFCH; c = nextch()) outch(c);
     last = interpcmd(last);
+    // In the extended dialect the lines after it may be the content of inline files it opens.
+    if (extended()) readinline(last, c == '\n' ? lineno - 1 : lineno);
     if (!head) head = last;
   }
 }

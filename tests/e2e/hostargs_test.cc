@@ -23,73 +23,63 @@ const std::vector<file> tree = {
     {"OBJS.RSP", ""},
 };
 
-struct row {
-  std::string command;  // the one command of the target "t"
-  std::string out;      // what the program shows after the echo
-  std::vector<std::string> env = {};
-};
-
-void check(const row& r) {
-  SCOPED_TRACE(r.command);
-  sandbox box(tree);
-  box.write("makefile", "t:\n\t" + r.command + "\n");
-  result got = box.run({}, r.env);
-  EXPECT_EQ(got.out, SIGNON + memline() + "\t" + r.command + "\r\n" + r.out);
-  EXPECT_EQ(got.status, 0);
+// The row of one command under the target "t": the make echoes it, and the program shows its
+// words after the echo.
+row command(const std::string& text, const std::string& shown,
+            const std::vector<std::string>& env = {}) {
+  return {.makefile = "t:\n\t" + text + "\n",
+          .env = env,
+          .out = memline() + "\t" + text + "\r\n" + shown};
 }
 
 TEST(HostArgs, DosNamesBecomeHostNames) {
   row rows[] = {
       // Names of existing files, with backslashes or in another letter case; option words
       // carry theirs after the option letter, after "=", or after "@".
-      {"show -c src\\main.c src/main.c -Iinc -Iinc\\sys @objs.rsp --include=inc\\util.h",
-       "[-c]\n[SRC/MAIN.C]\n[SRC/MAIN.C]\n[-IINC]\n[-IINC/SYS]\n[@OBJS.RSP]\n"
-       "[--include=INC/UTIL.H]\n"},
+      command("show -c src\\main.c src/main.c -Iinc -Iinc\\sys @objs.rsp --include=inc\\util.h",
+              "[-c]\n[SRC/MAIN.C]\n[SRC/MAIN.C]\n[-IINC]\n[-IINC/SYS]\n[@OBJS.RSP]\n"
+              "[--include=INC/UTIL.H]\n"),
       // An output file in an existing directory, and a directory with its backslash.
-      {"show -oobj\\main.obj obj\\main.exe obj\\ ..\\x",
-       "[-oOBJ/main.obj]\n[OBJ/main.exe]\n[OBJ/]\n[../x]\n"},
+      command("show -oobj\\main.obj obj\\main.exe obj\\ ..\\x",
+              "[-oOBJ/main.obj]\n[OBJ/main.exe]\n[OBJ/]\n[../x]\n"),
       // The directories of a name must exist for it to be mapped.
-      {"show src\\new\\main.c nosuch\\x.c -Inosuch",
-       "[src\\new\\main.c]\n[nosuch\\x.c]\n[-Inosuch]\n"},
+      command("show src\\new\\main.c nosuch\\x.c -Inosuch",
+              "[src\\new\\main.c]\n[nosuch\\x.c]\n[-Inosuch]\n"),
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tree);
 }
 
 TEST(HostArgs, WordsThatOnlyLookLikePathsStay) {
   row rows[] = {
-      {"show s/a\\b/c/ \"a\\\\b\" /c /Isrc c:\\x -Ic:\\inc http://x/y",
-       "[s/a\\b/c/]\n[a\\\\b]\n[/c]\n[/Isrc]\n[c:\\x]\n[-Ic:\\inc]\n[http://x/y]\n"},
+      command("show s/a\\b/c/ \"a\\\\b\" /c /Isrc c:\\x -Ic:\\inc http://x/y",
+              "[s/a\\b/c/]\n[a\\\\b]\n[/c]\n[/Isrc]\n[c:\\x]\n[-Ic:\\inc]\n[http://x/y]\n"),
       // Names spelled as on disk, names of nothing, and options without a path part.
-      {"show SRC/MAIN.C makefile main.c -c - -DX=1 \"\"",
-       "[SRC/MAIN.C]\n[makefile]\n[main.c]\n[-c]\n[-]\n[-DX=1]\n[]\n"},
+      command("show SRC/MAIN.C makefile main.c -c - -DX=1 \"\"",
+              "[SRC/MAIN.C]\n[makefile]\n[main.c]\n[-c]\n[-]\n[-DX=1]\n[]\n"),
       // Turned off, every word goes as written.
-      {"show src\\main.c -Iinc -oobj\\main.obj",
-       "[src\\main.c]\n[-Iinc]\n[-oobj\\main.obj]\n",
-       {"DOSMAKE_ARGMAP=0"}},
+      command("show src\\main.c -Iinc -oobj\\main.obj",
+              "[src\\main.c]\n[-Iinc]\n[-oobj\\main.obj]\n", {"DOSMAKE_ARGMAP=0"}),
       // Any other value leaves it on.
-      {"show src\\main.c", "[SRC/MAIN.C]\n", {"DOSMAKE_ARGMAP=1"}},
+      command("show src\\main.c", "[SRC/MAIN.C]\n", {"DOSMAKE_ARGMAP=1"}),
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tree);
 }
 
 // The interpreter's line goes to it as written: it maps the names itself, and it maps the words
 // of the programs it starts.
 TEST(HostArgs, InterpreterLineUnmappedItsProgramsMapped) {
   row rows[] = {
-      {"copy src\\main.c obj", "[/c]\n[copy]\n[src\\main.c]\n[obj]\n", {"COMSPEC=show"}},
-      {"type inc\\util.h",
-       "#include <stdio.h>\nstatic int say(void) { puts(\"built\"); return 0; }\n"},
-      {"run src\\main.c", "[SRC/MAIN.C]\n"},
+      command("copy src\\main.c obj", "[/c]\n[copy]\n[src\\main.c]\n[obj]\n", {"COMSPEC=show"}),
+      command("type inc\\util.h",
+              "#include <stdio.h>\nstatic int say(void) { puts(\"built\"); return 0; }\n"),
+      command("run src\\main.c", "[SRC/MAIN.C]\n"),
+      // The interpreter follows its own environment.
+      command("off src\\main.c", "[src\\main.c]\n"),
   };
-  for (row r : rows) {
-    SCOPED_TRACE(r.command);
-    sandbox box(tree);
-    box.write("run.bat", "@show %1\r\n");
-    box.write("makefile", "t:\n\t" + r.command + "\n");
-    result got = box.run({}, r.env);
-    EXPECT_EQ(got.out, SIGNON + memline() + "\t" + r.command + "\r\n" + r.out);
-    EXPECT_EQ(got.status, 0);
-  }
+  std::vector<file> files = tree;
+  files.push_back({"run.bat", "@show %1\r\n"});
+  files.push_back({"off.bat", "@set DOSMAKE_ARGMAP=0\r\n@show %1\r\n"});
+  for (const row& r : rows) check(r, files);
 }
 
 // A makefile written in lower case with backslashes builds the upper-case tree with cc: the

@@ -16,6 +16,7 @@
 #include "platform/launch.h"
 #include "platform/memory.h"
 #include "platform/stack.h"
+#include "platform/temps.h"
 
 namespace dosmake {
 
@@ -46,10 +47,11 @@ struct openfile {
 };
 std::vector<std::unique_ptr<openfile>> handles;
 
-std::string ownpath;
 std::vector<std::string> envtext;
 std::vector<char*> envlist{nullptr};
-int osmajor = 6;
+
+std::vector<std::string> held;  // by slot: the folded name of a held file, "" once removed
+bool diskfull;
 
 std::string fold(const std::string& name) {
   std::string k = name;
@@ -93,6 +95,8 @@ void civil(long long days, int* year, int* month, int* day) {
 // --- the test's controls
 
 void fakereset() {
+  held.clear();
+  diskfull = false;
   disk.clear();
   clockseconds = START;
   writes = 0;
@@ -148,6 +152,10 @@ uint32_t fakepacked(long long seconds) {
 
 std::string fakeconsole() {
   return console;
+}
+
+void fakefull(bool full) {
+  diskfull = full;
 }
 
 const std::vector<fakelaunch>& fakelaunches() {
@@ -310,51 +318,26 @@ bool coninteractive() {
   return false;
 }
 
-// --- host.h
+// --- host.h (the record of the start is the same on every host)
 
 void hostreset() {
-  ownpath.clear();
+  hostforget();
   envtext.clear();
   envlist.assign(1, nullptr);
-  osmajor = 6;
 }
 
+// The entries are copied, so that the record outlives the caller's strings.
 void hoststart(int argc, char** argv, char** envp) {
-  ownpath = argc > 0 && argv[0] ? argv[0] : "";
   envtext.clear();
-  bool comspec = false;
-  for (char** e = envp; e && *e; ++e) {
-    envtext.push_back(*e);
-    if (std::strncmp(*e, "COMSPEC=", 8) == 0) comspec = true;
-  }
-  if (!comspec)
-    envtext.push_back("COMSPEC=" + ownpath.substr(0, ownpath.find_last_of("/\\") + 1) + "doscmd");
+  for (char** e = envp; e && *e; ++e) envtext.push_back(*e);
   envlist.clear();
   for (std::string& s : envtext) envlist.push_back(s.data());
   envlist.push_back(nullptr);
+  hostrecord(argc > 0 && argv[0] ? argv[0] : "", envlist.data(), "/\\", nullptr);
 }
 
-const char* hostpath() {
-  return ownpath.c_str();
-}
-
-char** hostenv() {
-  return envlist.data();
-}
-
-int hostversion() {
-  return osmajor;
-}
-
-void sethostversion(int major) {
-  osmajor = major;
-}
-
-const char* hostgetenv(const char* name) {
-  size_t len = std::strlen(name);
-  for (char* e : envlist)
-    if (e && std::strncmp(e, name, len) == 0 && e[len] == '=') return e + len + 1;
-  return nullptr;
+char hostpathsep(const char* value) {
+  return ';';
 }
 
 char hostswitchchar() {
@@ -401,6 +384,50 @@ void argline(char* line) {}
 
 bool argmapoff(char** env) {
   return false;
+}
+
+// --- temps.h: held files are files of the disk
+
+int tempcreate(const char* dosname) {
+  if (find(dosname)) return TEMPTAKEN;
+  fakewrite(dosname);
+  held.push_back(fold(dosname));
+  return static_cast<int>(held.size() - 1);
+}
+
+bool tempwrite(int slot, const char* buf, unsigned n) {
+  if (diskfull) return false;
+  disk[held[slot]].bytes.append(buf, n);
+  return true;
+}
+
+bool tempclose(int slot) {
+  return !diskfull;
+}
+
+void tempremove(int slot) {
+  disk.erase(held[slot]);
+  held[slot].clear();
+}
+
+void tempsweep() {
+  for (std::string& name : held) {
+    if (!name.empty()) disk.erase(name);
+    name.clear();
+  }
+}
+
+void tempsweepnow() {
+  for (const std::string& name : held)
+    if (!name.empty()) disk.erase(name);
+}
+
+bool tempchild(bool running) {
+  return false;
+}
+
+void tempreset() {
+  held.clear();
 }
 
 // --- memory.h (the pool itself is the same on every host)

@@ -35,6 +35,9 @@ std::vector<std::string> fakefiles();
 // The packed DOS timestamp of a time in the clock's seconds.
 uint32_t fakepacked(long long seconds);
 
+// Makes every write to a file the run makes for itself (an inline file) fail, or succeed again.
+void fakefull(bool full);
+
 // Everything written to the console since the reset.
 std::string fakeconsole();
 

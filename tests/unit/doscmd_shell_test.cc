@@ -81,6 +81,15 @@ TEST(Runcommand, StatusAndErrorlevel) {
   shellreset();
   EXPECT_FALSE(stopping);
   EXPECT_EQ(errorlevel, 0);
+  // A budget of commands runs that many and then stops the run with status 1.
+  commandsleft = 3;  // the for counts, and each command it runs
+  EXPECT_EQ(run("echo one").out, "one\r\n");
+  EXPECT_EQ(run("for %v in (a b c) do @echo %v").out, "a\r\n");
+  EXPECT_TRUE(stopping);
+  EXPECT_EQ(laststatus, 1);
+  EXPECT_EQ(run("echo never").out, "");
+  shellreset();
+  EXPECT_EQ(commandsleft, -1);
 }
 
 // The interpreter's start with its argument vector.

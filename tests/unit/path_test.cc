@@ -38,6 +38,29 @@ TEST(Splitpath, Parts) {
   }
 }
 
+TEST(Splitlong, CutsNoPart) {
+  struct {
+    std::string name, drive, dir, base, ext;
+  } rows[] = {
+      {"statetable.c", "", "", "statetable", ".c"},
+      {"c:/source.files/parser.text", "c:", "/source.files/", "parser", ".text"},
+      {"  archive.tar.gz", "", "", "archive.tar", ".gz"},
+      {"x:y", "x:", "", "y", ""},
+      {std::string(200, 'd') + "\\" + std::string(100, 'b') + ".impl", "",
+       std::string(200, 'd') + "\\", std::string(100, 'b'), ".impl"},
+      // Beyond the 511 characters that the name buffer holds, a name is cut.
+      {std::string(600, 'a') + ".c", "", "", std::string(511, 'a'), ""},
+  };
+  for (auto& r : rows) {
+    char drive[LONGSIZE], dir[LONGSIZE], base[LONGSIZE], ext[LONGSIZE];
+    splitlong(r.name.c_str(), drive, dir, base, ext);
+    EXPECT_EQ(drive, r.drive) << r.name;
+    EXPECT_EQ(dir, r.dir) << r.name;
+    EXPECT_EQ(base, r.base) << r.name;
+    EXPECT_EQ(ext, r.ext) << r.name;
+  }
+}
+
 TEST(Splitpath, AbsentDestinations) {
   char base[BASESIZE];
   splitpath("a/b.c", nullptr, nullptr, base, nullptr);
