@@ -181,5 +181,20 @@ TEST(Batch, SplitsWhereTheLineBufferEnds) {
       tools);
 }
 
+// A part too long for the line buffer on its own: the target is a batch of one, and its command
+// reports the overflow once, as without batching.
+TEST(Batch, AnOverlongPartIsReportedOnce) {
+  const std::string half(9000, 'p');
+  const std::string cut = "comp " + (half + half).substr(0, 16384 - 5);
+  check(
+      {
+          with({.makefile = ON + "P = " + half + "\n.c.obj:\n\tcomp{ $(P)$(P)$<}\n",
+                .args = {"-n", "a.obj", "b.obj"},
+                .out = memline() + "Error: Command too long\r\n\t" + cut +
+                       "\r\nError: Command too long\r\n\t" + cut + "\r\n"}),
+      },
+      tools);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -356,6 +356,16 @@ TEST(Trees, BuiltForRealWithTheHostCompiler) {
     std::string makefile;
     std::string out;
   } trees[] = {
+      {"through a path rule, named the DOS way",
+       ON + "{src}.c.obj:\n\tcc -c -o $@ $<\n"
+            "app.exe: obj\\main.obj obj\\two.obj\n\tcc -o $@ $**\n",
+       "\tcc -c -o obj\\main.obj src\\main.c\n\tcc -c -o obj\\two.obj src\\two.c\n"
+       "\tcc -o app.exe obj\\main.obj obj\\two.obj\n"},
+      {"through search lists, named the DOS way",
+       ON + ".path.c = src\n.path.obj = obj\n.c.obj:\n\tcc -c -o $@ $<\n"
+            "app.exe: main.obj two.obj\n\tcc -o $@ $**\n",
+       "\tcc -c -o obj\\main.obj src\\main.c\n\tcc -c -o obj\\two.obj src\\two.c\n"
+       "\tcc -o app.exe obj\\main.obj obj\\two.obj\n"},
       {"through a path rule",
        ON + "{src/}.c.obj:\n\tcc -c -o obj/$&.obj $<\n"
             "app.exe: obj\\main.obj obj\\two.obj\n\tcc -o app.exe obj/main.obj obj/two.obj\n",
