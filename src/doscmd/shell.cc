@@ -337,17 +337,6 @@ static int runbuiltin(command c, char* args, batch* b) {
   return c(args, b);
 }
 
-// What an output redirection found before it began: whether the file was there, and its size.
-// A command whose output the disk refused leaves no cut file: a file it created, or one that a
-// ">" emptied, is removed; one that ">>" added to is cut back to what it held.
-static void droplost(const char* name, bool append, const filestate& before) {
-  if (devicename(name) != notdevice) return;
-  if (append && before.exists)
-    cutfile(name, before.size);
-  else
-    fileremove(name);
-}
-
 // Runs one command with its redirections (one stage of a pipe, or a whole line).
 static int runstage(char* p, batch* b, bool call) {
   char* args;
@@ -361,8 +350,6 @@ static int runstage(char* p, batch* b, bool call) {
     status = fail("Syntax error");
   } else {
     int savedin = -1, savedout = -1;
-    filestate before{};
-    if (r->out[0]) before = filestat(r->out);
     if (r->in[0] && (savedin = redirect(0, r->in, false)) < 0) {
       status = fail("File not found");
     } else if (r->out[0] && (savedout = redirect(1, r->out, r->append)) < 0) {
@@ -377,10 +364,8 @@ static int runstage(char* p, batch* b, bool call) {
       else
         status = runexternal(q, b, call);
     }
-    if (savedout >= 0 && !unredirect(1, savedout)) {
-      droplost(r->out, r->append, before);
-      status = fail("Insufficient disk space");
-    }
+    // Output the disk refused fails the command; the redirection leaves no cut file.
+    if (savedout >= 0 && !unredirect(1, savedout)) status = fail("Insufficient disk space");
     if (savedin >= 0) unredirect(0, savedin);
   }
   delete r;

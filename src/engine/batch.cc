@@ -1,6 +1,7 @@
 // Batching: the pending batch, its members' braced parts, and the joined command.
 #include "engine/batch.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -109,7 +110,13 @@ void runbatch() {
 }
 
 void batchfor(const char* name) {
-  if (pending.rule && pending.targets.count(name)) runbatch();
+  if (!pending.rule || !pending.targets.count(name)) return;
+  // The name asked about may stand in the name buffer (a rule's source name), which the batch's
+  // commands are expanded through: the caller finds it there again afterwards.
+  char kept[NAMESIZE];
+  std::memcpy(kept, namebuf, NAMESIZE);
+  runbatch();
+  std::memcpy(namebuf, kept, NAMESIZE);
 }
 
 void batchreset() {

@@ -20,7 +20,7 @@ void batchadd(filenode* t, const char* source, rulenode* r);
 void runbatch();
 
 // Runs the pending batch when name is, byte for byte, the target name of one of its members,
-// so that its file's time is asked for only after it was made.
+// so that its file's time is asked for only after it was made. The name buffer is kept.
 void batchfor(const char* name);
 
 // Forgets the pending batch without running it.

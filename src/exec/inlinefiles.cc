@@ -53,7 +53,7 @@ void hostcontent(char* line, std::string* out) {
 void writecontent(inlinenode* in, const char* macroname, written& w) {
   std::string text;
   for (cmdnode* line = in->content; line; line = line->next) {
-    expandcommand(line->text, macroname);
+    expandpiece(line->text, nullptr, macroname);  // its braces are ordinary characters
     hostcontent(linebuf, &text);
     text += "\r\n";
     if (!tempwrite(w.slot, text.data(), static_cast<unsigned>(text.size()))) cannotwrite(w);
@@ -103,7 +103,7 @@ const char* writeinline(cmdnode* cmd, const char* macroname, bool listing) {
 void listinline(cmdnode* cmd, const char* macroname) {
   for (inlinenode* in = cmd->inlines; in; in = in->next)
     for (cmdnode* line = in->content; line; line = line->next) {
-      expandcommand(line->text, macroname);
+      expandpiece(line->text, nullptr, macroname);  // its braces are ordinary characters
       message("%s\n", linebuf);
     }
 }

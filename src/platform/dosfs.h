@@ -91,11 +91,8 @@ void copytime(const char* src, const char* dst);
 // dangling link, another link of the same file), or the host refuses.
 bool renamefile(const char* dosname, const char* newname);
 
-// Cuts a file back to size bytes; false when it cannot be cut.
-bool cutfile(const char* dosname, long long size);
-
-// Creates a new empty file in the host's place for temporary files and puts its name (usable as a
-// DOS name) in out (size n); false when none can be created.
+// Creates a new empty file in the host's place for temporary files and puts its absolute name
+// (usable as a DOS name) in out (size n); false when none can be created.
 bool maketemp(char* out, unsigned n);
 
 // Points standard output (fd 1, truncating the file or, with append, adding to it) or standard
@@ -106,7 +103,9 @@ int redirect(int fd, const char* dosname, bool append);
 
 // Puts the descriptor back as it was before redirect, flushing console output first. For
 // standard output, false when bytes written while the redirection held were lost (a full disk
-// refused them, or closing the file failed).
+// refused them, or closing the file failed): then the plain file it opened does not stay cut, by
+// the path it had when it was opened. A file that redirect created or emptied is removed, one it
+// added to is cut back to its size before.
 bool unredirect(int fd, int saved);
 
 }  // namespace dosmake

@@ -322,22 +322,26 @@ bool renamefile(const char* dosname, const char* newname) {
     if (!samecase || listed(dir, newname)) return false;
   } else {
     // No entry of that exact name: the host name may differ only in case, which is still
-    // another file's name on a DOS file system.
+    // another entry's name on a DOS file system (another link of the file included), unless
+    // it names the file itself.
     std::string mapped = host(to.c_str());
-    if (lstat(mapped.c_str(), &st) == 0 && !sameentry(st, lf)) return false;
+    if (mapped != from && lstat(mapped.c_str(), &st) == 0) return false;
   }
   bool ok = rename(from.c_str(), to.c_str()) == 0;
   namecachedrop();
   return ok;
 }
 
-bool cutfile(const char* dosname, long long size) {
-  return truncate(host(dosname).c_str(), static_cast<off_t>(size)) == 0;
-}
-
 bool maketemp(char* out, unsigned n) {
   const char* dir = getenv("TMPDIR");
-  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/dcXXXXXX";
+  std::string name = dir && *dir ? dir : "/tmp";
+  // The name must hold when a command changes the current directory (a pipe stage's cd).
+  if (name[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return false;
+    name = std::string(cwd) + "/" + name;
+  }
+  name += "/dcXXXXXX";
   if (name.size() + 1 > n) return false;
   std::memcpy(out, name.c_str(), name.size() + 1);
   int fd = mkstemp(out);
@@ -348,14 +352,29 @@ bool maketemp(char* out, unsigned n) {
 
 // --- redirection
 
-// The lost-output mark of the console as it was when each output redirection began, so that a
-// redirection reports only what was lost under it.
-static bool outerlost[64];
-static int outdepth;
+// What each output redirection in force began with: the lost-output mark of the console, so
+// that a redirection reports only what was lost under it, and the file it opened (its absolute
+// host path, kept for a command that changes the directory) with its state before.
+struct outredir {
+  bool outerlost;
+  std::string path;  // "" for a device or anything but a plain file
+  bool existed;
+  off_t size;
+  bool append;
+};
+static std::vector<outredir> outstack;
+
+// The absolute form of a host path.
+static std::string absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+}
 
 int redirect(int fd, const char* dosname, bool append) {
   conflush();
   int file;
+  outredir r{false, "", false, 0, append};
   switch (devicename(dosname)) {
     case condevice:
       file = dup(fd);  // the console is where the descriptor points already
@@ -369,9 +388,13 @@ int redirect(int fd, const char* dosname, bool append) {
         // A directory is no file to read, though the host opens one.
         file = isdirectory(dosname) ? -1 : open(host(dosname).c_str(), O_RDONLY);
       } else {
-        file =
-            open(host(dosname).c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0666);
+        std::string path = host(dosname);
+        struct stat st;
+        r.existed = stat(path.c_str(), &st) == 0;
+        r.size = r.existed ? st.st_size : 0;
+        file = open(path.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0666);
         namecachedrop();
+        if (file >= 0 && fstat(file, &st) == 0 && S_ISREG(st.st_mode)) r.path = absolute(path);
       }
   }
   if (file < 0) return -1;
@@ -384,9 +407,8 @@ int redirect(int fd, const char* dosname, bool append) {
   dup2(file, fd);
   close(file);
   if (fd == 1) {
-    bool was = conswaplost(false);
-    if (outdepth < 64) outerlost[outdepth] = was;
-    ++outdepth;
+    r.outerlost = conswaplost(false);
+    outstack.push_back(r);
   }
   return saved;
 }
@@ -399,8 +421,18 @@ bool unredirect(int fd, int saved) {
     int file = dup(fd);
     dup2(saved, fd);
     if (file >= 0 && close(file) != 0) ok = false;
-    --outdepth;
-    if (conswaplost(outdepth < 64 && outerlost[outdepth])) ok = false;
+    outredir r = outstack.empty() ? outredir{false, "", false, 0, false} : outstack.back();
+    if (!outstack.empty()) outstack.pop_back();
+    if (conswaplost(r.outerlost)) ok = false;
+    // No cut file stays: one the redirection created or emptied goes, one it added to is cut
+    // back to what it held.
+    if (!ok && !r.path.empty()) {
+      if (r.append && r.existed)
+        truncate(r.path.c_str(), r.size);
+      else
+        unlink(r.path.c_str());
+      namecachedrop();
+    }
   } else {
     dup2(saved, fd);
   }

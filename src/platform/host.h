@@ -12,6 +12,15 @@ void hoststart(int argc, char** argv, char** envp);
 // its length (out holds it only when shorter than n), or -1 when no channel brought one.
 long hostcmdline(char* out, unsigned n);
 
+// The record of the start that every host's hoststart makes: the program's own path and the
+// environment list, leaving out the entries that take claims for the host (null: none), with
+// COMSPEC=<own directory>doscmd added when the list has none (the directory ends at the last of
+// the characters dirseps), and PATH kept in its ';' form. hostforget, called by every host's
+// hostreset, drops it and any substituted version.
+void hostrecord(const char* ownpath, char** envp, const char* dirseps,
+                bool (*take)(const char* entry));
+void hostforget();
+
 // Forgets what hoststart recorded and any substituted version, as before the start.
 void hostreset();
 

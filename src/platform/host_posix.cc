@@ -17,13 +17,8 @@
 
 namespace dosmake {
 
-static std::string ownpath;
-static std::vector<char*> envstore;
-static int osmajor = 6;
-static std::string pathvalue;     // PATH in its ';' form
-static std::string comspecentry;  // the COMSPEC entry added when the host has none
-static int channelfd = -1;        // the private channel from the make, or -1
-static bool linetaken;            // its command line comes once
+static int channelfd = -1;  // the private channel from the make, or -1
+static bool linetaken;      // its command line comes once
 
 // Takes the channel "FD:PID" when this process is the one it was made for: the make that set it
 // is the parent, and FD is a socket. It is closed on every start of a program of ours.
@@ -55,11 +50,16 @@ static void reportdir() {
   channelfd = -1;
 }
 
+// The private channel's entry is the host's own: taken, and left out of the environment list.
+static bool takeentry(const char* entry) {
+  size_t chanlen = std::strlen(CHANNELVAR);
+  if (std::strncmp(entry, CHANNELVAR, chanlen) != 0) return false;
+  takechannel(entry + chanlen);
+  return true;
+}
+
 void hostreset() {
-  ownpath.clear();
-  envstore.assign(1, nullptr);
-  osmajor = 6;
-  pathvalue.clear();
+  hostforget();
   channelfd = -1;
   linetaken = false;
 }
@@ -80,69 +80,14 @@ void hoststart(int argc, char** argv, char** envp) {
   signal(SIGPIPE, SIG_IGN);
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) {
-    ownpath.assign(buf, n);
-  } else {
-    ownpath = argc > 0 && argv[0] ? argv[0] : "";
-  }
-  envstore.clear();
+  std::string own = n > 0 ? std::string(buf, n) : argc > 0 && argv[0] ? argv[0] : "";
   channelfd = -1;
   linetaken = false;
-  bool comspec = false;
-  size_t chanlen = std::strlen(CHANNELVAR);
-  for (char** e = envp; e && *e; ++e) {
-    if (std::strncmp(*e, CHANNELVAR, chanlen) == 0) {
-      takechannel(*e + chanlen);
-      continue;
-    }
-    envstore.push_back(*e);
-    if (std::strncmp(*e, "COMSPEC=", 8) == 0) comspec = true;
-  }
-  if (!comspec) {
-    // As the operating system would at boot: the interpreter is the one beside this program.
-    std::string dir = ownpath.substr(0, ownpath.find_last_of('/') + 1);
-    comspecentry = "COMSPEC=" + dir + "doscmd";
-    envstore.push_back(comspecentry.data());
-  }
-  envstore.push_back(nullptr);
-  pathvalue.clear();
-  if (const char* p = hostgetenv("PATH")) {
-    pathvalue = p;
-    char sep = hostpathsep(p);
-    for (char& c : pathvalue)
-      if (c == sep) c = ';';
-  }
+  hostrecord(own.c_str(), envp, "/", takeentry);
 }
 
 char hostpathsep(const char* value) {
   return std::strchr(value, ';') ? ';' : ':';
-}
-
-const char* hostpath() {
-  return ownpath.c_str();
-}
-
-char** hostenv() {
-  return envstore.data();
-}
-
-int hostversion() {
-  return osmajor;
-}
-void sethostversion(int major) {
-  osmajor = major;
-}
-
-static const char* rawgetenv(const char* name) {
-  size_t len = std::strlen(name);
-  for (char* e : envstore)
-    if (e && std::strncmp(e, name, len) == 0 && e[len] == '=') return e + len + 1;
-  return nullptr;
-}
-
-const char* hostgetenv(const char* name) {
-  if (std::strcmp(name, "PATH") == 0 && !pathvalue.empty()) return pathvalue.c_str();
-  return rawgetenv(name);
 }
 
 char hostswitchchar() {

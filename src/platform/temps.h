@@ -24,6 +24,10 @@ void tempremove(int slot);
 // Removes every held file and forgets them: the end of the run in any way.
 void tempsweep();
 
+// Removes every held file using only what a signal handler may call (close, unlink), for a
+// handler that ends the process; the files stay recorded.
+void tempsweepnow();
+
 // Forgets every held file without removing it, as at the start of a process.
 void tempreset();
 

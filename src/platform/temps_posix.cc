@@ -34,14 +34,6 @@ bool installed;
 volatile sig_atomic_t childrunning;
 volatile sig_atomic_t stopnoted;
 
-void removeall() {
-  for (heldfile& h : held) {
-    if (!h.path) continue;
-    if (h.fd >= 0) close(h.fd);
-    unlink(h.path);
-  }
-}
-
 // A signal that ends the run while files are held: they go, then the run ends with status 1
 // and no message. Only what the handler may safely call is used: close, unlink, write, _exit.
 void onstop(int sig) {
@@ -49,7 +41,7 @@ void onstop(int sig) {
     stopnoted = 1;
     return;
   }
-  removeall();
+  tempsweepnow();
   conflush();
   _exit(1);
 }
@@ -76,7 +68,11 @@ void install() {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = onstop;
   sa.sa_mask = stopset();
-  for (int i = 0; i < 4; ++i) sigaction(stopsignals[i], &sa, &previous[i]);
+  // A signal ignored from the start (a job in the background, nohup) stays ignored.
+  for (int i = 0; i < 4; ++i) {
+    sigaction(stopsignals[i], nullptr, &previous[i]);
+    if (previous[i].sa_handler != SIG_IGN) sigaction(stopsignals[i], &sa, nullptr);
+  }
   installed = true;
 }
 
@@ -151,9 +147,17 @@ void tempremove(int slot) {
   uninstall();
 }
 
+void tempsweepnow() {
+  for (heldfile& h : held) {
+    if (!h.path) continue;
+    if (h.fd >= 0) close(h.fd);
+    unlink(h.path);
+  }
+}
+
 void tempsweep() {
   blocked b;
-  removeall();
+  tempsweepnow();
   for (int slot = 0; slot < static_cast<int>(held.size()); ++slot)
     if (held[slot].path) forget(slot);
   namecachedrop();

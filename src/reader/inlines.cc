@@ -61,13 +61,12 @@ bool readcontent(inlinenode* in, std::string* rests) {
       if (traceflag) message("readinline(%c, %d)\n", in->delim, static_cast<int>(in->count));
       return true;
     }
-    if (end == EOFCH && !*p) {
-      error("Unexpected end of file in inline file started at line %ld", in->line);
-      return false;
+    // A last line without its line end is content; the end of the input itself is not.
+    if (end != EOFCH || *p) {
+      last = addcommand(last, newstr(p));
+      if (!in->content) in->content = last;
+      ++in->count;
     }
-    last = addcommand(last, newstr(p));
-    if (!in->content) in->content = last;
-    ++in->count;
     if (end == EOFCH) {
       error("Unexpected end of file in inline file started at line %ld", in->line);
       return false;

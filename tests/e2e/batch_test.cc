@@ -24,6 +24,11 @@ const std::vector<file> tools = {
      "for f; do case \"$f\" in *.c) echo obj > \"$dir/${f%.c}.obj\";; esac; done\n"
      "exit ${FAIL:-0}\n",
      T0, true},
+    // Writes the object of its last source, then ends itself as a Ctrl-C at the keyboard would.
+    {"halfway",
+     "#!/bin/sh\nfor f; do case \"$f\" in *.c) last=\"$f\";; esac; done\n"
+     "echo half > \"${last%.c}.obj\"\nkill -INT $PPID\nkill -INT $$\n",
+     T0, true},
 };
 const std::vector<file> abc = {{"a.c", "", T1}, {"b.c", "", T1}, {"c.c", "", T1}};
 
@@ -68,12 +73,27 @@ TEST(Batch, JoinsTheCompilesOfOneRule) {
                 .status = 1,
                 .absent = {"a.obj", "b.obj", "c.obj", "all.lib"},
                 .after = {{"runs.log", "-c a.c b.c c.c\n"}}}),
+          with(
+              {.what = "a failing batch names and deletes its members' located files",
+               .makefile = ON + ".path.obj = obj\n.c.obj:\n\tcomp -obj{ $<}\nall: a.obj b.obj\n",
+               .files = {{"a.c", "", T1}, {"b.c", "", T1}, {"obj/.keep", ""}},
+               .env = {"FAIL=1"},
+               .out = made("\tcomp -obj a.c b.c\n\n** error 1 ** deleting obj\\a.obj obj\\b.obj\n"),
+               .status = 1,
+               .absent = {"obj/a.obj", "obj/b.obj"}}),
           with({.what = "the cut-off is the batch's: a tolerated failure keeps the objects",
                 .makefile = ON + ".c.obj:\n\t-2 comp -c{ $<}\n" + lib,
                 .env = {"FAIL=2"},
                 .out = made("\t-2 comp -c a.c b.c c.c\n\tsay ar a.obj b.obj c.obj\n") +
                        "ar a.obj b.obj c.obj\n",
                 .present = {"a.obj", "b.obj", "c.obj"}}),
+          with({.what = "Ctrl-C in a batch: each member's file goes only if the command changed it",
+                .makefile = ON + ".c.obj:\n\thalfway{ $<}\nall.lib: a.obj b.obj c.obj\n\tsay ar\n",
+                .files = {{"a.c", "", T2}, {"b.c", "", T2}, {"c.c", "", T2}, {"b.obj", "old", T1}},
+                .out = made("\thalfway a.c b.c c.c\n"),
+                .status = 1,
+                .absent = {"a.obj", "c.obj", "all.lib"},
+                .after = {{"b.obj", "old"}}}),
           with({.what = "a fatal error while the batch waits drops it: no file is touched",
                 .makefile = ON + rule + "all.lib: a.obj b.obj x.obj\n\tsay ar $**\n",
                 .files = {{"a.c", "", T2}, {"b.c", "", T2}, {"a.obj", "old", T1}},
@@ -92,6 +112,16 @@ TEST(Batch, JoinsTheCompilesOfOneRule) {
                 .files = {{"a.c", "", T1}, {"b.c", "", T1}, {"obj/.keep", ""}},
                 .out = made("\tcomp -obj a.c b.c\n\tsay done\n") + "done\n",
                 .present = {"obj/a.obj", "obj/b.obj"}}),
+          with({.what = "a member's file as another rule's source: the batch runs before its time",
+                .makefile = ON + rule + ".obj.exe:\n\tsay link $<\nall: a.obj b.obj a.exe\n",
+                .files = {{"a.c", "", T1}, {"b.c", "", T1}},
+                .out = made("\tcomp -c a.c b.c\n\tsay link a.obj\n") + "link a.obj\n",
+                .present = {"a.obj", "b.obj"}}),
+          with({.what = "the same with a batch of one, whose command is expanded as it runs",
+                .makefile = ON + rule + ".obj.exe:\n\tsay link $<\nall: a.obj a.exe\n",
+                .files = {{"a.c", "", T1}},
+                .out = made("\tcomp -c a.c\n\tsay link a.obj\n") + "link a.obj\n",
+                .present = {"a.obj"}}),
           with({.what = "switched off, every target runs its own command, braces and all",
                 .makefile = rule + "all.lib: a.obj b.obj\n\tsay ar\n",
                 .args = {"-n"},
@@ -155,6 +185,21 @@ TEST(Batch, SplitsWhereTheLineBufferEnds) {
           with({.makefile = ON + "PAD = " + pad + "\n.c.obj:\n\tcomp{ $(PAD)$<}\n",
                 .args = {"-n", "a.obj", "b.obj", "c.obj"},
                 .out = made("\tcomp " + pad + "a.c " + pad + "b.c\n\tcomp " + pad + "c.c\n")}),
+      },
+      tools);
+}
+
+// A part too long for the line buffer on its own: the target is a batch of one, and its command
+// reports the overflow once, as without batching.
+TEST(Batch, AnOverlongPartIsReportedOnce) {
+  const std::string half(9000, 'p');
+  const std::string cut = "comp " + (half + half).substr(0, 16384 - 5);
+  check(
+      {
+          with({.makefile = ON + "P = " + half + "\n.c.obj:\n\tcomp{ $(P)$(P)$<}\n",
+                .args = {"-n", "a.obj", "b.obj"},
+                .out = memline() + "Error: Command too long\r\n\t" + cut +
+                       "\r\nError: Command too long\r\n\t" + cut + "\r\n"}),
       },
       tools);
 }

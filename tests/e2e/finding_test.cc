@@ -310,6 +310,13 @@ TEST(LongNames, WholeNamesAndTheCutNameSecond) {
             "\tsay cc -c short.c short short short.c \n"),
        0,
        {{"STATETAB.C", ""}, {"src/LEXICALA.C", ""}, {"short.c", ""}}},
+      {"long names beside cut ones in one tree",
+       ON + rule,
+       {"-n", "statetable.obj", "lexicalanalyser.obj"},
+       made("\tsay cc -c statetable.c statetable statetable statetable.c \n"
+            "\tsay cc -c lexicala.c lexicala lexicala lexicala.c \n"),
+       0,
+       {{"statetable.c", ""}, {"LEXICALA.C", ""}}},
       {"the whole name wins when both are there",
        ON + rule,
        {"-n", "statetable.obj"},
@@ -356,6 +363,16 @@ TEST(Trees, BuiltForRealWithTheHostCompiler) {
     std::string makefile;
     std::string out;
   } trees[] = {
+      {"through a path rule, named the DOS way",
+       ON + "{src}.c.obj:\n\tcc -c -o $@ $<\n"
+            "app.exe: obj\\main.obj obj\\two.obj\n\tcc -o $@ $**\n",
+       "\tcc -c -o obj\\main.obj src\\main.c\n\tcc -c -o obj\\two.obj src\\two.c\n"
+       "\tcc -o app.exe obj\\main.obj obj\\two.obj\n"},
+      {"through search lists, named the DOS way",
+       ON + ".path.c = src\n.path.obj = obj\n.c.obj:\n\tcc -c -o $@ $<\n"
+            "app.exe: main.obj two.obj\n\tcc -o $@ $**\n",
+       "\tcc -c -o obj\\main.obj src\\main.c\n\tcc -c -o obj\\two.obj src\\two.c\n"
+       "\tcc -o app.exe obj\\main.obj obj\\two.obj\n"},
       {"through a path rule",
        ON + "{src/}.c.obj:\n\tcc -c -o obj/$&.obj $<\n"
             "app.exe: obj\\main.obj obj\\two.obj\n\tcc -o app.exe obj/main.obj obj/two.obj\n",

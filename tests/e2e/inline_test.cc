@@ -23,8 +23,9 @@ const std::vector<file> tools = {
     // Ends itself as a Ctrl-C at the keyboard would: the make is signalled too.
     {"intr", "#!/bin/sh\n" + SEEN + "kill -INT $PPID\nkill -INT $$\n", T0, true},
     // Tells the make to stop while it waits, then still reads its files: the make must wait for
-    // it and remove them only afterwards.
-    {"stop", "#!/bin/sh\nkill -$1 $PPID\nshift\n" + SEEN + "echo stopped\n", T0, true},
+    // it and remove them only afterwards. It ignores the signal should the make pass it on.
+    {"stop", "#!/bin/sh\ntrap '' TERM HUP\nkill -$1 $PPID\nshift\n" + SEEN + "echo stopped\n", T0,
+     true},
 };
 
 struct row {
@@ -140,10 +141,11 @@ TEST(Inline, ReadAndListed) {
        0,
        "",
        {{"sub/a.obj", ""}}},
-      {"an implicit rule's command, with the rule's file-name macros in the content",
-       ON + ".c.obj:\n\tcc @&&|\n$< -o $@\n|\nall: a.obj\n",
+      {"an implicit rule's command, with the rule's file-name macros in the content, where "
+       "braces are ordinary characters",
+       ON + ".c.obj:\n\tcc{ @&&|}\n$< -o $@ {$*}\n|\nall: a.obj\n",
        {"-n"},
-       made("\tcc @dm000000.tmp\na.c -o a.obj\n"),
+       made("\tcc @dm000000.tmp\na.c -o a.obj {a}\n"),
        0,
        "",
        {{"a.c", ""}}},

@@ -47,10 +47,8 @@ struct openfile {
 };
 std::vector<std::unique_ptr<openfile>> handles;
 
-std::string ownpath;
 std::vector<std::string> envtext;
 std::vector<char*> envlist{nullptr};
-int osmajor = 6;
 
 std::vector<std::string> held;  // by slot: the folded name of a held file, "" once removed
 bool diskfull;
@@ -320,51 +318,26 @@ bool coninteractive() {
   return false;
 }
 
-// --- host.h
+// --- host.h (the record of the start is the same on every host)
 
 void hostreset() {
-  ownpath.clear();
+  hostforget();
   envtext.clear();
   envlist.assign(1, nullptr);
-  osmajor = 6;
 }
 
+// The entries are copied, so that the record outlives the caller's strings.
 void hoststart(int argc, char** argv, char** envp) {
-  ownpath = argc > 0 && argv[0] ? argv[0] : "";
   envtext.clear();
-  bool comspec = false;
-  for (char** e = envp; e && *e; ++e) {
-    envtext.push_back(*e);
-    if (std::strncmp(*e, "COMSPEC=", 8) == 0) comspec = true;
-  }
-  if (!comspec)
-    envtext.push_back("COMSPEC=" + ownpath.substr(0, ownpath.find_last_of("/\\") + 1) + "doscmd");
+  for (char** e = envp; e && *e; ++e) envtext.push_back(*e);
   envlist.clear();
   for (std::string& s : envtext) envlist.push_back(s.data());
   envlist.push_back(nullptr);
+  hostrecord(argc > 0 && argv[0] ? argv[0] : "", envlist.data(), "/\\", nullptr);
 }
 
-const char* hostpath() {
-  return ownpath.c_str();
-}
-
-char** hostenv() {
-  return envlist.data();
-}
-
-int hostversion() {
-  return osmajor;
-}
-
-void sethostversion(int major) {
-  osmajor = major;
-}
-
-const char* hostgetenv(const char* name) {
-  size_t len = std::strlen(name);
-  for (char* e : envlist)
-    if (e && std::strncmp(e, name, len) == 0 && e[len] == '=') return e + len + 1;
-  return nullptr;
+char hostpathsep(const char* value) {
+  return ';';
 }
 
 char hostswitchchar() {
@@ -442,6 +415,11 @@ void tempsweep() {
     if (!name.empty()) disk.erase(name);
     name.clear();
   }
+}
+
+void tempsweepnow() {
+  for (const std::string& name : held)
+    if (!name.empty()) disk.erase(name);
 }
 
 bool tempchild(bool running) {

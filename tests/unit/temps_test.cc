@@ -57,6 +57,7 @@ TEST_F(Temps, ASignalWhileTheSystemRunsRemovesThemAndEndsTheRun) {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
     outcome o = inchild([sig] {
+      signal(sig, SIG_DFL);  // as a run started from a terminal finds it
       tempcreate("dm000000.tmp");
       raise(sig);
     });
@@ -64,13 +65,20 @@ TEST_F(Temps, ASignalWhileTheSystemRunsRemovesThemAndEndsTheRun) {
     EXPECT_EQ(o.out, "");
     EXPECT_FALSE(present("dm000000.tmp"));
   }
-  // Once none is held, a signal has its former action again (here: ignored, so the code runs on).
+  // A signal ignored before stays ignored while files are held, and once none is held a signal
+  // has its former action again.
   outcome o = inchild([] {
+    signal(SIGHUP, SIG_IGN);
+    int slot = tempcreate("dm000000.tmp");
+    raise(SIGHUP);
+    tempremove(slot);
+    raise(SIGHUP);
     signal(SIGTERM, SIG_IGN);
-    tempremove(tempcreate("dm000000.tmp"));
+    tempremove(tempcreate("dm000001.tmp"));
     raise(SIGTERM);
   });
   EXPECT_EQ(o.status, -1);
+  EXPECT_FALSE(present("dm000000.tmp"));
 }
 
 }  // namespace
