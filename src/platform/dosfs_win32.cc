@@ -354,14 +354,6 @@ bool renamefile(const char* dosname, const char* newname) {
   return MoveFileExA(dosname, to.c_str(), 0) != 0;
 }
 
-bool cutfile(const char* dosname, long long size) {
-  if (devicename(dosname) != notdevice) return false;
-  int fd = openbinary(dosname, _O_RDWR);
-  if (fd < 0) return false;
-  bool ok = _chsize_s(fd, size) == 0;
-  return _close(fd) == 0 && ok;
-}
-
 bool maketemp(char* out, unsigned n) {
   char dir[MAX_PATH + 1], name[MAX_PATH + 1];
   DWORD len = GetTempPathA(sizeof dir, dir);
@@ -378,13 +370,22 @@ bool maketemp(char* out, unsigned n) {
 
 // --- redirection
 
-// The lost-output mark of the console as it was when each output redirection began.
-static bool outerlost[64];
-static int outdepth;
+// What each output redirection in force began with: the lost-output mark of the console, so
+// that a redirection reports only what was lost under it, and the file it opened (its absolute
+// path, kept for a command that changes the directory) with its state before.
+struct outredir {
+  bool outerlost;
+  std::string path;  // "" for a device or anything but a plain file
+  bool existed;
+  long long size;
+  bool append;
+};
+static std::vector<outredir> outstack;
 
 int redirect(int fd, const char* dosname, bool append) {
   conflush();
   int file;
+  outredir r{false, "", false, 0, append};
   switch (devicename(dosname)) {
     case condevice:
       file = _dup(fd);  // the console is where the descriptor points already
@@ -398,8 +399,15 @@ int redirect(int fd, const char* dosname, bool append) {
         // A directory is no file to read.
         file = isdirectory(dosname) ? -1 : _open(dosname, _O_RDONLY | _O_BINARY);
       } else {
+        WIN32_FILE_ATTRIBUTE_DATA a;
+        r.existed = attributes(dosname, &a);
+        r.size = r.existed ? (static_cast<long long>(a.nFileSizeHigh) << 32) | a.nFileSizeLow : 0;
         file = _open(dosname, _O_WRONLY | _O_CREAT | _O_BINARY | (append ? _O_APPEND : _O_TRUNC),
                      _S_IREAD | _S_IWRITE);
+        char full[MAX_PATH * 4];
+        DWORD len = GetFullPathNameA(dosname, sizeof full, full, nullptr);
+        if (file >= 0 && len > 0 && len < sizeof full && isdirectory(dosname) == false)
+          r.path = full;
       }
   }
   if (file < 0) return -1;
@@ -415,9 +423,8 @@ int redirect(int fd, const char* dosname, bool append) {
   _close(file);
   _setmode(fd, _O_BINARY);
   if (fd == 1) {
-    bool was = conswaplost(false);
-    if (outdepth < 64) outerlost[outdepth] = was;
-    ++outdepth;
+    r.outerlost = conswaplost(false);
+    outstack.push_back(r);
   }
   return saved;
 }
@@ -429,8 +436,22 @@ bool unredirect(int fd, int saved) {
     int file = _dup(fd);
     _dup2(saved, fd);
     if (file >= 0 && _close(file) != 0) ok = false;
-    --outdepth;
-    if (conswaplost(outdepth < 64 && outerlost[outdepth])) ok = false;
+    outredir r = outstack.empty() ? outredir{false, "", false, 0, false} : outstack.back();
+    if (!outstack.empty()) outstack.pop_back();
+    if (conswaplost(r.outerlost)) ok = false;
+    // No cut file stays: one the redirection created or emptied goes, one it added to is cut
+    // back to what it held.
+    if (!ok && !r.path.empty()) {
+      if (r.append && r.existed) {
+        int cut = openbinary(r.path.c_str(), _O_RDWR);
+        if (cut >= 0) {
+          _chsize_s(cut, r.size);
+          _close(cut);
+        }
+      } else {
+        DeleteFileA(r.path.c_str());
+      }
+    }
   } else {
     _dup2(saved, fd);
   }

@@ -16,10 +16,8 @@
 
 namespace dosmake {
 
-static std::string ownpath;
 static std::vector<std::string> envtext;  // the entries, names in capitals
-static std::vector<char*> envstore;
-static int osmajor = 6;
+static std::vector<char*> envlist;
 static HANDLE linein = INVALID_HANDLE_VALUE;  // the channel from the make: the line comes here
 static HANDLE dirout = INVALID_HANDLE_VALUE;  // and the directory goes back here
 static bool linetaken;
@@ -78,10 +76,8 @@ static void reportdir() {
 }
 
 void hostreset() {
-  ownpath.clear();
+  hostforget();
   envtext.clear();
-  envstore.assign(1, nullptr);
-  osmajor = 6;
   linein = dirout = INVALID_HANDLE_VALUE;
   linetaken = false;
 }
@@ -107,6 +103,7 @@ void hoststart(int argc, char** argv, char** envp) {
   // would make CR CR LF of it and stop reading at a Ctrl-Z.
   _setmode(0, _O_BINARY);
   _setmode(1, _O_BINARY);
+  std::string ownpath;
   std::vector<char> buf(MAX_PATH);
   for (;;) {
     DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
@@ -147,35 +144,14 @@ void hoststart(int argc, char** argv, char** envp) {
     envtext.push_back("COMSPEC=" + value);
     SetEnvironmentVariableA("COMSPEC", value.c_str());
   }
-  envstore.clear();
-  for (std::string& s : envtext) envstore.push_back(s.data());
-  envstore.push_back(nullptr);
+  envlist.clear();
+  for (std::string& s : envtext) envlist.push_back(s.data());
+  envlist.push_back(nullptr);
+  hostrecord(ownpath.c_str(), envlist.data(), "\\/", nullptr);
 }
 
 char hostpathsep(const char* value) {
   return ';';
-}
-
-const char* hostpath() {
-  return ownpath.c_str();
-}
-
-char** hostenv() {
-  return envstore.data();
-}
-
-int hostversion() {
-  return osmajor;
-}
-void sethostversion(int major) {
-  osmajor = major;
-}
-
-const char* hostgetenv(const char* name) {
-  size_t len = std::strlen(name);
-  for (char* e : envstore)
-    if (e && _strnicmp(e, name, len) == 0 && e[len] == '=') return e + len + 1;
-  return nullptr;
 }
 
 char hostswitchchar() {

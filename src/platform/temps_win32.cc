@@ -43,14 +43,6 @@ struct guard {
   ~guard() { LeaveCriticalSection(&lock); }
 };
 
-void removeall() {
-  for (heldfile& h : held) {
-    if (!h.path) continue;
-    if (h.fd >= 0) _close(h.fd);
-    DeleteFileA(h.path);
-  }
-}
-
 BOOL WINAPI onstop(DWORD event) {
   if (childrunning) {
     // The program decides what a Ctrl-C does to it; the make waits for it either way. An end of
@@ -60,7 +52,7 @@ BOOL WINAPI onstop(DWORD event) {
   }
   if (!nheld) return FALSE;
   guard g;
-  removeall();
+  tempsweepnow();
   conflush();
   ExitProcess(1);
 }
@@ -125,9 +117,17 @@ void tempremove(int slot) {
   forget(slot);
 }
 
+void tempsweepnow() {
+  for (heldfile& h : held) {
+    if (!h.path) continue;
+    if (h.fd >= 0) _close(h.fd);
+    DeleteFileA(h.path);
+  }
+}
+
 void tempsweep() {
   guard g;
-  removeall();
+  tempsweepnow();
   for (int slot = 0; slot < static_cast<int>(held.size()); ++slot)
     if (held[slot].path) forget(slot);
 }
