@@ -11,6 +11,7 @@
 #include "graph/make.h"
 #include "macros/table.h"
 #include "platform/host.h"
+#include "platform/launch.h"
 #include "platform/memory.h"
 #include "reader/input.h"
 #include "reader/interp.h"
@@ -55,6 +56,7 @@ void readbuiltins(const char* progpath) {
 
 void run(int argc, char** argv, char** envp) {
   hoststart(argc, argv, envp);
+  hostcatch();
   // The indexes and listings kept beside the memory pool run out as the pool does.
   std::set_new_handler([] { fatal("Not enough memory"); });
   message("dosmake Version 1.0\n");

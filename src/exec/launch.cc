@@ -26,12 +26,15 @@ const char* const internals[] = {
 };
 constexpr int NINTERNALS = sizeof internals / sizeof internals[0];
 
-constexpr unsigned PATHLIMIT = 79;  // a candidate built from PATH holds at most 78 characters
-constexpr unsigned DIRLIMIT = 64;   // a PATH entry with its backslash, at most 63
 constexpr unsigned CMDLIMIT = 128;  // the interpreter's command line, at most 127
 
-// Room for any program word as written (it comes from the line buffer) and a probe's extension.
-char candidate[LINESIZE + 5];
+// No host file has a longer name: a candidate built from PATH that would not be shorter names
+// nothing, and the search passes over it.
+constexpr unsigned HOSTNAMESIZE = 4096;
+
+// Room for any program word as written (it comes from the line buffer) or a candidate built from
+// PATH, and a probe's extension.
+char candidate[(LINESIZE > HOSTNAMESIZE ? LINESIZE : HOSTNAMESIZE) + 5];
 char interpcmd[CMDLIMIT];
 
 const char* guardname;
@@ -57,8 +60,9 @@ bool isbatch(const char* ext) {
   return (ext[1] | 0x20) == 'b' && (ext[2] | 0x20) == 'a' && (ext[3] | 0x20) == 't' && !ext[4];
 }
 
-// Ends the run after Ctrl-C or a critical-error abort. The target goes only when the command
-// had started to write it: its existence, size or modification time moved.
+// Ends the run after Ctrl-C, a critical-error abort, or SIGTERM or SIGHUP while the command was
+// the current one. The target goes only when the command had started to write it: its
+// existence, size or modification time moved.
 [[noreturn]] void interrupted() {
   if (guardname) {
     filestate after = filestat(guardname);
@@ -114,19 +118,21 @@ char* findprogram(const char* program) {
 
   const char* path = hostgetenv("PATH");
   if (!path) return nullptr;
-  // c:\bin;c:\dos tries c:\bin\tool and c:\dos\tool; an entry "c:" gives c:tool.
+  // c:\bin;c:\dos tries c:\bin\tool and c:\dos\tool; an entry "c:" gives c:tool. Host
+  // directories along PATH have names of any length (package stores, versioned tool
+  // directories), so an entry is searched whatever its length.
   for (const char* entry = path;;) {
     const char* end = std::strchr(entry, ';');
     if (!end) end = entry + std::strlen(entry);
     size_t n = end - entry;
-    // An entry this long fails one of the two appends below whatever the program word.
-    if (n >= PATHLIMIT) fatal("Command arguments too long");
-    std::memcpy(candidate, entry, n);
-    candidate[n] = 0;
-    char last = n ? candidate[n - 1] : 0;
-    if (n && last != ':' && last != '/' && last != '\\') appendarg(DIRLIMIT, candidate, "\\");
-    appendarg(PATHLIMIT, candidate, program);
-    if (tryprogram(candidate)) return candidate;
+    char last = n ? entry[n - 1] : 0;
+    size_t sep = n && last != ':' && last != '/' && last != '\\' ? 1 : 0;
+    if (n + sep + len < HOSTNAMESIZE) {
+      std::memcpy(candidate, entry, n);
+      if (sep) candidate[n] = '\\';
+      std::memcpy(candidate + n + sep, program, len + 1);
+      if (tryprogram(candidate)) return candidate;
+    }
     // A ';' at the very end adds no empty entry.
     if (!*end || !end[1]) return nullptr;
     entry = end + 1;
@@ -157,8 +163,16 @@ int runprogram(const char* program, const char* args) {
 }
 
 void guardtarget(const char* target) {
+  if (!target) {
+    // A SIGTERM or SIGHUP kept since the command was named ends the run now, as one received
+    // while it ran would have.
+    if (hosthold(false)) interrupted();
+    guardname = nullptr;
+    return;
+  }
+  hosthold(true);
   guardname = target;
-  if (target) guardbefore = filestat(target);
+  guardbefore = filestat(target);
 }
 
 }  // namespace dosmake

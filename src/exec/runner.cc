@@ -78,15 +78,17 @@ void runcommands(const char* macrofile, cmdnode* block, const char* target) {
     *wordend = 0;
     if (std::strlen(args) > ARGLIMIT) fatal("Command arguments too long");
 
+    // Guarded until the failed target is deleted, so that no signal can end the run between
+    // the command's end and the deletion.
     guardtarget(target);
     int code = runprogram(word, args);
-    guardtarget(nullptr);
     if (traceflag) message("exit code = %d cutoff = %d\n", code, cutoff);
     if (code < 0 || code > cutoff) {
       fileremove(target);
       message("\n** error %d ** deleting %s\n", code, target);
       hostexit(1);
     }
+    guardtarget(nullptr);
   }
 }
 

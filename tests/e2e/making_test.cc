@@ -2,6 +2,7 @@
 // their file-name macros, -n and -s, prefixes and cut-offs, failures and what they delete,
 // the refusals, programs not found, signals, cycles and the interpreter route.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -308,6 +309,28 @@ TEST(Making, RefusalsAndProgramsNotFound) {
   for (const row& r : rows) check(r);
 }
 
+TEST(Making, PathEntriesOfAnyLengthAreSearched) {
+  // Host tool directories are often deep; the entry's length alone never ends the run.
+  const std::string d100(100, 'd'), deep = d100 + "/" + std::string(150, 'e');
+  const std::vector<file> bins = {{deep + "/far", "#!/bin/sh\necho far \"$*\"\n", T0, true},
+                                  {"bin/near", "#!/bin/sh\necho near \"$*\"\n", T0, true}};
+  const std::string toolong(5000, 'x');  // no host file has a name this long
+  row rows[] = {
+      {"x:\n\tfar 1\n", bins, {}, "\tfar 1\r\nfar 1\n", 0, {}, {}, {"PATH=" + deep}},
+      {"x:\n\tnear 2\n", bins, {}, "\tnear 2\r\nnear 2\n", 0, {}, {}, {"PATH=" + d100 + ":bin"}},
+      {"x:\n\tnear 3\n", bins, {}, "\tnear 3\r\nnear 3\n", 0, {}, {}, {"PATH=" + toolong + ";bin"}},
+      {"x:\n\tfar 4\n",
+       bins,
+       {},
+       "\tfar 4\r\nFatal: Unable to execute command: far\r\n",
+       1,
+       {},
+       {},
+       {"PATH=" + toolong + ";" + d100}},
+  };
+  for (const row& r : rows) check(r);
+}
+
 TEST(Making, DependencyCycleEndsTheRun) {
   row rows[] = {
       {"a: b\n\tsay a\nb: a\n\tsay b\n", {}, {}, "Fatal: Dependency cycle: a -> b -> a\r\n", 1},
@@ -466,6 +489,52 @@ TEST(Making, TraceLines) {
                 "m.obj is newest\r\nage of p.exe is " +
                 packed(T3, ":") + "\r\n\tsay p\r\np\nexit code = 0 cutoff = 0\r\n");
   EXPECT_EQ(got.status, 0);
+}
+
+// File times are packed as local standard time: the order of two file times is the host's
+// order across the end of summer time, and a zone without summer time packs as before.
+TEST(Making, FileTimesKeepTheirOrderAcrossSummerTime) {
+  if (access("/usr/share/zoneinfo/America/New_York", R_OK) != 0 ||
+      access("/usr/share/zoneinfo/Asia/Tokyo", R_OK) != 0)
+    GTEST_SKIP() << "no time zone data for America/New_York and Asia/Tokyo";
+  // 2025-11-02 05:50 and 06:10 UTC are 01:50 summer time and 01:10 standard time in New York;
+  // 2025-03-09 06:50 and 07:10 UTC are 01:50 standard time and 03:10 summer time.
+  const std::time_t fall1 = 1762062600, fall2 = 1762063800;
+  const std::time_t spring1 = 1741503000, spring2 = 1741504200;
+  const std::time_t july = 1751385600;  // 2025-07-01 16:00 UTC, 12:00 summer time in New York
+  struct {
+    const char* tz;
+    std::time_t target, dep;
+    const char *depage, *targetage;  // as the trace shows them
+  } rows[] = {
+      // The hour the clock repeats packs after the hour before it.
+      {"America/New_York", fall1, fall2, "5b62:940", "5b62:640"},
+      {"America/New_York", fall2, fall1, "5b62:640", "5b62:940"},
+      // The hour the clock skips leaves no gap and no overlap.
+      {"America/New_York", spring1, spring2, "5a69:1140", "5a69:e40"},
+      {"America/New_York", july, july, "5ae1:5800", "5ae1:5800"},
+      // Without summer time every value packs as the clock shows it.
+      {"UTC", fall1, fall2, "5b62:3140", "5b62:2e40"},
+      {"Asia/Tokyo", fall1, fall2, "5b62:7940", "5b62:7640"},
+      {"Asia/Tokyo", fall2, fall1, "5b62:7640", "5b62:7940"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.tz) + " " + std::to_string(r.target));
+    sandbox box(tools);
+    box.write({"makefile", "t: dep\n\tsay made\n"});
+    box.write({"t", "old", r.target});
+    box.write({"dep", "", r.dep});
+    result got = box.run({"-="}, {std::string("TZ=") + r.tz});
+    bool rebuilt = r.dep > r.target;
+    EXPECT_EQ(got.out, SIGNON +
+                           crlf("process(makefile)\ninterprule: t: dep\ntarget = 't'\n"
+                                "definefile(t)\ndefinefile(dep)\ninterpcmd: say made\n"
+                                "xcmd = 'say made'\n") +
+                           memline() + "make(t)\r\nmake(dep)\r\nage of dep is " + r.depage +
+                           "\r\ndep is newest\r\nage of t is " + r.targetage + "\r\n" +
+                           (rebuilt ? "\tsay made\r\nmade\nexit code = 0 cutoff = 0\r\n" : ""));
+    EXPECT_EQ(got.status, 0);
+  }
 }
 
 // How the make's own output meets the outside: descriptors closed at the start, and a reader
