@@ -18,6 +18,9 @@ uint32_t packclock(long long seconds);
 // the time a directory listing shows, and the one another program records for a file.
 uint32_t packlocal(long long seconds);
 
+// Forgets what packclock has learnt about the time zone, for a zone changed during the run.
+void clockreset();
+
 // The current local date and time, packed as packclock does.
 uint32_t clocknow();
 

@@ -78,6 +78,10 @@ uint32_t packlocal(long long seconds) {
   return packclamped(tm);
 }
 
+void clockreset() {
+  laststandard = {};
+}
+
 uint32_t clocknow() {
   return packclock(time(nullptr));
 }

@@ -454,10 +454,16 @@ TEST(Making, AChainOfAHundredThousandTargets) {
   EXPECT_EQ(got.status, 0);
 }
 
-// The packed DOS time of a file time, as the trace shows it: date word and time word.
+// The packed DOS time of a file time, as the trace shows it: date word and time word, in local
+// standard time.
 std::string packed(std::time_t t, const char* sep) {
   struct tm tm;
+  tzset();
   localtime_r(&t, &tm);
+  if (tm.tm_isdst > 0) {
+    std::time_t standard = t - timezone;
+    gmtime_r(&standard, &tm);
+  }
   unsigned date = ((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
   unsigned time = (tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2);
   char buf[32];
