@@ -10,9 +10,11 @@
 #include <random>
 #include <string>
 
-#include "driver/diag.h"
+#include "base/diag.h"
+#include "base/input.h"
+#include "macros/dialect.h"
+#include "macros/table.h"
 #include "platform/console.h"
-#include "reader/input.h"
 #include "reader/interp.h"
 
 namespace {
@@ -33,7 +35,8 @@ std::string generate(int n) {
 }
 
 // Each iteration reads the makefile in a child process, so every run starts from an empty graph.
-void readmakefile(benchmark::State& state) {
+// With extended, the extended dialect is switched on before the first line.
+void readwith(benchmark::State& state, bool extended) {
   std::string path = generate(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -41,6 +44,7 @@ void readmakefile(benchmark::State& state) {
     if (pid == 0) {
       std::string sink;
       dosmake::concapture(&sink);
+      if (extended) dosmake::define(dosmake::SWITCHNAME, "1");
       if (!dosmake::openfile(path.c_str())) _exit(2);
       dosmake::process(path.c_str());
       _exit(dosmake::errorcount ? 1 : 0);
@@ -54,6 +58,29 @@ void readmakefile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
   std::remove(path.c_str());
 }
+
+void readmakefile(benchmark::State& state) {
+  readwith(state, false);
+}
+
+// The same makefile read in the extended dialect, for its ratio to the base dialect's reading.
+void readextended(benchmark::State& state) {
+  readwith(state, true);
+}
+
+BENCHMARK(readextended)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) {
+                          return *std::min_element(v.begin(), v.end());
+                        })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) {
+      return *std::max_element(v.begin(), v.end());
+    });
 
 BENCHMARK(readmakefile)
     ->Arg(10000)

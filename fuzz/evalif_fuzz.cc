@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/diag.h"
+#include "base/diag.h"
 #include "reader/evalif.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

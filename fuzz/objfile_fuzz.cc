@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "graph/autodep.h"
+#include "engine/autodep.h"
 
 namespace {
 

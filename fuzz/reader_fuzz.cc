@@ -11,12 +11,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/diag.h"
+#include "base/diag.h"
+#include "base/input.h"
+#include "macros/dialect.h"
 #include "macros/table.h"
 #include "platform/console.h"
 #include "reader/control.h"
 #include "reader/evalif.h"
-#include "reader/input.h"
 #include "reader/interp.h"
 
 namespace {
@@ -89,18 +90,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   close(fd);
 
-  // What one input leaves behind must not change how the next is read.
-  clearmacros();
-  errorcount = 0;
-  thenval = 0;
-  elseval = 0;
-  sink.clear();
+  // Each input is read twice: in the base dialect, and with the extended dialect switched on
+  // before the first line.
+  for (int on = 0; on <= 1; on++) {
+    // What one reading leaves behind must not change how the next is read.
+    clearmacros();
+    errorcount = 0;
+    thenval = 0;
+    elseval = 0;
+    sink.clear();
+    if (on) define(SWITCHNAME, "1");
 
-  if (!openfile(INPUT)) abort();
-  process(INPUT);
+    if (!openfile(INPUT)) abort();
+    process(INPUT);
 
-  // process gives back the context it was called in, whatever the file held.
-  if (msgfile != nullptr || lineno != 0 || ifstack != nullptr) __builtin_trap();
-  if (curfile == nullptr) __builtin_trap();
+    // process gives back the context it was called in, whatever the file held.
+    if (msgfile != nullptr || lineno != 0 || ifstack != nullptr) __builtin_trap();
+    if (curfile == nullptr) __builtin_trap();
+  }
   return 0;
 }

@@ -13,7 +13,10 @@
 #include "platform/dosfs.h"
 #include "platform/files.h"
 
-namespace dosmake {
+namespace doscmd {
+
+// The host's services.
+using namespace dosmake;
 
 // --- loading and lines
 
@@ -73,53 +76,69 @@ static void setparams(batch* b, const char* word, const char* args) {
   }
 }
 
-// The next line without its line end, cut at linemax; false at the end of the file.
-static bool nextline(batch* b, char* line) {
-  if (b->pos >= b->size) return false;
+enum lineread { endoffile, fullline, longline };
+
+// The next line without its line end; a line longer than a line buffer holds is passed over
+// and reported as longline.
+static lineread nextline(batch* b, char* line) {
+  if (b->pos >= b->size) return endoffile;
   unsigned n = 0;
+  bool fits = true;
   while (b->pos < b->size) {
     char c = b->text[b->pos++];
     if (c == '\n') break;
-    if (c != '\r' && n + 1 < linemax) line[n++] = c;
+    if (c == '\r') continue;
+    if (n + 1 < linemax)
+      line[n++] = c;
+    else
+      fits = false;
   }
   line[n] = 0;
-  return true;
+  return fits ? fullline : longline;
 }
 
 // --- expansion
 
-static void put(char* out, unsigned* n, const char* s) {
-  while (*s && *n + 1 < linemax) out[(*n)++] = *s++;
+// Appends s at *n; false when it does not fit.
+static bool put(char* out, unsigned* n, const char* s) {
+  while (*s) {
+    if (*n + 1 >= linemax) return false;
+    out[(*n)++] = *s++;
+  }
+  return true;
 }
 
-void expandline(const char* line, batch* b, char* out) {
+bool expandline(const char* line, batch* b, char* out) {
   unsigned n = 0;
-  for (const char* p = line; *p;) {
+  bool fits = true;
+  for (const char* p = line; *p && fits;) {
     if (*p != '%') {
-      if (n + 1 < linemax) out[n++] = *p;
-      ++p;
+      char c[2] = {*p++, 0};
+      fits = put(out, &n, c);
       continue;
     }
     ++p;
     if (*p == '%') {  // %%v of a for loop is %v once the line is expanded
-      put(out, &n, "%");
+      fits = put(out, &n, "%");
       ++p;
     } else if (*p >= '0' && *p <= '9') {
       int i = b->shift + (*p - '0');
-      if (i < b->nparams) put(out, &n, b->params[i]);
+      if (i < b->nparams) fits = put(out, &n, b->params[i]);
       ++p;
     } else if (const char* close = std::strchr(p, '%')) {
       // %NAME%: the variable's value, nothing when it is not set.
-      char name[linemax];
+      char* name = new char[linemax];
       size_t len = static_cast<size_t>(close - p);
       std::memcpy(name, p, len);
       name[len] = 0;
-      if (const char* v = len ? envget(name) : nullptr) put(out, &n, v);
+      if (const char* v = len ? envget(name) : nullptr) fits = put(out, &n, v);
+      delete[] name;
       p = close + 1;
     }
     // A '%' that opens nothing is dropped, as in "100%".
   }
   out[n] = 0;
+  return fits;
 }
 
 // --- the run
@@ -147,8 +166,13 @@ int runbatch(const char* file, const char* word, const char* args, batch* parent
     char* raw = new char[linemax];
     char* line = new char[linemax];
     for (;;) {
-      while (!b->stop && !b->chained && nextline(b, raw)) {
-        expandline(raw, b, line);
+      lineread got;
+      while (!b->stop && !b->chained && !stopping && (got = nextline(b, raw)) != endoffile) {
+        // A line cut to fit could do something else: it is refused, and the run ends.
+        if (got == longline || !expandline(raw, b, line)) {
+          refuselong(b);
+          break;
+        }
         char* p = skipblanks(line);
         if (*p == ':') continue;  // a label
         bool quiet = *p == '@';
@@ -157,17 +181,16 @@ int runbatch(const char* file, const char* word, const char* args, batch* parent
         if (!quiet) showcommand(p);
         runcommand(p, b, false);
       }
-      if (!b->chained) break;
+      if (!b->chained || stopping) break;
       // Another batch file takes this one's place, with its own parameters.
       b->chained = false;
-      char chainword[linemax], chainargs[linemax];
-      std::strcpy(chainword, b->chainword);
-      std::strcpy(chainargs, b->chainargs);
+      std::strcpy(raw, b->chainword);
+      std::strcpy(line, b->chainargs);
       if (!load(b, b->chainfile)) {
         laststatus = errorlevel = fail("Batch file missing");
         break;
       }
-      setparams(b, chainword, chainargs);
+      setparams(b, raw, line);
     }
     delete[] raw;
     delete[] line;
@@ -187,17 +210,20 @@ int cmdgoto(char* args, batch* b) {
   while (*e && *e != ' ' && *e != '\t') ++e;
   *e = 0;
   b->jumped = true;
-  char line[linemax];
+  char* line = new char[linemax];
   b->pos = 0;
-  while (nextline(b, line)) {
+  bool found = false;
+  while (!found && nextline(b, line) != endoffile) {
     char* p = skipblanks(line);
     if (*p != ':') continue;
     char* name = ++p;
     while (*p && *p != ' ' && *p != '\t') ++p;
     *p = 0;
     // Only the first 8 characters of a label count, as in DOS.
-    if (*label && samestart(name, label, 8)) return keepstatus;  // goes on after the label
+    found = *label && samestart(name, label, 8);  // goes on after the label
   }
+  delete[] line;
+  if (found) return keepstatus;
   b->stop = true;
   return fail("Label not found");
 }
@@ -312,20 +338,31 @@ int cmdif(char* args, batch* b) {
 // A for loop of the command line itself is running (a batch file keeps its own).
 static bool toplevelfor;
 
-// Runs the command once for a value of the variable: every %v in it becomes the value.
+void batchreset() {
+  toplevelfor = false;
+}
+
+// Runs the command once for a value of the variable: every %v in it becomes the value. A line
+// that the values make too long is refused.
 static void forone(const char* command, char var, const char* value, batch* b) {
   char* line = new char[linemax];
   unsigned n = 0;
-  for (const char* p = command; *p;) {
+  bool fits = true;
+  for (const char* p = command; *p && fits;) {
     if (p[0] == '%' && p[1] == var) {
-      put(line, &n, value);
+      fits = put(line, &n, value);
       p += 2;
     } else {
-      if (n + 1 < linemax) line[n++] = *p;
-      ++p;
+      char c[2] = {*p++, 0};
+      fits = put(line, &n, c);
     }
   }
   line[n] = 0;
+  if (!fits) {
+    refuselong(b);
+    delete[] line;
+    return;
+  }
   // Each command of the loop is shown as it runs, unless it starts with '@'.
   char* p = skipblanks(line);
   if (*p != '@') showcommand(p);
@@ -372,11 +409,12 @@ int cmdfor(char* args, batch* b) {
       if (matchfiles(item, m)) {
         for (int i = 0; i < m->list.count; ++i) {
           if (m->list.entries[i].isdir) continue;
-          char value[linemax];
+          char* value = new char[linemax];
           std::strcpy(value, m->prefix);
           std::strcat(value, m->list.entries[i].name);
           forone(command, var, value, b);
-          if (b && (b->stop || b->chained || b->jumped)) break;
+          delete[] value;
+          if (stopping || (b && (b->stop || b->chained || b->jumped))) break;
         }
       }
       freelisting(&m->list);
@@ -384,11 +422,11 @@ int cmdfor(char* args, batch* b) {
     } else {
       forone(command, var, item, b);
     }
-    if (last || (b && (b->stop || b->chained || b->jumped))) break;
+    if (last || stopping || (b && (b->stop || b->chained || b->jumped))) break;
     item = end + 1;
   }
   *infor = false;
   return keepstatus;
 }
 
-}  // namespace dosmake
+}  // namespace doscmd

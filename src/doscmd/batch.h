@@ -4,7 +4,7 @@
 
 #include "doscmd/shell.h"
 
-namespace dosmake {
+namespace doscmd {
 
 // A running batch file, held in memory with its parameters.
 struct batch {
@@ -30,8 +30,12 @@ struct batch {
 // cannot be read (after the message), else 0.
 int runbatch(const char* file, const char* word, const char* args, batch* parent);
 
-// Expands a batch line into out (size linemax): %0 to %9, %% and %NAME%.
-void expandline(const char* line, batch* b, char* out);
+// Expands a batch line into out (size linemax): %0 to %9, %% and %NAME%. False when the result
+// does not fit (out then holds what did).
+bool expandline(const char* line, batch* b, char* out);
+
+// Forgets a loop of the command line left running (for the start of a test).
+void batchreset();
 
 int cmdcall(char* args, batch* b);
 int cmdfor(char* args, batch* b);
@@ -40,4 +44,4 @@ int cmdif(char* args, batch* b);
 int cmdpause(char* args, batch* b);
 int cmdshift(char* args, batch* b);
 
-}  // namespace dosmake
+}  // namespace doscmd

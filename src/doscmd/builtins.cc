@@ -13,26 +13,114 @@
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 
-namespace dosmake {
+namespace doscmd {
+
+// The host's services.
+using namespace dosmake;
 
 struct builtin {
   const char* name;
   command fn;
+  bool glued;  // may be glued to its arguments, as in "cd.." and "echo."
+  const char* help;
 };
 
-// The interpreter's own 24 commands, then the words of the batch language, which also work at
-// the command line as they do at the DOS prompt.
+static const char breakhelp[] = "Sets or shows extended Ctrl+C checking.\n\nBREAK [ON | OFF]\n";
+static const char callhelp[] =
+    "Runs a batch file from within another, then goes on with the next line.\n\n"
+    "CALL [path]name [parameters]\n";
+static const char cdhelp[] =
+    "Shows the name of the current directory, or changes it.\n\nCD [path]\nCHDIR [path]\n";
+static const char clshelp[] = "Clears the screen.\n\nCLS\n";
+static const char copyhelp[] =
+    "Copies files, or joins files into one.\n\n"
+    "COPY [/A | /B] source [+ source ...] [destination] [/A | /B] [/V] [/Y | /-Y]\n\n"
+    "  /A  Text: the source ends at its first Ctrl-Z; the copy ends with one.\n"
+    "  /B  Binary: every byte is copied.\n";
+static const char cttyhelp[] = "Changes the device for console input and output.\n\nCTTY device\n";
+static const char datehelp[] = "Shows the date.\n\nDATE\n";
+static const char delhelp[] =
+    "Deletes files.\n\nDEL [path]name [/P]\nERASE [path]name [/P]\n\n"
+    "  /P  Asks before each file is deleted.\n";
+static const char dirhelp[] =
+    "Lists the files and subdirectories of a directory.\n\nDIR [path][name] [/P] [/W] [/B]\n\n"
+    "  /P  Pauses after each screen (accepted, has no effect).\n"
+    "  /W  Wide: names only, five to a line.\n"
+    "  /B  Bare: names only, one to a line.\n";
+static const char echohelp[] =
+    "Shows a message, or turns the showing of commands on or off.\n\n"
+    "ECHO [ON | OFF]\nECHO [message]\nECHO.[message]\n";
+static const char exithelp[] =
+    "Ends the command interpreter.\n\nEXIT [n]\n\n  n  The exit status, taken modulo 256 (0 when "
+    "none).\n";
+static const char forhelp[] =
+    "Runs a command for each name of a set.\n\nFOR %v IN (set) DO command\n\n"
+    "  In a batch file, write %%v for %v.\n";
+static const char gotohelp[] = "Goes on at a labelled line of a batch file.\n\nGOTO label\n";
+static const char ifhelp[] =
+    "Runs a command when a condition holds.\n\n"
+    "IF [NOT] ERRORLEVEL n command\nIF [NOT] EXIST name command\n"
+    "IF [NOT] string1==string2 command\n";
+static const char mdhelp[] = "Creates a directory.\n\nMD path\nMKDIR path\n";
+static const char pathhelp[] =
+    "Shows or sets the search path for programs.\n\nPATH [dir[;dir...]]\nPATH ;\n\n"
+    "  ;  Clears the search path.\n";
+static const char pausehelp[] = "Waits for a key (a line of input).\n\nPAUSE\n";
+static const char prompthelp[] =
+    "Sets the prompt.\n\nPROMPT [text]\n\n"
+    "  $P directory  $G >  $L <  $B |  $Q =  $$ $  $_ line end\n"
+    "  $T time  $D date  $V version  $E escape  $H backspace\n";
+static const char rdhelp[] = "Removes an empty directory.\n\nRD path\nRMDIR path\n";
+static const char remhelp[] = "Starts a remark: the rest of the line is not run.\n\nREM [text]\n";
+static const char renhelp[] =
+    "Renames files.\n\nREN [path]name newname\nRENAME [path]name newname\n";
+static const char sethelp[] =
+    "Shows, sets or removes environment variables.\n\nSET [name=[value]]\n";
+static const char shifthelp[] = "Moves the parameters of a batch file down by one.\n\nSHIFT\n";
+static const char timehelp[] = "Shows the time.\n\nTIME\n";
+static const char typehelp[] = "Shows the contents of a file.\n\nTYPE [path]name\n";
+static const char verhelp[] = "Shows the version of the command interpreter.\n\nVER\n";
+static const char verifyhelp[] =
+    "Sets or shows whether written files are verified.\n\nVERIFY [ON | OFF]\n";
+static const char volhelp[] = "Shows the volume label.\n\nVOL\n";
+
+// The interpreter's own 24 commands (those the make hands it as built-ins), then the words that
+// work at the command line as they do at the DOS prompt and in batch files.
 static const builtin builtins[] = {
-    {"break", cmdbreak}, {"cd", cmdcd},       {"chdir", cmdcd},      {"cls", cmdcls},
-    {"copy", cmdcopy},   {"ctty", cmdctty},   {"date", cmddate},     {"del", cmddel},
-    {"dir", cmddir},     {"echo", cmdecho},   {"erase", cmddel},     {"md", cmdmd},
-    {"mkdir", cmdmd},    {"path", cmdpath},   {"prompt", cmdprompt}, {"rem", cmdrem},
-    {"ren", cmdren},     {"rename", cmdren},  {"set", cmdset},       {"time", cmdtime},
-    {"type", cmdtype},   {"ver", cmdver},     {"verify", cmdverify}, {"vol", cmdvol},
-    {"call", cmdcall},   {"for", cmdfor},     {"goto", cmdgoto},     {"if", cmdif},
-    {"pause", cmdpause}, {"shift", cmdshift},
+    {"break", cmdbreak, true, breakhelp},
+    {"cd", cmdcd, true, cdhelp},
+    {"chdir", cmdcd, true, cdhelp},
+    {"cls", cmdcls, true, clshelp},
+    {"copy", cmdcopy, true, copyhelp},
+    {"ctty", cmdctty, true, cttyhelp},
+    {"date", cmddate, true, datehelp},
+    {"del", cmddel, true, delhelp},
+    {"dir", cmddir, true, dirhelp},
+    {"echo", cmdecho, true, echohelp},
+    {"erase", cmddel, true, delhelp},
+    {"md", cmdmd, true, mdhelp},
+    {"mkdir", cmdmd, true, mdhelp},
+    {"path", cmdpath, true, pathhelp},
+    {"prompt", cmdprompt, true, prompthelp},
+    {"rem", cmdrem, true, remhelp},
+    {"ren", cmdren, true, renhelp},
+    {"rename", cmdren, true, renhelp},
+    {"set", cmdset, true, sethelp},
+    {"time", cmdtime, true, timehelp},
+    {"type", cmdtype, true, typehelp},
+    {"ver", cmdver, true, verhelp},
+    {"verify", cmdverify, true, verifyhelp},
+    {"vol", cmdvol, true, volhelp},
+    {"rd", cmdrd, true, rdhelp},
+    {"rmdir", cmdrd, true, rdhelp},
+    {"exit", cmdexit, false, exithelp},
+    {"call", cmdcall, false, callhelp},
+    {"for", cmdfor, false, forhelp},
+    {"goto", cmdgoto, false, gotohelp},
+    {"if", cmdif, false, ifhelp},
+    {"pause", cmdpause, false, pausehelp},
+    {"shift", cmdshift, false, shifthelp},
 };
-static const int ninternal = 24;  // the commands that may be glued to their arguments
 
 command findbuiltin(const char* word, unsigned len) {
   for (const builtin& c : builtins)
@@ -41,12 +129,28 @@ command findbuiltin(const char* word, unsigned len) {
 }
 
 unsigned builtinprefix(const char* word, unsigned len) {
-  for (int i = 0; i < ninternal; ++i) {
-    unsigned n = static_cast<unsigned>(std::strlen(builtins[i].name));
-    if (n < len && samestart(builtins[i].name, word, n) && std::strchr(".\\/,;=+", word[n]))
+  for (const builtin& c : builtins) {
+    unsigned n = static_cast<unsigned>(std::strlen(c.name));
+    if (c.glued && n < len && samestart(c.name, word, n) && std::strchr(".\\/,;=+", word[n]))
       return n;
   }
   return 0;
+}
+
+// The first entries of the table are the interpreter's own 24 commands.
+static const int nhanded = 24;
+
+const char* builtinname(int i, bool* handed) {
+  int n = static_cast<int>(sizeof builtins / sizeof builtins[0]);
+  if (i < 0 || i >= n) return nullptr;
+  *handed = i < nhanded;
+  return builtins[i].name;
+}
+
+const char* builtinhelp(command c) {
+  for (const builtin& b : builtins)
+    if (b.fn == c) return b.help;
+  return "";
 }
 
 bool ownsredirection(command c) {
@@ -79,6 +183,10 @@ static int onoff(char* args, const char* name, bool* flag) {
 }
 
 static bool breakon, verifyon;
+
+void builtinsreset() {
+  breakon = verifyon = false;
+}
 
 int cmdbreak(char* args, batch* b) {
   return onoff(args, "BREAK", &breakon);
@@ -194,6 +302,18 @@ int cmdset(char* args, batch* b) {
   return envset(a, eq + 1) ? 0 : fail("Out of environment space");
 }
 
+int cmdexit(char* args, batch* b) {
+  char* a = trimmed(args);
+  // The status modulo 256, however many digits it has.
+  int status = 0;
+  for (char* d = a; *d; ++d) {
+    if (*d < '0' || *d > '9') return fail("Syntax error");
+    status = (status * 10 + (*d - '0')) % 256;
+  }
+  stopping = true;
+  return status;
+}
+
 int cmdver(char* args, batch* b) {
   say("\n%s\n\n", versiontext);
   return 0;
@@ -206,4 +326,4 @@ int cmdvol(char* args, batch* b) {
   return 0;
 }
 
-}  // namespace dosmake
+}  // namespace doscmd

@@ -1,7 +1,7 @@
 // The built-in commands: the table of names, and the commands that touch no files.
 #pragma once
 
-namespace dosmake {
+namespace doscmd {
 
 struct batch;
 
@@ -22,6 +22,17 @@ extern const char versiontext[];
 // Writes today's date as `date` and the prompt's $d show it: "Wed 12-23-2026".
 void saydate();
 
+// Puts break and verify back to off.
+void builtinsreset();
+
+// The name of the i-th built-in (from 0), null past the last. *handed tells whether the make
+// hands it over as a built-in command of its own (the interpreter's 24); the others are the
+// words of the batch language and the command line.
+const char* builtinname(int i, bool* handed);
+
+// The text that "/?" shows for the command.
+const char* builtinhelp(command c);
+
 // Whether a command leaves its line's redirections to the commands it runs itself (if, for),
 // or ignores them (rem).
 bool ownsredirection(command c);
@@ -31,6 +42,7 @@ int cmdcls(char* args, batch* b);
 int cmdctty(char* args, batch* b);
 int cmddate(char* args, batch* b);
 int cmdecho(char* args, batch* b);
+int cmdexit(char* args, batch* b);
 int cmdpath(char* args, batch* b);
 int cmdprompt(char* args, batch* b);
 int cmdrem(char* args, batch* b);
@@ -40,4 +52,4 @@ int cmdver(char* args, batch* b);
 int cmdverify(char* args, batch* b);
 int cmdvol(char* args, batch* b);
 
-}  // namespace dosmake
+}  // namespace doscmd

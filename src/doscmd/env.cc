@@ -5,7 +5,7 @@
 
 #include "doscmd/words.h"
 
-namespace dosmake {
+namespace doscmd {
 
 // As the DOS environment block, the table is of fixed size.
 static const int envmax = 1024;
@@ -26,6 +26,7 @@ static char* copyof(const char* a, const char* b) {
 }
 
 void envinit(char** envp) {
+  for (int i = 0; i < count; ++i) delete[] entries[i];
   count = 0;
   for (char** e = envp; e && *e && count < envmax; ++e) entries[count++] = copyof(*e, nullptr);
   entries[count] = nullptr;
@@ -71,4 +72,4 @@ char** shellenv() {
   return entries;
 }
 
-}  // namespace dosmake
+}  // namespace doscmd

@@ -2,9 +2,10 @@
 // and handed to every program it runs.
 #pragma once
 
-namespace dosmake {
+namespace doscmd {
 
-// Takes a copy of the environment list (ended by a null entry).
+// Takes a copy of the environment list (ended by a null entry; null for none), in place of the
+// table held before.
 void envinit(char** envp);
 
 // The value of NAME: an entry of exactly that name, else one that equals it ignoring case
@@ -18,4 +19,4 @@ bool envset(const char* name, const char* value);
 // The current list, ended by a null entry; valid until the next envset.
 char** shellenv();
 
-}  // namespace dosmake
+}  // namespace doscmd

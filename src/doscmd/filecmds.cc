@@ -1,5 +1,5 @@
 // The built-in commands on files and directories.
-// Sections: name expansion, cd and md, copy, del, dir, ren, type.
+// Sections: name expansion, cd, md and rd, copy, del, dir, ren, type.
 #include "doscmd/filecmds.h"
 
 #include <cstring>
@@ -11,7 +11,10 @@
 #include "platform/files.h"
 #include "platform/launch.h"
 
-namespace dosmake {
+namespace doscmd {
+
+// The host's services.
+using namespace dosmake;
 
 // --- name expansion
 
@@ -98,7 +101,7 @@ static int operands(char* args, char** words, int max, const char* allowed, unsi
   return count;
 }
 
-// --- cd and md
+// --- cd, md and rd
 
 int cmdcd(char* args, batch* b) {
   char* words[1];
@@ -119,6 +122,14 @@ int cmdmd(char* args, batch* b) {
   if (n < 0) return 1;
   if (n == 0) return fail("Required parameter missing");
   return makedir(words[0]) ? 0 : fail("Unable to create directory");
+}
+
+int cmdrd(char* args, batch* b) {
+  char* words[1];
+  int n = operands(args, words, 1, "", nullptr);
+  if (n < 0) return 1;
+  if (n == 0) return fail("Required parameter missing");
+  return removedir(words[0]) ? 0 : fail("Invalid path, not directory, or directory not empty");
 }
 
 // --- copy
@@ -405,6 +416,8 @@ int cmddel(char* args, batch* b) {
   if (n < 0) return 1;
   if (n == 0) return fail("Required parameter missing");
   bool ask = (seen & switchbit('p')) != 0;
+  // A device is no file: its name is in every directory, and nothing of it can be deleted.
+  if (devicename(words[0]) != notdevice) return fail("Access denied");
   char pattern[linemax];
   // A directory stands for all its files.
   if (!haswild(words[0]) && isdirectory(words[0]))
@@ -424,6 +437,11 @@ int cmddel(char* args, batch* b) {
     for (int i = 0; i < m->list.count; ++i) {
       char name[linemax];
       joinname(m->prefix, m->list.entries[i].name, name);
+      // A host file named like a device is the device to every other command: it stays.
+      if (devicename(name) != notdevice) {
+        status = fail("Access denied");
+        continue;
+      }
       if (ask) {
         char question[linemax + 32];
         std::strcpy(question, name);
@@ -619,4 +637,4 @@ int cmdtype(char* args, batch* b) {
   return 0;
 }
 
-}  // namespace dosmake
+}  // namespace doscmd

@@ -5,7 +5,7 @@
 #include "doscmd/shell.h"
 #include "platform/dosfs.h"
 
-namespace dosmake {
+namespace doscmd {
 
 struct batch;
 
@@ -14,21 +14,22 @@ struct batch;
 // as written ("src\" for "src\*.c"), so prefix plus an entry's name names the file.
 struct matchset {
   char prefix[linemax];
-  doslisting list;
+  dosmake::doslisting list;
 };
 
 // Fills m for the name; false (with an empty list) when nothing matches. Free with freelisting.
 bool matchfiles(const char* name, matchset* m);
 
 // Keeps only the files of a listing (dirs false), or only the directories.
-void keepkind(doslisting* l, bool dirs);
+void keepkind(dosmake::doslisting* l, bool dirs);
 
 int cmdcd(char* args, batch* b);
 int cmdmd(char* args, batch* b);
+int cmdrd(char* args, batch* b);
 int cmdcopy(char* args, batch* b);
 int cmddel(char* args, batch* b);
 int cmddir(char* args, batch* b);
 int cmdren(char* args, batch* b);
 int cmdtype(char* args, batch* b);
 
-}  // namespace dosmake
+}  // namespace doscmd

@@ -3,5 +3,5 @@
 #include "platform/host.h"
 
 int main(int argc, char** argv, char** envp) {
-  dosmake::hostexit(dosmake::doscmd(argc, argv, envp));
+  dosmake::hostexit(doscmd::interpreter(argc, argv, envp));
 }

@@ -6,7 +6,10 @@
 
 #include "platform/console.h"
 
-namespace dosmake {
+namespace doscmd {
+
+// The host's services.
+using namespace dosmake;
 
 void say(const char* fmt, ...) {
   char small[8192];
@@ -33,4 +36,4 @@ void sayraw(const char* s, unsigned long n) {
   for (unsigned long i = 0; i < n; ++i) conputc(static_cast<unsigned char>(s[i]));
 }
 
-}  // namespace dosmake
+}  // namespace doscmd

@@ -1,7 +1,7 @@
 // Output of the command interpreter: formatted text with CR LF line ends, and raw bytes.
 #pragma once
 
-namespace dosmake {
+namespace doscmd {
 
 // Formats as printf does and writes the text to standard output, each line feed as CR LF.
 void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -9,4 +9,4 @@ void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Writes n bytes unchanged (file contents for type).
 void sayraw(const char* s, unsigned long n);
 
-}  // namespace dosmake
+}  // namespace doscmd

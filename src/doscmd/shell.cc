@@ -16,17 +16,37 @@
 #include "platform/host.h"
 #include "platform/launch.h"
 
-namespace dosmake {
+namespace doscmd {
+
+// The host's services.
+using namespace dosmake;
 
 // --- state and start
 
 int laststatus;
 int errorlevel;
 bool echoon = true;
+bool stopping;
+long commandsleft = -1;
+
+void shellreset() {
+  laststatus = errorlevel = 0;
+  echoon = true;
+  stopping = false;
+  commandsleft = -1;
+  envinit(nullptr);
+  batchreset();
+  builtinsreset();
+}
 
 int fail(const char* msg) {
   say("%s\n", msg);
   return 1;
+}
+
+void refuselong(batch* b) {
+  laststatus = errorlevel = fail("Line too long");
+  if (b) stopping = true;
 }
 
 // Appends text to out (size linemax), cutting what does not fit; false when it cut.
@@ -45,34 +65,59 @@ static bool append(char* out, const char* text) {
 // an empty word comes back as "" so that it still counts as a parameter. Quotes around a word
 // without blanks cannot be told from none, so such a word stays bare. The first word is taken
 // as it is, so that a whole command line can come as one argument, as in doscmd /c "dir *.c"
-// from a host shell. False when the line does not fit in linemax.
+// from a host shell. The blanks at the end go: the make adds one after the command word. False
+// when the line is longer than a line buffer holds.
 static bool joinargs(int argc, char** argv, int first, char* out) {
-  out[0] = 0;
-  bool fits = true;
-  for (int i = first; i < argc && fits; ++i) {
-    if (i > first) fits = append(out, " ");
+  size_t size = 1;
+  for (int i = first; i < argc; ++i) size += std::strlen(argv[i]) + 3;
+  char* all = new char[size];
+  size_t n = 0;
+  for (int i = first; i < argc; ++i) {
+    if (i > first) all[n++] = ' ';
     bool quote = i > first && (!argv[i][0] || std::strpbrk(argv[i], " \t") != nullptr);
-    if (quote) fits = fits && append(out, "\"");
-    fits = fits && append(out, argv[i]);
-    if (quote) fits = fits && append(out, "\"");
+    if (quote) all[n++] = '"';
+    size_t len = std::strlen(argv[i]);
+    std::memcpy(all + n, argv[i], len);
+    n += len;
+    if (quote) all[n++] = '"';
   }
+  while (n && (all[n - 1] == ' ' || all[n - 1] == '\t')) --n;
+  bool fits = n < linemax;
+  if (fits) {
+    std::memcpy(out, all, n);
+    out[n] = 0;
+  }
+  delete[] all;
   return fits;
 }
 
 // Reads commands from standard input until its end or "exit", as at the DOS prompt.
 static void interactive() {
-  static char line[linemax];
-  for (;;) {
+  // One character more than a line holds, to tell a line that fits from a longer one.
+  static char line[linemax + 1];
+  while (!stopping) {
     if (echoon) showprompt();
-    if (conreadline(line, linemax) < 0) break;
-    char* p = skipblanks(line);
-    if (sameword(p, "exit")) break;
-    runcommand(p, nullptr, false);
-    if (echoon) say("\n");
+    if (conreadline(line, sizeof line) < 0) break;
+    if (std::strlen(line) >= linemax)
+      refuselong(nullptr);
+    else
+      runcommand(line, nullptr, false);
+    if (echoon && !stopping) say("\n");
   }
 }
 
-int doscmd(int argc, char** argv, char** envp) {
+// The text of doscmd /?.
+static const char shellhelp[] =
+    "Starts the doscmd command interpreter.\n"
+    "\n"
+    "DOSCMD [/C command]\n"
+    "\n"
+    "  /C command  Runs the command, then ends with its status.\n"
+    "\n"
+    "Without /C, commands are read from standard input. A built-in command followed by /?\n"
+    "shows its own help.\n";
+
+int interpreter(int argc, char** argv, char** envp) {
   hoststart(argc, argv, envp);
   envinit(hostenv());
   static char line[linemax];
@@ -80,10 +125,23 @@ int doscmd(int argc, char** argv, char** envp) {
     interactive();
     return laststatus;
   }
+  if (std::strcmp(argv[1], "/?") == 0) {
+    say("%s", shellhelp);
+    return 0;
+  }
   // "/c" alone, or glued to the command word as in "/cdir".
   if (argv[1][0] != '/' || (argv[1][1] != 'c' && argv[1][1] != 'C')) {
     say("Invalid switch - %s\n", argv[1]);
     return 1;
+  }
+  // Started by the make, the line comes whole through its channel, with the quotes that the
+  // split words lost; the blank the make puts after the command word goes.
+  long got = hostcmdline(line, linemax);
+  if (got >= static_cast<long>(linemax)) return fail("Line too long");
+  if (got >= 0) {
+    while (got > 0 && (line[got - 1] == ' ' || line[got - 1] == '\t')) line[--got] = 0;
+    runcommand(line, nullptr, false);
+    return laststatus;
   }
   bool glued = argv[1][2] != 0;
   if (glued) argv[1] += 2;
@@ -184,8 +242,8 @@ static bool probe(const char* dir, const char* word, bool batchpass, char* out) 
 static filekind findfile(const char* word, char* out) {
   bool hasdir = std::strpbrk(word, "\\/:") != nullptr;
   const char* path = hasdir ? nullptr : envget("PATH");
-  // A host PATH separates its entries with ':' where DOS uses ';'.
-  char sep = path && !std::strchr(path, ';') ? ':' : ';';
+  // The host's PATH may part its entries otherwise than DOS does; the host knows.
+  char sep = path ? hostpathsep(path) : ';';
   for (int pass = 0; pass < 2; ++pass) {
     bool batchpass = pass == 0;
     if (probe("", word, batchpass, out)) return batchpass ? batchfile : programfile;
@@ -228,15 +286,18 @@ static command lookup(char* p, char** args) {
 // Runs a program or batch file named by the first word of p.
 static int runexternal(char* p, batch* b, bool call) {
   char* e = wordend(p);
-  char word[linemax];
+  // Batch files called from batch files nest this deeply, so the buffers are not on the stack.
+  char* word = new char[linemax];
+  char* found = new char[linemax];
   size_t n = static_cast<size_t>(e - p);
   std::memcpy(word, p, n);
   word[n] = 0;
   char* args = skipblanks(e);
-  char found[linemax];
+  int status = keepstatus;
   switch (findfile(word, found)) {
     case nofile:
-      return fail("Bad command or file name");
+      status = fail("Bad command or file name");
+      break;
     case batchfile:
       if (b && !call) {
         // Without call a batch file does not come back: it takes the caller's place.
@@ -244,57 +305,158 @@ static int runexternal(char* p, batch* b, bool call) {
         std::strcpy(b->chainword, word);
         std::strcpy(b->chainargs, args);
         b->chained = true;
-        return keepstatus;
+        break;
       }
       // The batch's own commands leave their status.
-      return runbatch(found, word, args, b) ? 1 : keepstatus;
+      status = runbatch(found, word, args, b) ? 1 : keepstatus;
+      break;
     case programfile:
+      // The program's words are handed over as the launch splits the tail.
+      status = hostlaunch(found, args, shellenv());
+      if (status < 0) {
+        status = fail("Bad command or file name");
+      } else {
+        if ((status >> 8) == 1) hostbreak();  // the program was ended by Ctrl-C: so is everything
+        errorlevel = status & 0xFF;
+        status = errorlevel;
+      }
       break;
   }
-  int status = hostlaunch(found, args, shellenv());
-  if (status < 0) return fail("Bad command or file name");
-  if ((status >> 8) == 1) hostbreak();  // the program was ended by Ctrl-C: so is everything
-  errorlevel = status & 0xFF;
-  return errorlevel;
+  delete[] word;
+  delete[] found;
+  return status;
+}
+
+// Runs the built-in c with its argument text; "/?" as the first word shows its help instead.
+static int runbuiltin(command c, char* args, batch* b) {
+  char* a = skipblanks(args);
+  if (a[0] == '/' && a[1] == '?' && (!a[2] || a[2] == ' ' || a[2] == '\t')) {
+    say("%s", builtinhelp(c));
+    return 0;
+  }
+  return c(args, b);
+}
+
+// Runs one command with its redirections (one stage of a pipe, or a whole line).
+static int runstage(char* p, batch* b, bool call) {
+  char* args;
+  command c = lookup(p, &args);
+  if (c && ownsredirection(c)) return runbuiltin(c, args, b);
+  int status;
+  // Batch files called from batch files nest this deeply, so the buffers are not static.
+  char* cmd = new char[linemax];
+  redirs* r = new redirs;
+  if (!parseredir(p, cmd, r)) {
+    status = fail("Syntax error");
+  } else {
+    int savedin = -1, savedout = -1;
+    if (r->in[0] && (savedin = redirect(0, r->in, false)) < 0) {
+      status = fail("File not found");
+    } else if (r->out[0] && (savedout = redirect(1, r->out, r->append)) < 0) {
+      status = fail("File creation error");
+    } else {
+      char* q = skipblanks(cmd);
+      c = *q ? lookup(q, &args) : nullptr;
+      if (!*q)
+        status = keepstatus;
+      else if (c)
+        status = runbuiltin(c, args, b);
+      else
+        status = runexternal(q, b, call);
+    }
+    // Output the disk refused fails the command; the redirection leaves no cut file.
+    if (savedout >= 0 && !unredirect(1, savedout)) status = fail("Insufficient disk space");
+    if (savedin >= 0) unredirect(0, savedin);
+  }
+  delete r;
+  delete[] cmd;
+  return status;
+}
+
+// The places of the pipe signs of a line outside double quotes, each replaced by the end of a
+// stage; returns the count of stages, or 0 when the line has no pipe. A remark is never divided.
+static int splitpipe(char* p, char** stages, int max) {
+  char* args;
+  if (lookup(p, &args) == cmdrem) return 0;
+  int n = 0;
+  bool quoted = false;
+  stages[n++] = p;
+  for (char* q = p; *q; ++q) {
+    if (*q == '"') quoted = !quoted;
+    if (*q != '|' || quoted) continue;
+    if (n == max) return -1;
+    *q = 0;
+    stages[n++] = q + 1;
+  }
+  return n > 1 ? n : 0;
+}
+
+// Runs a pipe as DOS does, one stage after the other: each stage writes a temporary file that
+// the next one reads. The status is the last stage's; every temporary file is removed. A stage
+// whose output the disk refused ends the pipe, as the stages after it would read a cut text.
+static int runpipe(char** stages, int n, batch* b) {
+  for (int i = 0; i < n; ++i)
+    if (!*skipblanks(stages[i])) return fail("Syntax error");
+  char* from = new char[linemax];  // what the stage reads
+  char* to = new char[linemax];    // what it writes
+  from[0] = 0;
+  int status = 0;
+  for (int i = 0; i < n && !stopping; ++i) {
+    bool last = i == n - 1;
+    if (!last && !maketemp(to, linemax)) {
+      status = fail("Intermediate file error during pipe");
+      break;
+    }
+    int savedin = from[0] ? redirect(0, from, false) : -1;
+    int savedout = last ? -1 : redirect(1, to, false);
+    if ((from[0] && savedin < 0) || (!last && savedout < 0)) {
+      if (savedin >= 0) unredirect(0, savedin);
+      if (savedout >= 0) unredirect(1, savedout);
+      if (!last) fileremove(to);
+      status = fail("Intermediate file error during pipe");
+      break;
+    }
+    // A batch file in a pipe comes back, so that what it writes goes on down the pipe.
+    status = runstage(skipblanks(stages[i]), b, true);
+    if (status != keepstatus) {
+      laststatus = status;
+      if (status) errorlevel = status;
+    }
+    bool written = savedout < 0 || unredirect(1, savedout);
+    if (savedin >= 0) unredirect(0, savedin);
+    if (from[0]) fileremove(from);
+    from[0] = 0;
+    if (!written) {
+      fileremove(to);
+      status = fail("Insufficient disk space");
+      break;
+    }
+    if (!last) std::strcpy(from, to);
+  }
+  if (from[0]) fileremove(from);
+  delete[] from;
+  delete[] to;
+  return status;
 }
 
 int runcommand(char* line, batch* b, bool call) {
   char* p = skipblanks(line);
   while (*p == '@') p = skipblanks(p + 1);
   if (!*p) return laststatus;
-  char* args;
-  command c = lookup(p, &args);
-  int status;
-  if (c && ownsredirection(c)) {
-    status = c(args, b);
-  } else {
-    // Batch files called from batch files nest this deeply, so the buffers are not static.
-    char* cmd = new char[linemax];
-    redirs* r = new redirs;
-    if (!parseredir(p, cmd, r)) {
-      status = fail("Syntax error");
-    } else {
-      int savedin = -1, savedout = -1;
-      if (r->in[0] && (savedin = redirect(0, r->in, false)) < 0) {
-        status = fail("File not found");
-      } else if (r->out[0] && (savedout = redirect(1, r->out, r->append)) < 0) {
-        status = fail("File creation error");
-      } else {
-        char* q = skipblanks(cmd);
-        c = *q ? lookup(q, &args) : nullptr;
-        if (!*q)
-          status = keepstatus;
-        else if (c)
-          status = c(args, b);
-        else
-          status = runexternal(q, b, call);
-      }
-      if (savedout >= 0) unredirect(1, savedout);
-      if (savedin >= 0) unredirect(0, savedin);
-    }
-    delete r;
-    delete[] cmd;
+  if (commandsleft == 0) {
+    stopping = true;
+    return laststatus = 1;
   }
+  if (commandsleft > 0) --commandsleft;
+  char* stages[64];
+  int n = splitpipe(p, stages, 64);
+  int status;
+  if (n < 0)
+    status = fail("Syntax error");
+  else if (n > 0)
+    status = runpipe(stages, n, b);
+  else
+    status = runstage(p, b, call);
   if (status != keepstatus) {
     laststatus = status;
     if (status) errorlevel = status;
@@ -359,4 +521,4 @@ void showprompt() {
   }
 }
 
-}  // namespace dosmake
+}  // namespace doscmd

@@ -2,12 +2,13 @@
 // commands, batch files, programs) and the state that lasts from one command to the next.
 #pragma once
 
-namespace dosmake {
+namespace doscmd {
 
 struct batch;
 
-// The longest command or batch line kept; longer text is cut.
-constexpr unsigned linemax = 4096;
+// The size of a line buffer: a command line or batch line holds up to 16,400 characters (as
+// much as the make hands over); a longer one is refused whole with "Line too long".
+constexpr unsigned linemax = 16401;
 
 // The status a command returns when it runs nothing of its own (rem, goto, shift, an if, which
 // leaves the status to the command it runs).
@@ -23,9 +24,22 @@ extern int errorlevel;
 
 extern bool echoon;  // batch lines are shown before they run
 
+// Set by exit, and by a batch line too long to run: every batch file and loop ends, and the
+// interpreter ends with laststatus.
+extern bool stopping;
+
+// How many more commands may run; negative (as at the start) is no limit. At 0 the run stops as
+// after exit, with status 1. Lets a harness run inputs that loop for ever (goto, a batch file
+// that starts itself) to an end.
+extern long commandsleft;
+
+// Puts the interpreter's state back as at the start of a process: statuses, echo, the
+// environment table, the switches of break and verify, the loops.
+void shellreset();
+
 // Runs the interpreter with its argument vector: "/c WORD ARGS" runs one command; with no
 // arguments, commands are read from standard input. Returns the exit status.
-int doscmd(int argc, char** argv, char** envp);
+int interpreter(int argc, char** argv, char** envp);
 
 // Runs one command line (in a batch file, already expanded) with its redirections, in batch b
 // (null outside batch files). With call set a batch file runs nested; otherwise, inside a batch,
@@ -38,4 +52,8 @@ void showprompt();
 // Writes the message and a line end; returns 1, the status of a failed command.
 int fail(const char* msg);
 
-}  // namespace dosmake
+// Refuses a line that does not fit the line buffer: "Line too long", laststatus and errorlevel
+// 1, and in a batch file (b not null) the whole run stops, since what follows may depend on it.
+void refuselong(batch* b);
+
+}  // namespace doscmd

@@ -1,7 +1,7 @@
 // Blanks, switches and letter case in command arguments.
 #include "doscmd/words.h"
 
-namespace dosmake {
+namespace doscmd {
 
 char* skipblanks(char* s) {
   while (*s == ' ' || *s == '\t') ++s;
@@ -35,4 +35,4 @@ bool sameword(const char* a, const char* b) {
   return samestart(a, b, ~0u);
 }
 
-}  // namespace dosmake
+}  // namespace doscmd

@@ -1,7 +1,7 @@
 // Blanks, switches and letter case in command arguments.
 #pragma once
 
-namespace dosmake {
+namespace doscmd {
 
 // The first character of s that is not a blank or tab.
 char* skipblanks(char* s);
@@ -16,4 +16,4 @@ bool sameword(const char* a, const char* b);
 // Equality of the first n characters of a and b, ignoring ASCII letter case.
 bool samestart(const char* a, const char* b, unsigned n);
 
-}  // namespace dosmake
+}  // namespace doscmd

@@ -4,21 +4,58 @@
 #include <cstring>
 #include <new>
 
-#include "driver/diag.h"
+#include "base/diag.h"
+#include "base/input.h"
+#include "base/path.h"
 #include "driver/options.h"
-#include "exec/path.h"
+#include "engine/batch.h"
+#include "engine/make.h"
+#include "exec/inlinefiles.h"
+#include "exec/launch.h"
 #include "graph/graph.h"
-#include "graph/make.h"
+#include "graph/paths.h"
+#include "macros/dialect.h"
+#include "macros/expand.h"
 #include "macros/table.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/launch.h"
 #include "platform/memory.h"
-#include "reader/input.h"
+#include "platform/temps.h"
+#include "reader/control.h"
+#include "reader/evalif.h"
 #include "reader/interp.h"
 
 namespace dosmake {
 
 char** envlist;
+
+void runreset() {
+  hostreset();
+  conreset();
+  filesreset();
+  diagreset();
+  flagsreset();
+  tablereset();
+  dialectreset();
+  expandreset();
+  inputreset();
+  controlreset();
+  evalifreset();
+  interpreset();
+  graphreset();
+  pathsreset();
+  batchreset();
+  makereset();
+  launchreset();
+  inlinereset();
+  tempreset();
+  hostlaunchreset();
+  clockreset();
+  envlist = nullptr;
+}
 
 void importenv() {
   for (char** e = envlist; *e; ++e) definearg(*e);
@@ -77,11 +114,12 @@ void run(int argc, char** argv, char** envp) {
     if (!openfile(makefilename)) fatal("Unable to open makefile");
   }
   process(makefilename);
+  endreading();
 
   message("\nAvailable memory %ld bytes\n\n", static_cast<int32_t>(poolfree()));
   if (errorcount) {
     message("*** %ld errors in compile ***\n", errorcount);
-    hostexit(1);
+    endrun(1);
   }
 
   if (!targets) {
@@ -90,7 +128,8 @@ void run(int argc, char** argv, char** envp) {
   } else {
     for (char** t = targets; *t; ++t) make(definefile(*t, newstr("")));
   }
-  hostexit(0);
+  runbatch();
+  endrun(0);
 }
 
 }  // namespace dosmake

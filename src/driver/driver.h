@@ -5,6 +5,10 @@ namespace dosmake {
 
 extern char** envlist;  // the environment received at start, ended by a null entry
 
+// Puts every module of the make and of its host back as at the start of a process, so that runs
+// and tests in one process do not see each other's state.
+void runreset();
+
 // Runs dosmake from start to end; never returns.
 [[noreturn]] void run(int argc, char** argv, char** envp);
 

@@ -3,20 +3,10 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
+#include "base/diag.h"
 #include "macros/table.h"
-#include "platform/host.h"
 
 namespace dosmake {
-
-int16_t traceflag;
-int16_t usageflag;
-int16_t autodepflag;
-int16_t noexecflag;
-int16_t silentflag;
-
-const char* makefilename = "makefile";
-incdir* incdirs;
 
 struct option {
   int16_t ch;
@@ -136,7 +126,7 @@ void usage() {
   message("    -n                 prints commands but does not do them\n");
   message("    -s                 silent, does not print commands before doing them\n");
   message("    -? or -h           prints this message\n");
-  hostexit(0);
+  endrun(0);
 }
 
 }  // namespace dosmake

@@ -1,23 +1,10 @@
-// Command-line options: the run flags, -D/-U/-I/-f, the include-directory list, the usage text.
+// Command-line options: the option table setting the run flags, -D/-U/-I/-f, the include-directory
+// list, the usage text.
 #pragma once
 
-#include <cstdint>
+#include "base/flags.h"
 
 namespace dosmake {
-
-extern int16_t traceflag;    // -=
-extern int16_t usageflag;    // -?, -h, or a bad option
-extern int16_t autodepflag;  // -a
-extern int16_t noexecflag;   // -n
-extern int16_t silentflag;   // -s
-
-extern const char* makefilename;  // "makefile" until -f names another
-
-struct incdir {
-  incdir* next;
-  const char* dir;  // as written, with '/' appended where a name cannot follow directly
-};
-extern incdir* incdirs;
 
 // Applies every leading "-" argument from argv[1] on; returns the first other argument or null.
 char** parseargs(int argc, char** argv);

@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "macros/dialect.h"
 #include "macros/expand.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -26,33 +28,31 @@ const char* const internals[] = {
 };
 constexpr int NINTERNALS = sizeof internals / sizeof internals[0];
 
-constexpr unsigned CMDLIMIT = 128;  // the interpreter's command line, at most 127
+// The extended dialect's table: the same with "exit", "if", "rd" and "rmdir".
+const char* const extinternals[] = {
+    "break",  "cd",    "chdir", "cls",  "copy",  "ctty", "date",   "del", "dir", "echo",
+    "erase",  "exit",  "if",    "md",   "mkdir", "path", "prompt", "rd",  "rem", "ren",
+    "rename", "rmdir", "set",   "time", "type",  "ver",  "verify", "vol",
+};
+constexpr int NEXTINTERNALS = sizeof extinternals / sizeof extinternals[0];
 
+constexpr unsigned CMDLIMIT = 128;  // the interpreter's command line, at most 127
+// In the extended dialect: more than any command from the line buffer can need.
+constexpr unsigned EXTCMDLIMIT = 16400;
 // No host file has a longer name: a candidate built from PATH that would not be shorter names
 // nothing, and the search passes over it.
-constexpr unsigned HOSTNAMESIZE = 4096;
+constexpr unsigned HOSTPATHSIZE = 4096;
 
 // Room for any program word as written (it comes from the line buffer) or a candidate built from
 // PATH, and a probe's extension.
-char candidate[(LINESIZE > HOSTNAMESIZE ? LINESIZE : HOSTNAMESIZE) + 5];
-char interpcmd[CMDLIMIT];
+char candidate[(LINEMAX > HOSTPATHSIZE ? LINEMAX : HOSTPATHSIZE) + 5];
+char interpcmd[EXTCMDLIMIT];
+// The directory the last interpreter run ended in, as it reported it; "" when none.
+char interpdir[HOSTPATHSIZE];
 
-const char* guardname;
-filestate guardbefore;
-
-bool isinternal(const char* word) {
-  int lo = 0, hi = NINTERNALS - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int c = std::strcmp(word, internals[mid]);
-    if (c == 0) return true;
-    if (c < 0)
-      hi = mid - 1;
-    else
-      lo = mid + 1;
-  }
-  return false;
-}
+// The targets of the command that runs and their files' states before it.
+std::vector<const char*> guardnames;
+std::vector<filestate> guardbefore;
 
 // A ".bat" named with its extension goes to the interpreter like one found by probing, since
 // the launch itself cannot run a batch file.
@@ -64,16 +64,47 @@ bool isbatch(const char* ext) {
 // the current one. The target goes only when the command had started to write it: its
 // existence, size or modification time moved.
 [[noreturn]] void interrupted() {
-  if (guardname) {
-    filestate after = filestat(guardname);
-    if (after.exists && (!guardbefore.exists || after.size != guardbefore.size ||
-                         after.mtimens != guardbefore.mtimens))
-      fileremove(guardname);
+  for (size_t i = 0; i < guardnames.size(); i++) {
+    const filestate& before = guardbefore[i];
+    filestate after = filestat(guardnames[i]);
+    if (after.exists &&
+        (!before.exists || after.size != before.size || after.mtimens != before.mtimens))
+      fileremove(guardnames[i]);
   }
-  hostexit(1);
+  endrun(1);
 }
 
 }  // namespace
+
+bool isinternal(const char* word) {
+  const char* const* table = internals;
+  int lo = 0, hi = NINTERNALS - 1;
+  if (extmaking()) {
+    table = extinternals;
+    hi = NEXTINTERNALS - 1;
+  }
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int c = std::strcmp(word, table[mid]);
+    if (c == 0) return true;
+    if (c < 0)
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  return false;
+}
+
+const char* internalname(int i) {
+  return i >= 0 && i < NINTERNALS ? internals[i] : nullptr;
+}
+
+void launchreset() {
+  interpflag = false;
+  guardnames.clear();
+  guardbefore.clear();
+  interpdir[0] = 0;
+}
 
 void appendarg(unsigned limit, char* buf, const char* text) {
   size_t have = std::strlen(buf), add = std::strlen(text);
@@ -112,7 +143,7 @@ bool tryprogram(char* candidate) {
 
 char* findprogram(const char* program) {
   size_t len = std::strlen(program);
-  if (len > LINESIZE) return nullptr;  // longer than any command line can hold
+  if (len > LINEMAX) return nullptr;  // longer than any command line can hold
   std::memcpy(candidate, program, len + 1);
   if (tryprogram(candidate)) return candidate;
 
@@ -127,7 +158,7 @@ char* findprogram(const char* program) {
     size_t n = end - entry;
     char last = n ? entry[n - 1] : 0;
     size_t sep = n && last != ':' && last != '/' && last != '\\' ? 1 : 0;
-    if (n + sep + len < HOSTNAMESIZE) {
+    if (n + sep + len < HOSTPATHSIZE) {
       std::memcpy(candidate, entry, n);
       if (sep) candidate[n] = '\\';
       std::memcpy(candidate + n + sep, program, len + 1);
@@ -139,40 +170,53 @@ char* findprogram(const char* program) {
   }
 }
 
-int runprogram(const char* program, const char* args) {
-  interpflag = false;
-  const char* p = findprogram(program);
+int runprogram(const char* program, const char* args, bool tointerp) {
+  interpflag = tointerp;
+  const char* p = tointerp ? nullptr : findprogram(program);
   if (interpflag) {
+    unsigned limit = extmaking() ? EXTCMDLIMIT : CMDLIMIT;
     p = hostgetenv("COMSPEC");
     interpcmd[0] = hostswitchchar();
     interpcmd[1] = 'c';
     interpcmd[2] = ' ';
     interpcmd[3] = 0;
-    appendarg(CMDLIMIT, interpcmd, program);
-    appendarg(CMDLIMIT, interpcmd, " ");
-    appendarg(CMDLIMIT, interpcmd, args);
+    appendarg(limit, interpcmd, program);
+    appendarg(limit, interpcmd, " ");
+    appendarg(limit, interpcmd, args);
     args = interpcmd;
     if (traceflag && p) message("s = %s cmd = %s\n", p, interpcmd);
   }
   if (!p) fatal("Unable to execute command: %s", program);
-  int status = hostlaunch(p, args);
+  // The interpreter gets its line unmapped (it maps names itself), and with its quotes through
+  // the channel: "/c " and then the line.
+  int status = interpflag ? interplaunch(p, args, interpcmd + 3, interpdir, sizeof interpdir)
+                          : hostlaunch(p, args);
   if (status == -1) fatal("Unable to execute command: %s", program);
   int how = (status >> 8) & 0xff;
   if (how == 1 || how == 2) interrupted();
   return status;
 }
 
+void takeinterpdir() {
+  if (interpdir[0]) takedir(interpdir);
+  interpdir[0] = 0;
+}
+
 void guardtarget(const char* target) {
-  if (!target) {
+  guardtargets(&target, target ? 1 : 0);
+}
+
+void guardtargets(const char* const* targets, int count) {
+  if (!count) {
     // A SIGTERM or SIGHUP kept since the command was named ends the run now, as one received
     // while it ran would have.
     if (hosthold(false)) interrupted();
-    guardname = nullptr;
-    return;
+  } else {
+    hosthold(true);
   }
-  hosthold(true);
-  guardname = target;
-  guardbefore = filestat(target);
+  guardnames.assign(targets, targets + count);
+  guardbefore.clear();
+  for (int i = 0; i < count; i++) guardbefore.push_back(filestat(targets[i]));
 }
 
 }  // namespace dosmake

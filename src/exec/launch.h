@@ -4,12 +4,24 @@
 namespace dosmake {
 
 // Runs the program with its argument part; returns the exit status word. Ends the run when the
-// program cannot be found or started, or when it was ended by Ctrl-C or a critical error.
-int runprogram(const char* program, const char* args);
+// program cannot be found or started, or when it was ended by Ctrl-C or a critical error. With
+// tointerp the command goes to the interpreter named by COMSPEC without a search.
+int runprogram(const char* program, const char* args, bool tointerp);
 
 // Set by tryprogram when the command must go to the command interpreter (a built-in command or
 // a batch file); cleared at the start of every runprogram.
 extern bool interpflag;
+
+// Forgets the interpreter flag and the guarded target.
+void launchreset();
+
+// Whether the word, letter case counting, is one of the interpreter's built-in commands, which
+// go to the interpreter named by COMSPEC.
+bool isinternal(const char* word);
+
+// The i-th name (from 0) of the table of the interpreter's built-in commands, in byte order;
+// null past the last. The command interpreter's own table must agree with it.
+const char* internalname(int i);
 
 // The candidate buffer holding the file to run for program, or null.
 char* findprogram(const char* program);
@@ -21,6 +33,10 @@ bool tryprogram(char* candidate);
 // reach limit characters.
 void appendarg(unsigned limit, char* buf, const char* text);
 
+// Takes as the current directory the one that the command interpreter last run ended in, when it
+// reported one that still exists: a "cd" it ran holds for the make and the commands after it.
+void takeinterpdir();
+
 // Names the target of the command about to run and notes its file's state; null when the
 // runner is done with the command's outcome. When the command is then ended by Ctrl-C or a
 // critical error, runprogram deletes the target if its file changed while the command ran, so
@@ -28,5 +44,8 @@ void appendarg(unsigned limit, char* buf, const char* text);
 // calls ends the run the same way: passed on to the program while it runs, else kept until
 // the second call.
 void guardtarget(const char* target);
+
+// The same for the count targets of one batched command: each is dealt with as guardtarget says.
+void guardtargets(const char* const* targets, int count);
 
 }  // namespace dosmake

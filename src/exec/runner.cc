@@ -4,12 +4,13 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "exec/inlinefiles.h"
 #include "exec/launch.h"
+#include "macros/dialect.h"
 #include "macros/expand.h"
 #include "platform/files.h"
-#include "platform/host.h"
 
 namespace dosmake {
 
@@ -20,76 +21,188 @@ constexpr long MAXCUTOFF = 32767;
 
 // The runner's own copy of the macro file name, which may stand in the name buffer that the
 // expansion reuses. It holds the whole name: file-name macros see what splitpath would have seen.
-char macroname[LINESIZE + 1];
+char macroname[LINEMAX + 1];
 
 char* skipblanks(char* p) {
   while (*p == ' ') p++;
   return p;
 }
 
+// The target whose commands run, for $**.
+struct depsof {
+  filenode* node;
+  const char* source;  // the file an implicit rule found, or null
+};
+
+void writename(const char* s) {
+  while (*s) outch(static_cast<unsigned char>(*s++));
+}
+
+// $**: the source an implicit rule found, then each dependency in list order, separated by
+// single blanks, each as its <dir> before its name or else under its located name; the
+// dependency that is the source is not repeated.
+void writedeps(const void* arg) {
+  const depsof* d = static_cast<const depsof*>(arg);
+  bool first = true;
+  if (d->source) {
+    writename(d->source);
+    first = false;
+  }
+  if (!d->node) return;
+  size_t dirlen = 0;
+  for (depnode* l = d->node->depends; l; l = l->next) {
+    const filenode* f = l->file;
+    const char* name = *f->dir ? f->name : filename(f);
+    if (d->source) {
+      dirlen = std::strlen(f->dir);
+      if (std::strncmp(d->source, f->dir, dirlen) == 0 &&
+          std::strcmp(d->source + dirlen, name) == 0)
+        continue;
+    }
+    if (!first) outch(' ');
+    first = false;
+    writename(f->dir);
+    writename(name);
+  }
+}
+
+// Reads the prefixes "@", "-" with its cut-off, and a second "@":
+// @-2 cmd, -2 @cmd and -2@cmd are all silent with a cut-off of 2.
+char* readprefixes(char* p, bool* silent, int16_t* cutoff) {
+  if (*p == '@') {
+    p++;
+    *silent = true;
+  }
+  if (*p == '-') {
+    p++;
+    if (*p >= '0' && *p <= '9') {
+      // A cut-off beyond the 16-bit range means the same as no number: never fail.
+      long value = 0;
+      for (; *p >= '0' && *p <= '9'; p++)
+        if (value <= MAXCUTOFF) value = value * 10 + (*p - '0');
+      *cutoff = static_cast<int16_t>(value > MAXCUTOFF ? MAXCUTOFF : value);
+    } else {
+      *cutoff = MAXCUTOFF;
+    }
+    p = skipblanks(p);
+  }
+  if (*p == '@') {
+    p++;
+    *silent = true;
+  }
+  return p;
+}
+
+// Whether text holds "<", ">" or "|" outside double quotes.
+bool redirects(const char* text) {
+  bool quoted = false;
+  for (; *text; ++text) {
+    if (*text == '"')
+      quoted = !quoted;
+    else if (!quoted && (*text == '<' || *text == '>' || *text == '|'))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void runcommands(const char* macrofile, cmdnode* block, const char* target) {
+namespace {
+
+// Runs the expanded command in the line buffer for its targets: the prefixes, the echo, the
+// launch and the cut-off. A failed command deletes each target in turn and names them all in
+// one line, then ends the run.
+void runline(const char* const* targets, int count) {
+  bool ext = extmaking() != 0;
+  char* p = skipblanks(linebuf);
+  bool silent = silentflag != 0;
+  int16_t cutoff = 0;
+  p = readprefixes(p, &silent, &cutoff);
+  // The extended dialect's "+" sends the command to the interpreter; the prefixes may be read
+  // again after it, so +@echo, @+echo, -+del and +-2 cmd all count.
+  bool tointerp = false;
+  while (ext && *skipblanks(p) == '+') {
+    tointerp = true;
+    p = readprefixes(skipblanks(skipblanks(p) + 1), &silent, &cutoff);
+  }
+  char* word = skipblanks(p);
+  char* wordend = word;
+  while (*wordend && *wordend != ' ') wordend++;
+  char* args = skipblanks(wordend);
+
+  if (!silent) message("\t%s\n", linebuf);
+  if (ext) {
+    // Redirection and pipes are the interpreter's work, as is echo. for an empty line.
+    if (redirects(word) || std::strncmp(word, "echo.", 5) == 0) tointerp = true;
+  } else {
+    if (std::strpbrk(args, "<>")) fatal("Command line redirection not supported");
+  }
+  *wordend = 0;
+  if (!ext && std::strlen(args) > ARGLIMIT) fatal("Command arguments too long");
+
+  // Guarded until a failed target is deleted, so that no signal can end the run between the
+  // command's end and the deletion.
+  guardtargets(targets, count);
+  int code = runprogram(word, args, tointerp);
+  if (traceflag) message("exit code = %d cutoff = %d\n", code, cutoff);
+  removeinline();
+  if (code < 0 || code > cutoff) {
+    for (int i = 0; i < count; i++) fileremove(targets[i]);
+    message("\n** error %d ** deleting ", code);
+    for (int i = 0; i < count; i++) message(i ? " %s" : "%s", targets[i]);
+    message("\n");
+    endrun(1);
+  }
+  guardtarget(nullptr);
+  // After the failed target's deletion, which names it as at the launch, and before anything
+  // else is looked up.
+  takeinterpdir();
+}
+
+// Takes the macro file name and the names of $@ and $** for the commands of one target.
+void startnames(const char* macrofile, cmdnames* names) {
   size_t n = std::strlen(macrofile);
-  if (n > LINESIZE) n = LINESIZE;
+  if (n > LINEMAX) n = LINEMAX;
   std::memcpy(macroname, macrofile, n);
   macroname[n] = 0;
+  setcmdnames(names);
+}
 
+}  // namespace
+
+void runcommands(const char* macrofile, cmdnode* block, const char* target, filenode* node,
+                 const char* source) {
+  depsof deps{node, source};
+  cmdnames names{target, writedeps, &deps, source != nullptr};
+  startnames(macrofile, &names);
   for (cmdnode* cmd = block; cmd; cmd = cmd->next) {
-    expandcommand(cmd->text, macroname);
+    const char* text = cmd->text;
+    if (cmd->inlines) text = writeinline(cmd, macroname, noexecflag != 0);
+    expandcommand(text, macroname);
     if (noexecflag) {
       message("\t%s\n", linebuf);
+      if (cmd->inlines) listinline(cmd, macroname);
       continue;
     }
-
-    // "@" may stand before the "-" or after it and its number:
-    // @-2 cmd, -2 @cmd and -2@cmd are all silent with a cut-off of 2.
-    char* p = skipblanks(linebuf);
-    bool silent = silentflag != 0;
-    int16_t cutoff = 0;
-    if (*p == '@') {
-      p++;
-      silent = true;
-    }
-    if (*p == '-') {
-      p++;
-      if (*p >= '0' && *p <= '9') {
-        // A cut-off beyond the 16-bit range means the same as no number: never fail.
-        long value = 0;
-        for (; *p >= '0' && *p <= '9'; p++)
-          if (value <= MAXCUTOFF) value = value * 10 + (*p - '0');
-        cutoff = static_cast<int16_t>(value > MAXCUTOFF ? MAXCUTOFF : value);
-      } else {
-        cutoff = MAXCUTOFF;
-      }
-      p = skipblanks(p);
-    }
-    if (*p == '@') {
-      p++;
-      silent = true;
-    }
-    char* word = skipblanks(p);
-    char* wordend = word;
-    while (*wordend && *wordend != ' ') wordend++;
-    char* args = skipblanks(wordend);
-
-    if (!silent) message("\t%s\n", linebuf);
-    if (std::strpbrk(args, "<>")) fatal("Command line redirection not supported");
-    *wordend = 0;
-    if (std::strlen(args) > ARGLIMIT) fatal("Command arguments too long");
-
-    // Guarded until the failed target is deleted, so that no signal can end the run between
-    // the command's end and the deletion.
-    guardtarget(target);
-    int code = runprogram(word, args);
-    if (traceflag) message("exit code = %d cutoff = %d\n", code, cutoff);
-    if (code < 0 || code > cutoff) {
-      fileremove(target);
-      message("\n** error %d ** deleting %s\n", code, target);
-      hostexit(1);
-    }
-    guardtarget(nullptr);
+    runline(&target, 1);
   }
+  setcmdnames(nullptr);
+}
+
+void expandfor(const char* start, const char* end, const char* macrofile, const char* target,
+               filenode* node, const char* source) {
+  depsof deps{node, source};
+  cmdnames names{target, writedeps, &deps, true};
+  startnames(macrofile, &names);
+  expandpiece(start, end, macroname, true);
+  setcmdnames(nullptr);
+}
+
+void runbatchline(const char* const* targets, int count) {
+  if (noexecflag)
+    message("\t%s\n", linebuf);
+  else
+    runline(targets, count);
 }
 
 }  // namespace dosmake

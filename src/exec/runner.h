@@ -6,7 +6,20 @@
 namespace dosmake {
 
 // Runs each command of block with file-name macros from macrofile; on a failed command deletes
-// target and ends the run with status 1.
-void runcommands(const char* macrofile, cmdnode* block, const char* target);
+// target and ends the run with status 1. In the extended dialect node's dependencies give $**,
+// after source, the file an implicit rule found (null for an explicit rule's commands).
+void runcommands(const char* macrofile, cmdnode* block, const char* target, filenode* node,
+                 const char* source);
+
+// Expands the text from start up to end of an implicit rule's stored command into the line
+// buffer, as runcommands would expand that part of it for the target; a part too long for the
+// buffer is cut without a message.
+void expandfor(const char* start, const char* end, const char* macrofile, const char* target,
+               filenode* node, const char* source);
+
+// Prints (under -n) or runs the command formed in the line buffer for the count targets of one
+// batch, as runcommands runs each command; when it fails, deletes every target, names them all
+// in one line and ends the run with status 1.
+void runbatchline(const char* const* targets, int count);
 
 }  // namespace dosmake

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 
 namespace dosmake {
 
@@ -85,6 +85,16 @@ static bool linked(depnode* head, filenode* file) {
   return !deplinks.insert({head, file}).second;
 }
 
+void graphreset() {
+  filehead = filetail = nullptr;
+  exthead = exttail = nullptr;
+  delete[] fileslots;
+  fileslots = nullptr;
+  fileslotmask = filesused = 0;
+  extsbyname.clear();
+  deplinks.clear();
+}
+
 filenode* firstfile() {
   return filehead;
 }
@@ -117,6 +127,7 @@ filenode* definefile(char* name, char* dir) {
   f->making = false;
   f->ext = nullptr;
   f->samename = nullptr;
+  f->located = nullptr;
   for (char* p = name + std::string_view(name).size(); p != name;)
     if (*--p == '.') {
       f->ext = defineextension(p + 1);
@@ -150,21 +161,39 @@ extnode* defineextension(char* name) {
   return e;
 }
 
-rulenode* defineedepend(extnode* target, extnode* source) {
+// Whether two rule directories are the same: both none, or the same bytes.
+static bool samedir(const char* a, const char* b) {
+  if (!a || !b) return a == b;
+  return std::string_view(a) == b;
+}
+
+rulenode* defineedepend(extnode* target, extnode* source, const char* dir) {
   if (traceflag) message("defineedepend(%s, %s)\n", target->name, source->name);
+  if (dir && traceflag) message("pathrule(%s)\n", dir);
   rulenode** link = &target->rules;
   for (; *link; link = &(*link)->next)
-    if ((*link)->source == source) return *link;
+    if ((*link)->source == source && samedir((*link)->dir, dir)) return *link;
   rulenode* r = static_cast<rulenode*>(getmem(sizeof(rulenode)));
   r->next = nullptr;
   r->source = source;
   r->commands = nullptr;
+  r->dir = dir;
   *link = r;
   return r;
 }
 
 void adddepend(filenode* target, char* name, char* dir) {
-  filenode* file = definefile(name, dir);
+  linkdepend(target, definefile(name, dir));
+}
+
+void ownlist(filenode* target) {
+  depnode* shared = target->depends;
+  if (!shared || shared->owner == target) return;
+  target->depends = nullptr;
+  for (depnode* d = shared; d; d = d->next) linkdepend(target, d->file);
+}
+
+void linkdepend(filenode* target, filenode* file) {
   depnode* head = target->depends;
   if (head && linked(head, file)) return;
   depnode* d = static_cast<depnode*>(getmem(sizeof(depnode)));
@@ -172,18 +201,26 @@ void adddepend(filenode* target, char* name, char* dir) {
   d->file = file;
   d->last = nullptr;
   d->length = 0;
-  if (!head)
+  d->owner = nullptr;
+  if (!head) {
     target->depends = head = d;
-  else
+    d->owner = target;
+  } else {
     head->last->next = d;
+  }
   head->last = d;
   ++head->length;
+}
+
+const char* filename(const filenode* t) {
+  return t->located ? t->located : t->name;
 }
 
 cmdnode* addcommand(cmdnode* previous, const char* text) {
   cmdnode* c = static_cast<cmdnode*>(getmem(sizeof(cmdnode)));
   c->next = nullptr;
   c->text = text;
+  c->inlines = nullptr;
   if (previous) previous->next = c;
   return c;
 }

@@ -5,9 +5,23 @@
 
 namespace dosmake {
 
+struct inlinenode;
+
 struct cmdnode {
   cmdnode* next;
-  const char* text;  // the command as read, unexpanded, leading blanks removed
+  const char* text;               // the command as read, unexpanded, leading blanks removed
+  inlinenode* inlines = nullptr;  // the inline files the command opens, in order
+};
+
+// An inline file: the "&&X" at offset in its command's text stands for a file that holds the
+// content lines (each expanded as a command when the command runs).
+struct inlinenode {
+  inlinenode* next;
+  char delim;        // the X of "&&X"
+  unsigned offset;   // where "&&X" stands in the command's text
+  int32_t line;      // the line at which the opening command line ended
+  cmdnode* content;  // the content lines, unexpanded, as read
+  unsigned count;    // the number of content lines
 };
 
 struct extnode;
@@ -15,8 +29,9 @@ struct extnode;
 struct depnode {
   depnode* next;
   struct filenode* file;
-  depnode* last = nullptr;  // on the first link of a list: the list's last link
-  unsigned length = 0;      // on the first link of a list: the number of links
+  depnode* last = nullptr;    // on the first link of a list: the list's last link
+  unsigned length = 0;        // on the first link of a list: the number of links
+  filenode* owner = nullptr;  // on the first link of a list: the target that made it
 };
 
 struct filenode {
@@ -29,12 +44,14 @@ struct filenode {
   uint32_t time;       // 0 until the update engine has established it
   bool making;         // on the chain of targets being made, to catch cycles
   filenode* samename;  // the next record of the same name (with another dir)
+  const char* located;  // the name its file is known by, once located; null before
 };
 
 struct rulenode {
   rulenode* next;
   extnode* source;
   cmdnode* commands;
+  const char* dir;  // the directory of a rule {dir}.c.obj: (possibly ""); null for .c.obj:
 };
 
 struct extnode {
@@ -42,6 +59,9 @@ struct extnode {
   extnode* next;
   rulenode* rules;
 };
+
+// Forgets every record and empties the indexes (the records' memory stays in the pool).
+void graphreset();
 
 // The head of the file list: the first file node ever created, or null.
 filenode* firstfile();
@@ -52,11 +72,22 @@ filenode* definefile(char* name, char* dir);
 // The extension node for name, found or created. Lower-cases name in place.
 extnode* defineextension(char* name);
 
-// The implicit rule from source to target extension, found or created.
-rulenode* defineedepend(extnode* target, extnode* source);
+// The implicit rule from source to target extension, found or created. A path rule gives its
+// directory: one rule is kept per pair of source and directory.
+rulenode* defineedepend(extnode* target, extnode* source, const char* dir = nullptr);
 
 // Links the file (name, dir) as a dependency of target unless it is linked already.
 void adddepend(filenode* target, char* name, char* dir);
+
+// Links file as a dependency of target unless it is linked already.
+void linkdepend(filenode* target, filenode* file);
+
+// Gives target a dependency list of its own: a list it shares with the other targets of a rule
+// line is copied for it first, so that what is added to it later is added to target alone.
+void ownlist(filenode* target);
+
+// The name t's file is known by: the located name, or the name as written before it is located.
+const char* filename(const filenode* t);
 
 // A new command line after previous (which may be null).
 cmdnode* addcommand(cmdnode* previous, const char* text);

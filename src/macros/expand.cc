@@ -3,42 +3,73 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
-#include "exec/path.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "base/input.h"
+#include "base/path.h"
+#include "macros/dialect.h"
 #include "macros/table.h"
-#include "reader/input.h"
 
 namespace dosmake {
 
-char linebuf[LINESIZE + 1];
+char linebuf[LINEMAX + 1];
 char* outpos = linebuf;
 char namebuf[NAMESIZE];
+int linecap = LINESIZE;
+
+static bool onemessage;  // report an overflow once for the line
+static bool overflowed;  // the line has reported its overflow
 
 static const char* overflow = "Rule line too long";
 static const char* Pullp = "";
+static const char* Pullend;    // where the text being pulled ends early, or null: at its end
+static const cmdnames* names;  // what $@ and $** stand for
+static bool extfiles;          // $@ and $** are file-name macros in this expansion
 static macro* current;
 
-// The parts of the file name that the command being expanded takes its file-name macros from.
-static char fdrive[DRIVESIZE], fdir[DIRSIZE], fbase[BASESIZE], fext[EXTSIZE];
+// The parts of the file name that the command being expanded takes its file-name macros from:
+// cut to 8.3 in the base dialect, whole in the extended one.
+static char fdrive[LONGSIZE], fdir[LONGSIZE], fbase[LONGSIZE], fext[LONGSIZE];
 
 using reader = int (*)();
+
+void expandreset() {
+  clearline();
+  namebuf[0] = 0;
+  overflow = "Rule line too long";
+  linecap = LINESIZE;
+  onemessage = overflowed = false;
+  Pullp = "";
+  Pullend = nullptr;
+  names = nullptr;
+  extfiles = false;
+  current = nullptr;
+  fdrive[0] = fdir[0] = fbase[0] = fext[0] = 0;
+}
 
 void clearline() {
   outpos = linebuf;
   *outpos = 0;
 }
 
+void takecapacity(int on) {
+  linecap = on ? LINEMAX : LINESIZE;
+  onemessage = on != 0;
+  overflowed = false;
+}
+
 void outch(int c) {
-  if (outpos - linebuf < LINESIZE)
+  if (outpos - linebuf < linecap) {
     *outpos++ = static_cast<char>(c);
-  else
+  } else if (!onemessage || !overflowed) {
+    overflowed = true;
     error(overflow);
+  }
   *outpos = 0;
 }
 
 static int pullch() {
-  if (!*Pullp) return EOFCH;
+  if (Pullp == Pullend || !*Pullp) return EOFCH;
   return static_cast<unsigned char>(*Pullp++);
 }
 
@@ -80,6 +111,19 @@ static int expanddef(reader next) {
 }
 
 static bool filemacro(int c) {
+  if (extfiles) {
+    // "$**" is read before "$*".
+    if (c == '@') {
+      if (names && names->target)
+        for (const char* p = names->target; *p; ++p) outch(static_cast<unsigned char>(*p));
+      return true;
+    }
+    if (c == '*' && Pullp != Pullend && *Pullp == '*') {
+      ++Pullp;
+      if (names && names->dependencies) names->dependencies(names->arg);
+      return true;
+    }
+  }
   switch (c) {
     case '*':
       mergepath(namebuf, fdrive, fdir, fbase, nullptr);
@@ -109,7 +153,9 @@ static void expandvalue(bool allowdef, bool allowfile) {
   macro* m = current;
   if (!m) return;
   const char* saved = Pullp;
+  const char* savedend = Pullend;
   Pullp = m->value;
+  Pullend = nullptr;
   if (traceflag) message("Pullp = %s", m->value);
   m->flags |= MACEXPANDING;
   int c = pullch();
@@ -142,6 +188,7 @@ static void expandvalue(bool allowdef, bool allowfile) {
   }
   m->flags &= static_cast<uint8_t>(~MACEXPANDING);
   Pullp = saved;
+  Pullend = savedend;
 }
 
 // Expands a line from the makefile stream, from its first character c to its line end.
@@ -178,20 +225,22 @@ static void expandline(int c, bool directive) {
 }
 
 void expanddirective(int c) {
+  takecapacity(extended());
   overflow = "If statement too long";
   expandline(c, true);
 }
 
 void expandrule(int c) {
+  takecapacity(extended());
   overflow = "Rule line too long";
   expandline(c, false);
 }
 
-void expandcommand(const char* command, const char* filename) {
-  splitpath(filename, fdrive, fdir, fbase, fext);
-  overflow = "Command too long";
-  Pullp = command;
-  clearline();
+// Expands the stored text from start up to end (null: its end) as a command, appending to the
+// line buffer.
+static void expandpart(const char* start, const char* end) {
+  Pullp = start;
+  Pullend = end;
   int c = pullch();
   while (c != EOFCH) {
     if (c != '$') {
@@ -210,7 +259,65 @@ void expandcommand(const char* command, const char* filename) {
       outch('$');
     }
   }
+}
+
+void setcmdnames(const cmdnames* n) {
+  names = n;
+}
+
+bool bracegroup(const char* p, const char** open, const char** close) {
+  // Groups are found from the left in the stored text. A "{" without a "}" after it is an
+  // ordinary character; a "{" inside a group is one of its characters.
+  const char* o = std::strchr(p, '{');
+  const char* c = o ? std::strchr(o + 1, '}') : nullptr;
+  if (!c) return false;
+  *open = o;
+  *close = c;
+  return true;
+}
+
+// Takes the file-name macros from filename and the capacity for a command.
+static void startcommand(const char* filename) {
+  if (extmaking())
+    splitlong(filename, fdrive, fdir, fbase, fext);
+  else
+    splitpath(filename, fdrive, fdir, fbase, fext);
+  takecapacity(extmaking());
+  overflow = "Command too long";
+  clearline();
+  extfiles = extmaking() != 0;
+}
+
+static void endcommand() {
+  extfiles = false;
   Pullp = "";
+  Pullend = nullptr;
+}
+
+void expandcommand(const char* command, const char* filename) {
+  startcommand(filename);
+  if (extfiles && names && names->implicit) {
+    // Brace groups are dropped and the text outside and inside each is expanded in turn:
+    // "cc -c{ $<}" gives "cc -c main.c".
+    const char* p = command;
+    const char *open, *close;
+    while (bracegroup(p, &open, &close)) {
+      expandpart(p, open);
+      expandpart(open + 1, close);
+      p = close + 1;
+    }
+    expandpart(p, nullptr);
+  } else {
+    expandpart(command, nullptr);
+  }
+  endcommand();
+}
+
+void expandpiece(const char* start, const char* end, const char* filename, bool quiet) {
+  startcommand(filename);
+  if (quiet) onemessage = overflowed = true;
+  expandpart(start, end);
+  endcommand();
 }
 
 }  // namespace dosmake

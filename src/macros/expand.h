@@ -3,19 +3,31 @@
 
 namespace dosmake {
 
-constexpr int LINESIZE = 2048;  // characters the line buffer holds
+constexpr int LINESIZE = 2048;  // characters the line buffer holds in the base dialect
+constexpr int LINEMAX = 16384;  // characters it holds in the extended dialect: its size
 constexpr int NAMESIZE = 512;   // bytes of the name buffer, terminator included
 
-extern char linebuf[LINESIZE + 1];
+extern char linebuf[LINEMAX + 1];
 extern char* outpos;
 extern char namebuf[NAMESIZE];
+extern int linecap;  // the characters the line buffer holds for the line being formed
+
+// Takes the capacity for a new line from the dialect state on (1: extended): LINEMAX and one
+// overflow message for the line, or LINESIZE and one message per character dropped.
+void takecapacity(int on);
+
+// Empties the line and name buffers and forgets the text being expanded.
+void expandreset();
 
 // Empties the line buffer (outpos at its start, terminator stored).
 void clearline();
 
 // Appends c to the line buffer; when it is full the character is dropped and the overflow
-// message in force is reported as an error.
+// message in force is reported as an error (in the extended dialect once per line).
 void outch(int c);
+
+// The capacity and message of each entry point below are taken from the dialect when it starts:
+// the reading state for a directive or rule line, the making state for a command.
 
 // Expands the rest of a directive line ($(NAME) undefined gives "0"; $d(NAME)) from the stream,
 // starting with the character c already read. Overflow: "If statement too long".
@@ -25,7 +37,29 @@ void expanddirective(int c);
 void expandrule(int c);
 
 // Expands a stored command with the file-name macros taken from filename.
-// Overflow: "Command too long".
+// Overflow: "Command too long". In the extended dialect at making, $@ and $** are expanded from
+// the names set by setcmdnames, and the braces of an implicit rule's command are removed.
 void expandcommand(const char* command, const char* filename);
+
+// Finds the first brace group of a stored command at or after p: sets open and close to its "{"
+// and "}" and returns true, or returns false when no "{" with a "}" after it is left.
+bool bracegroup(const char* p, const char** open, const char** close);
+
+// Expands the stored text from start up to end (null: its end) into the line buffer as a
+// command of its own, as expandcommand expands each part of a command that braces divide. Quiet,
+// a part too long for the buffer is cut without a message (the command it joins reports it).
+void expandpiece(const char* start, const char* end, const char* filename, bool quiet = false);
+
+// What the extended dialect's $@ and $** stand for in the commands of one target.
+struct cmdnames {
+  const char* target;                 // $@: the target's name
+  void (*dependencies)(const void*);  // writes $** into the line buffer with outch
+  const void* arg;                    // handed to dependencies
+  bool implicit;                      // an implicit rule's command: brace groups are removed
+};
+
+// Sets the names for the commands expanded from now on (null: none, so $@ and $** give nothing
+// and braces stay).
+void setcmdnames(const cmdnames* names);
 
 }  // namespace dosmake

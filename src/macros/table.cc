@@ -1,14 +1,93 @@
-// The macro table: 1000 buckets chosen by hashname, names significant to 32 characters.
+// The macro table: 1000 buckets chosen by hashname, names significant to 32 characters, with
+// an index beside them for large tables.
 #include "macros/table.h"
 
 #include <cstring>
+#include <vector>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "macros/dialect.h"
 
 namespace dosmake {
 
 static macro* buckets[MACBUCKETS];
+
+// An index beside the buckets, so that a table of many thousand macros answers a look-up in a
+// step or two: each record of the buckets is in it under a finer hash of its significant
+// characters. A bucket holds at most one record of any name (a definition replaces), so the
+// record the index finds is the one the scan of its bucket finds first.
+struct macslot {
+  macro* m;  // null for an empty slot
+  uint32_t hash;
+};
+static std::vector<macslot> slots;  // a power of two in size, at most half full
+static uint32_t indexed;
+
+// FNV-1a of the significant characters.
+static uint32_t finehash(const char* name) {
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < MACSIGNIFICANT && name[i]; ++i) {
+    h ^= static_cast<unsigned char>(name[i]);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// The slot holding the macro of that name, or the empty slot where it would go.
+static uint32_t slotof(const char* name, uint32_t h) {
+  uint32_t mask = static_cast<uint32_t>(slots.size()) - 1;
+  uint32_t i = h & mask;
+  while (slots[i].m && !(slots[i].hash == h && samename(slots[i].m->name, name)))
+    i = (i + 1) & mask;
+  return i;
+}
+
+static macro* indexfind(const char* name) {
+  if (slots.empty()) return nullptr;
+  return slots[slotof(name, finehash(name))].m;
+}
+
+static void indexadd(macro* m) {
+  if ((indexed + 1) * 2 > slots.size()) {
+    std::vector<macslot> old(slots.empty() ? 64 : slots.size() * 2, macslot{nullptr, 0});
+    old.swap(slots);
+    uint32_t mask = static_cast<uint32_t>(slots.size()) - 1;
+    for (const macslot& s : old) {
+      if (!s.m) continue;
+      uint32_t i = s.hash & mask;
+      while (slots[i].m) i = (i + 1) & mask;
+      slots[i] = s;
+    }
+  }
+  uint32_t h = finehash(m->name);
+  slots[slotof(m->name, h)] = macslot{m, h};
+  ++indexed;
+}
+
+static void indexdrop(const char* name) {
+  if (slots.empty()) return;
+  uint32_t i = slotof(name, finehash(name));
+  if (!slots[i].m) return;
+  --indexed;
+  // Later slots of the run move back over the hole unless their home lies after it.
+  uint32_t mask = static_cast<uint32_t>(slots.size()) - 1;
+  for (uint32_t j = (i + 1) & mask; slots[j].m; j = (j + 1) & mask) {
+    uint32_t home = slots[j].hash & mask;
+    bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (between) continue;
+    slots[i] = slots[j];
+    i = j;
+  }
+  slots[i] = macslot{nullptr, 0};
+}
+
+void tablereset() {
+  for (macro*& b : buckets) b = nullptr;
+  slots.clear();
+  slots.shrink_to_fit();
+  indexed = 0;
+}
 
 macro* macbucket(int bucket) {
   return buckets[bucket];
@@ -39,14 +118,24 @@ int samename(const char* a, const char* b) {
   return 1;
 }
 
+// Removes the macro of that name, with its trace line but without a change of the dialect:
+// a replacement is judged as one definition.
+static void removemacro(const char* name) {
+  if (traceflag) message("undefine(%s)\n", name);
+  if (!indexfind(name)) return;
+  indexdrop(name);
+  macro** link = &buckets[hashname(name)];
+  for (macro* m = *link; m; link = &m->next, m = m->next)
+    if (samename(m->name, name)) {
+      *link = m->next;
+      return;
+    }
+}
+
 macro* define(const char* name, const char* value) {
   if (traceflag) message("define(%s, %s)\n", name, value);
   int b = hashname(name);
-  for (macro* m = buckets[b]; m; m = m->next)
-    if (samename(m->name, name)) {
-      undefine(name);
-      break;
-    }
+  if (indexfind(name)) removemacro(name);
   size_t nlen = std::strlen(name), vlen = std::strlen(value);
   macro* m = static_cast<macro*>(getmem(static_cast<unsigned>(sizeof(macro) + nlen + vlen + 2)));
   m->name = reinterpret_cast<char*>(m + 1);
@@ -56,30 +145,24 @@ macro* define(const char* name, const char* value) {
   m->flags = 0;
   m->next = buckets[b];
   buckets[b] = m;
+  indexadd(m);
+  if (samename(name, SWITCHNAME)) setdialect(switchvalue(value));
   return m;
 }
 
 void undefine(const char* name) {
-  if (traceflag) message("undefine(%s)\n", name);
-  macro** link = &buckets[hashname(name)];
-  for (macro* m = *link; m; link = &m->next, m = m->next)
-    if (samename(m->name, name)) {
-      *link = m->next;
-      return;
-    }
+  removemacro(name);
+  if (samename(name, SWITCHNAME)) setdialect(0);
 }
 
 int isdef(const char* name) {
   if (traceflag) message("isdef(%s)\n", name);
-  for (macro* m = buckets[hashname(name)]; m; m = m->next)
-    if (samename(m->name, name)) return 1;
-  return 0;
+  return indexfind(name) ? 1 : 0;
 }
 
 macro* findmacro(const char* name) {
-  for (macro* m = buckets[hashname(name)]; m; m = m->next)
-    if (samename(m->name, name)) return (m->flags & MACEXPANDING) ? nullptr : m;
-  return nullptr;
+  macro* m = indexfind(name);
+  return m && !(m->flags & MACEXPANDING) ? m : nullptr;
 }
 
 }  // namespace dosmake

@@ -34,6 +34,9 @@ int hashname(const char* name);
 // 1 when the names agree in their first 32 characters.
 int samename(const char* a, const char* b);
 
+// Forgets every macro.
+void tablereset();
+
 // The head of a bucket, for tests.
 macro* macbucket(int bucket);
 

@@ -12,9 +12,17 @@ void conputc(int c);
 // Writes every buffered byte to standard output.
 void conflush();
 
+// Sets the mark that output was lost (standard output refused bytes, as a full disk does) and
+// returns the mark it replaces. The command interpreter reads it around a redirection.
+bool conswaplost(bool lost);
+
 // Sends all further output to sink instead of standard output (null: standard output again).
 // Lets tests read exactly what was written.
 void concapture(std::string* sink);
+
+// Drops any buffered output unwritten, ends a capture, and asks again whether standard output is
+// a terminal.
+void conreset();
 
 // Reads one line from standard input into buf (size n) without its line end; returns its length,
 // or -1 at the end of input. Flushes output first, so a question shows before its answer is

@@ -14,6 +14,14 @@ static char outbuf[8192];
 static unsigned outlen;
 static int isterm = -1;  // unknown until the first write
 static std::string* capture;
+static bool lost;  // standard output refused bytes since the mark was last set
+
+void conreset() {
+  outlen = 0;
+  isterm = -1;
+  capture = nullptr;
+  lost = false;
+}
 
 void concapture(std::string* sink) {
   conflush();
@@ -31,10 +39,19 @@ void conflush() {
       poll(&p, 1, -1);
       continue;
     }
-    if (n <= 0) break;  // output cannot fail as far as the program is concerned
+    if (n <= 0) {
+      lost = true;  // the make goes on regardless; the command interpreter reports it
+      break;
+    }
     done += n;
   }
   outlen = 0;
+}
+
+bool conswaplost(bool mark) {
+  bool was = lost;
+  lost = mark;
+  return was;
 }
 
 void conputc(int c) {

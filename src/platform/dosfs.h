@@ -1,31 +1,14 @@
-// Host services of the command interpreter beyond the make's: DOS wildcards and directory
-// listings, directories, file copy and rename, redirection. Name mapping, deletion, console,
-// clock and program launch are the make's own (files.h, console.h, clock.h, launch.h).
+// Host services of the command interpreter beyond the make's: directory listings, directories,
+// file copy and rename, redirection. Name mapping, deletion, console, clock and program launch
+// are the make's own (files.h, console.h, clock.h, launch.h); the DOS name rules, wildcards and
+// device names, are dosname.h.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/dosname.h"
+
 namespace dosmake {
-
-// Devices a file name can stand for: NUL, CON and the ports PRN, AUX, LPT1 to LPT3 and COM1 to
-// COM4, in any case, with or without a ':' or an extension, as the last component of the name
-// ("nul", "sub\NUL.txt", "con:", "lpt1"). This host has no printer or serial port: a port
-// takes what is written to it and discards it, and reading one gives nothing, as NUL does.
-enum devkind { notdevice, nuldevice, condevice, portdevice };
-devkind devicename(const char* dosname);
-
-// Whether the name holds a '*' or '?'.
-bool haswild(const char* name);
-
-// Whether a file name matches a DOS pattern, ignoring ASCII case. Base name and extension (split
-// at the last '.') are matched separately: '?' matches one character or the end of the field,
-// '*' the rest of the field. A pattern without '.' matches only names without an extension.
-bool wildmatch(const char* pattern, const char* name);
-
-// The name that a rename or copy pattern makes of a file name: per field, '?' takes the
-// character at that position, '*' the rest of the field, other characters stand for themselves.
-// False when out (of size n) is too small.
-bool wildrename(const char* name, const char* pattern, char* out, unsigned n);
 
 // One directory entry.
 struct dosentry {
@@ -59,6 +42,10 @@ bool isdirectory(const char* dosname);
 // device's.
 bool makedir(const char* dosname);
 
+// Removes an empty directory; false when the name is no directory, the directory is not empty,
+// is the current one, or the host refuses.
+bool removedir(const char* dosname);
+
 // Changes the current directory; false when there is no such directory.
 bool changedir(const char* dosname);
 
@@ -75,6 +62,8 @@ long long diskfree(const char* dosdir);
 // Whether two names are the same existing file.
 bool samefile(const char* a, const char* b);
 
+// This host has no printer or serial port: a port named as a file (dosname.h) takes what is
+// written to it and discards it, and reading one gives nothing, as NUL does.
 enum copyresult { copyok, copynosource, copynodest, copynospace };
 
 // How copyfile copies: copyappend adds to the end of dst instead of truncating it; copytext reads
@@ -98,16 +87,25 @@ bool cuttext(const char* dosname);
 void copytime(const char* src, const char* dst);
 
 // Renames a file within its directory to newname (a plain name, no directory part). False when
-// the file is missing, the new name is its own name, a device's or another file's, or the host
-// refuses.
+// the file is missing, the new name is its own name, a device's or that of any other entry (a
+// dangling link, another link of the same file), or the host refuses.
 bool renamefile(const char* dosname, const char* newname);
+
+// Creates a new empty file in the host's place for temporary files and puts its absolute name
+// (usable as a DOS name) in out (size n); false when none can be created.
+bool maketemp(char* out, unsigned n);
 
 // Points standard output (fd 1, truncating the file or, with append, adding to it) or standard
 // input (fd 0) at a file or device, flushing console output first. Returns a handle for
-// unredirect, or -1 when the file cannot be opened (or, for input, is a directory).
+// unredirect, or -1 when the file cannot be opened (or, for input, is a directory). Redirections
+// nest: each one is undone before the one it was made under.
 int redirect(int fd, const char* dosname, bool append);
 
-// Puts the descriptor back as it was before redirect, flushing console output first.
-void unredirect(int fd, int saved);
+// Puts the descriptor back as it was before redirect, flushing console output first. For
+// standard output, false when bytes written while the redirection held were lost (a full disk
+// refused them, or closing the file failed): then the plain file it opened does not stay cut, by
+// the path it had when it was opened. A file that redirect created or emptied is removed, one it
+// added to is cut back to its size before.
+bool unredirect(int fd, int saved);
 
 }  // namespace dosmake

@@ -1,5 +1,7 @@
 // Host services of the command interpreter on a POSIX host.
-// Sections: wildcards, listings and directories, copy and rename, redirection.
+// Sections: listings and directories, copy and rename, redirection (the wildcards and device
+// names are the same on every host, in dosname.cc).
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,100 +22,12 @@
 
 namespace dosmake {
 
-// --- wildcards
-
 static int lower(int c) {
   return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
 static bool issep(char c) {
   return c == '\\' || c == '/';
-}
-
-devkind devicename(const char* dosname) {
-  const char* last = dosname;
-  for (const char* p = dosname; *p; ++p)
-    if (issep(*p)) last = p + 1;
-  char base[5];
-  unsigned n = 0;
-  for (const char* p = last; *p && *p != '.' && *p != ':'; ++p) {
-    if (n == 4) return notdevice;
-    base[n++] = static_cast<char>(lower(static_cast<unsigned char>(*p)));
-  }
-  base[n] = 0;
-  if (std::strcmp(base, "nul") == 0) return nuldevice;
-  if (std::strcmp(base, "con") == 0) return condevice;
-  if (std::strcmp(base, "prn") == 0 || std::strcmp(base, "aux") == 0) return portdevice;
-  // LPT1 to LPT3 and COM1 to COM4.
-  if (n == 4 && base[3] >= '1' &&
-      ((std::strncmp(base, "lpt", 3) == 0 && base[3] <= '3') ||
-       (std::strncmp(base, "com", 3) == 0 && base[3] <= '4')))
-    return portdevice;
-  return notdevice;
-}
-
-bool haswild(const char* name) {
-  return std::strpbrk(name, "*?") != nullptr;
-}
-
-// Splits a name at its last '.' into base and extension (the extension without the dot).
-static void splitext(const char* name, std::string* base, std::string* ext) {
-  const char* dot = std::strrchr(name, '.');
-  if (!dot) {
-    *base = name;
-    ext->clear();
-  } else {
-    base->assign(name, dot - name);
-    *ext = dot + 1;
-  }
-}
-
-// One field of wildmatch: "a?c" matches "abc" but not "ac"; "a?" matches "a" and "ab".
-static bool fieldmatch(const std::string& pat, const std::string& name) {
-  for (size_t i = 0; i < pat.size(); ++i) {
-    if (pat[i] == '*') return true;
-    if (pat[i] == '?') continue;  // any character, or nothing past the end of the field
-    if (i >= name.size() ||
-        lower(static_cast<unsigned char>(pat[i])) != lower(static_cast<unsigned char>(name[i])))
-      return false;
-  }
-  return name.size() <= pat.size();
-}
-
-bool wildmatch(const char* pattern, const char* name) {
-  std::string pb, pe, nb, ne;
-  splitext(pattern, &pb, &pe);
-  splitext(name, &nb, &ne);
-  return fieldmatch(pb, nb) && fieldmatch(pe, ne);
-}
-
-// One field of wildrename: "b*" on "apple" gives "bpple"; "?x" on "ab" gives "ax".
-static std::string fieldrename(const std::string& name, const std::string& pat) {
-  std::string out;
-  for (size_t i = 0; i < pat.size(); ++i) {
-    if (pat[i] == '*') {
-      if (i < name.size()) out += name.substr(i);
-      break;
-    }
-    if (pat[i] == '?') {
-      if (i < name.size()) out += name[i];
-    } else {
-      out += pat[i];
-    }
-  }
-  return out;
-}
-
-bool wildrename(const char* name, const char* pattern, char* out, unsigned n) {
-  std::string nb, ne, pb, pe;
-  splitext(name, &nb, &ne);
-  splitext(pattern, &pb, &pe);
-  std::string result = fieldrename(nb, pb);
-  std::string ext = fieldrename(ne, pe);
-  if (!ext.empty()) result += "." + ext;
-  if (result.size() + 1 > n) return false;
-  std::memcpy(out, result.c_str(), result.size() + 1);
-  return true;
 }
 
 // --- listings and directories
@@ -203,10 +118,22 @@ bool makedir(const char* dosname) {
   return ok;
 }
 
+bool removedir(const char* dosname) {
+  if (!*dosname || devicename(dosname) != notdevice) return false;
+  std::string path = host(dosname);
+  struct stat st, cwd;
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  // The host would remove the current directory and leave us nowhere.
+  if (stat(".", &cwd) == 0 && cwd.st_dev == st.st_dev && cwd.st_ino == st.st_ino) return false;
+  bool ok = rmdir(path.c_str()) == 0;
+  namecachedrop();
+  return ok;
+}
+
 bool changedir(const char* dosname) {
   // Relative names were resolved against the old directory; forget them.
   bool ok = chdir(host(dosname).c_str()) == 0;
-  namecachedrop();
+  namecachecwd();
   return ok;
 }
 
@@ -354,36 +281,100 @@ void copytime(const char* src, const char* dst) {
   utimensat(AT_FDCWD, host(dst).c_str(), ts, 0);
 }
 
+// Whether the directory (host path, "" for the current one) holds an entry of exactly that name.
+static bool listed(const std::string& dir, const char* name) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  bool found = false;
+  while (struct dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, name) == 0) found = true;
+  closedir(d);
+  return found;
+}
+
+static bool sameentry(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool renamefile(const char* dosname, const char* newname) {
   std::string from = host(dosname);
-  struct stat sf, st;
+  struct stat sf, lf, st;
   // A device's name is taken in every directory.
-  if (devicename(newname) != notdevice || stat(from.c_str(), &sf) != 0) return false;
-  size_t slash = from.find_last_of('/');
-  // The name it has already is taken too; a change of letter case alone is a rename.
-  if (from.compare(slash + 1, std::string::npos, newname) == 0) return false;
-  // The new name is taken as written, so that a rename may change only the letter case.
-  std::string to = (slash == std::string::npos ? "" : from.substr(0, slash + 1)) + newname;
-  if (stat(to.c_str(), &st) == 0 && !(st.st_dev == sf.st_dev && st.st_ino == sf.st_ino))
+  if (devicename(newname) != notdevice || stat(from.c_str(), &sf) != 0 ||
+      lstat(from.c_str(), &lf) != 0)
     return false;
-  if (lstat(to.c_str(), &st) != 0) {
+  size_t slash = from.find_last_of('/');
+  const char* oldname = from.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+  // The name it has already is taken too; a change of letter case alone is a rename.
+  if (std::strcmp(oldname, newname) == 0) return false;
+  // The new name is taken as written, so that a rename may change only the letter case.
+  std::string dir = slash == std::string::npos ? "" : from.substr(0, slash + 1);
+  std::string to = dir + newname;
+  if (lstat(to.c_str(), &st) == 0) {
+    // Any entry of that name is another file's name, a dangling link and a second link of the
+    // same file included (the host would replace the first and quietly do nothing for the
+    // second). Only a host that folds letter case shows the file itself under the new name:
+    // then it is a change of case, and the directory holds no entry spelled that way.
+    bool samecase = sameentry(st, lf);
+    for (size_t i = 0; samecase && (oldname[i] || newname[i]); ++i)
+      samecase = lower(static_cast<unsigned char>(oldname[i])) ==
+                 lower(static_cast<unsigned char>(newname[i]));
+    if (!samecase || listed(dir, newname)) return false;
+  } else {
     // No entry of that exact name: the host name may differ only in case, which is still
-    // another file's name on a DOS file system.
-    std::string dir = slash == std::string::npos ? "" : from.substr(0, slash + 1);
-    std::string mapped = host((dir + newname).c_str());
-    if (stat(mapped.c_str(), &st) == 0 && !(st.st_dev == sf.st_dev && st.st_ino == sf.st_ino))
-      return false;
+    // another entry's name on a DOS file system (another link of the file included), unless
+    // it names the file itself.
+    std::string mapped = host(to.c_str());
+    if (mapped != from && lstat(mapped.c_str(), &st) == 0) return false;
   }
   bool ok = rename(from.c_str(), to.c_str()) == 0;
   namecachedrop();
   return ok;
 }
 
+bool maketemp(char* out, unsigned n) {
+  const char* dir = getenv("TMPDIR");
+  std::string name = dir && *dir ? dir : "/tmp";
+  // The name must hold when a command changes the current directory (a pipe stage's cd).
+  if (name[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return false;
+    name = std::string(cwd) + "/" + name;
+  }
+  name += "/dcXXXXXX";
+  if (name.size() + 1 > n) return false;
+  std::memcpy(out, name.c_str(), name.size() + 1);
+  int fd = mkstemp(out);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 // --- redirection
+
+// What each output redirection in force began with: the lost-output mark of the console, so
+// that a redirection reports only what was lost under it, and the file it opened (its absolute
+// host path, kept for a command that changes the directory) with its state before.
+struct outredir {
+  bool outerlost;
+  std::string path;  // "" for a device or anything but a plain file
+  bool existed;
+  off_t size;
+  bool append;
+};
+static std::vector<outredir> outstack;
+
+// The absolute form of a host path.
+static std::string absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+}
 
 int redirect(int fd, const char* dosname, bool append) {
   conflush();
   int file;
+  outredir r{false, "", false, 0, append};
   switch (devicename(dosname)) {
     case condevice:
       file = dup(fd);  // the console is where the descriptor points already
@@ -397,9 +388,13 @@ int redirect(int fd, const char* dosname, bool append) {
         // A directory is no file to read, though the host opens one.
         file = isdirectory(dosname) ? -1 : open(host(dosname).c_str(), O_RDONLY);
       } else {
-        file =
-            open(host(dosname).c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0666);
+        std::string path = host(dosname);
+        struct stat st;
+        r.existed = stat(path.c_str(), &st) == 0;
+        r.size = r.existed ? st.st_size : 0;
+        file = open(path.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0666);
         namecachedrop();
+        if (file >= 0 && fstat(file, &st) == 0 && S_ISREG(st.st_mode)) r.path = absolute(path);
       }
   }
   if (file < 0) return -1;
@@ -411,13 +406,38 @@ int redirect(int fd, const char* dosname, bool append) {
   }
   dup2(file, fd);
   close(file);
+  if (fd == 1) {
+    r.outerlost = conswaplost(false);
+    outstack.push_back(r);
+  }
   return saved;
 }
 
-void unredirect(int fd, int saved) {
+bool unredirect(int fd, int saved) {
   conflush();
-  dup2(saved, fd);
+  bool ok = true;
+  if (fd == 1) {
+    // Closing the last descriptor of the file is where a file system may refuse its last blocks.
+    int file = dup(fd);
+    dup2(saved, fd);
+    if (file >= 0 && close(file) != 0) ok = false;
+    outredir r = outstack.empty() ? outredir{false, "", false, 0, false} : outstack.back();
+    if (!outstack.empty()) outstack.pop_back();
+    if (conswaplost(r.outerlost)) ok = false;
+    // No cut file stays: one the redirection created or emptied goes, one it added to is cut
+    // back to what it held.
+    if (!ok && !r.path.empty()) {
+      if (r.append && r.existed)
+        truncate(r.path.c_str(), r.size);
+      else
+        unlink(r.path.c_str());
+      namecachedrop();
+    }
+  } else {
+    dup2(saved, fd);
+  }
   close(saved);
+  return ok;
 }
 
 }  // namespace dosmake

@@ -66,7 +66,22 @@ struct filestate {
 filestate filestat(const char* dosname);
 
 // Called after anything that may have changed a directory (a launch, a deletion, a file made):
-// every cached listing is checked against its directory before it is used again.
+// every cached listing is checked before it is used again. A listing under change notification
+// has been kept up to date entry by entry; one without is read again when its directory's time
+// moved or lay within two seconds of the reading. Either is read again when its name now
+// stands for another directory.
 void namecachedrop();
+
+// Whether change notification may keep cached listings up to date between uses (on at the
+// start); off, each listing is checked against its directory's time as described above. For
+// tests of both ways.
+void namenotify(bool on);
+
+// Called after the current directory changed: listings cached under relative names are
+// forgotten, since those names now stand for other directories.
+void namecachecwd();
+
+// Forgets every cached listing, as at the start of a process.
+void filesreset();
 
 }  // namespace dosmake

@@ -2,6 +2,9 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,80 +17,217 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/nameindex.h"
 
 namespace dosmake {
 
-// One directory's entries: the exact names, and for each name folded to lower case the first
-// entry in byte order that folds to it.
+// One directory's entries, and what tells whether they still answer for it.
 struct listing {
-  std::vector<std::string> names;  // sorted
-  std::unordered_map<std::string, std::string> folded;
+  nameindex names;
   bool readable;  // false when the directory could not be opened
-  // The directory as it was when read, to tell later whether it changed since.
+  // The directory as it was when read, to tell later whether the name still stands for it.
   struct timespec mtime;
   dev_t dev;
   ino_t ino;
-  bool settled;  // its modification time lay well before the reading
-  bool checked;  // known unchanged since the last namecachedrop
+  bool settled;   // its modification time lay well before the reading
+  int watch;      // the change notification that keeps names up to date, or -1
+  bool stale;     // notifications were lost: read it again before use
+  unsigned seen;  // the generation in which it was last known to answer
+  // For the listing a name's walk starts from ("" or "/"): how often names under it were found
+  // by letter case, and how often the spelling of the listings was tried for a name that was
+  // there as written.
+  unsigned casehits;
+  unsigned exacthits;
 };
 
+// Listings by directory name, as the mapping forms it ("" for the current directory, "sub/").
+// A record, once made, stays at its place: notifications find it by pointer.
 static std::unordered_map<std::string, listing> listings;
 
+// The generation of the directories: namecachedrop starts a new one, and a listing is checked
+// once in each before it is used.
+static unsigned generation = 1;
+
+// Change notification: one queue for all listings, read once per generation. notifyfd is -2
+// before the first use and -1 where the host offers none; watchers maps a watch to the
+// listings it serves (one directory named two ways has one watch).
+static bool notifying = true;
+static int notifyfd = -2;
+static unsigned drained = 0;
+static std::unordered_multimap<int, listing*> watchers;
+
 void namecachedrop() {
-  for (auto& [dir, l] : listings) l.checked = false;
+  ++generation;
 }
 
-static std::string fold(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+// A process made by fork shares the parent's queue: reading it would take the parent's news.
+// The child forgets the queue, and every listing it holds is read again.
+static void forgetnotify() {
+  if (notifyfd >= 0) close(notifyfd);
+  notifyfd = -2;
+  watchers.clear();
+  for (auto& [dir, l] : listings) {
+    l.watch = -1;
+    l.stale = true;
+  }
+}
+
+void namenotify(bool on) {
+  forgetnotify();
+  notifying = on;
+}
+
+void namecachecwd() {
+  for (auto& [dir, l] : listings)
+    if (dir.empty() || dir[0] != '/') l.stale = true;
+  ++generation;
+}
+
+void filesreset() {
+  forgetnotify();
+  listings.clear();
+  notifying = true;
+  generation = 1;
+  drained = 0;
+}
+
+static bool notifyready() {
+  if (!notifying) return false;
+  if (notifyfd == -2) {
+    notifyfd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    static bool registered = false;
+    if (!registered) pthread_atfork(nullptr, nullptr, forgetnotify);
+    registered = true;
+  }
+  return notifyfd >= 0;
+}
+
+static void unwatch(listing* l) {
+  auto range = watchers.equal_range(l->watch);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == l) {
+      watchers.erase(it);
+      break;
+    }
+  l->watch = -1;
+}
+
+// Every listing of the watch (all of them for -1) must be read again.
+static void lose(int watch) {
+  for (auto& [dir, l] : listings)
+    if (l.watch >= 0 && (watch < 0 || l.watch == watch)) l.stale = true;
+}
+
+// Brings the watched listings up to date with what the queue says happened: an entry made or
+// moved in is added, one removed or moved out is dropped. A full queue lost news: every
+// watched listing is read again; so is one whose directory went away or moved.
+static void drainnotify() {
+  alignas(inotify_event) char buf[65536];
+  for (;;) {
+    ssize_t n = read(notifyfd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) lose(-1);
+    if (n <= 0) return;
+    // A read that left room for the longest event took all there was.
+    bool all = static_cast<size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf;
+    for (char* p = buf; p < buf + n;) {
+      inotify_event* e = reinterpret_cast<inotify_event*>(p);
+      p += sizeof *e + e->len;
+      if (e->mask & IN_Q_OVERFLOW) {
+        lose(-1);
+        continue;
+      }
+      auto range = watchers.equal_range(e->wd);
+      for (auto it = range.first; it != range.second; ++it) {
+        listing* l = it->second;
+        if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) l->stale = true;
+        if (!e->len) continue;
+        size_t len = std::strlen(e->name);
+        if (e->mask & (IN_CREATE | IN_MOVED_TO)) nameadd(&l->names, e->name, len);
+        if (e->mask & (IN_DELETE | IN_MOVED_FROM)) namedrop(&l->names, e->name, len);
+      }
+      if (e->mask & IN_IGNORED) {
+        for (auto it = range.first; it != range.second; ++it) it->second->watch = -1;
+        watchers.erase(range.first, range.second);
+      }
+    }
+    if (all) return;
+  }
 }
 
 // A directory modified less than this long before it was read may change again without its
 // modification time moving, on file systems that keep coarse times.
 constexpr long SETTLESECONDS = 2;
 
-// The listing of dir. It is read once and used without further queries until something that
-// can change a directory (a launch, a deletion) calls namecachedrop; its next use then compares
-// the directory's modification time and inode with those it was read under, and reads it again
-// if they differ or if the directory had changed just before the listing was read. Looking a
-// name up in a run that launches nothing thus costs no more than the one status query of the
-// name itself, and one launch costs a status query per directory looked at again.
-static const listing& listdir(const std::string& dir) {
-  const char* path = dir.empty() ? "." : dir.c_str();
-  auto it = listings.find(dir);
-  if (it != listings.end() && it->second.checked) return it->second;
-  struct stat st;
-  if (stat(path, &st) != 0) st = {};
-  if (it != listings.end()) {
-    listing& l = it->second;
-    if (l.settled && st.st_dev == l.dev && st.st_ino == l.ino &&
-        st.st_mtim.tv_sec == l.mtime.tv_sec && st.st_mtim.tv_nsec == l.mtime.tv_nsec) {
-      l.checked = true;
-      return l;
-    }
-    listings.erase(it);
-  }
-  listing l;
-  l.mtime = st.st_mtim;
-  l.dev = st.st_dev;
-  l.ino = st.st_ino;
+// Reads the directory into the listing, watching it first where the host can: a change made
+// while it is read then comes as news as well, and taking news again changes nothing.
+static void readlisting(listing* l, const char* path, const struct stat& st) {
+  if (l->watch >= 0) unwatch(l);
+  nameclear(&l->names);
+  l->mtime = st.st_mtim;
+  l->dev = st.st_dev;
+  l->ino = st.st_ino;
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  l.settled = now.tv_sec - st.st_mtim.tv_sec > SETTLESECONDS;
-  l.checked = true;
+  l->settled = now.tv_sec - st.st_mtim.tv_sec > SETTLESECONDS;
+  l->stale = false;
+  l->seen = generation;
+  if (notifyready()) {
+    l->watch = inotify_add_watch(notifyfd, path,
+                                 IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    if (l->watch >= 0) watchers.emplace(l->watch, l);
+  }
   DIR* d = opendir(path);
-  l.readable = d != nullptr;
+  l->readable = d != nullptr;
   if (d) {
     while (dirent* e = readdir(d))
       if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-        l.names.push_back(e->d_name);
+        nameadd(&l->names, e->d_name, std::strlen(e->d_name));
     closedir(d);
   }
-  std::sort(l.names.begin(), l.names.end());
-  for (const std::string& n : l.names) l.folded.emplace(fold(n), n);  // first in byte order
-  return listings.emplace(dir, std::move(l)).first->second;
+}
+
+// The listing of dir. It is read once and used without further queries until something that
+// can change a directory (a launch, a deletion) calls namecachedrop. Its next use then asks
+// whether the name still stands for the directory it was read from (device and inode). A
+// watched listing has been kept up to date by the notifications and is used as it is; one
+// without a watch is used only when the directory's modification time has not moved and had
+// not moved just before the reading, and is read again otherwise. Looking a name up in a run
+// that launches nothing thus costs no more than the one status query of the name itself, and
+// a launch costs one status query per directory looked at again, plus what it changed.
+// answers tells whether the cached listing of path may be used as it is (st: the directory's
+// status, when it had to be asked).
+static bool answers(listing* l, const char* path, struct stat* st) {
+  if (l->seen == generation) return true;
+  if (notifyfd >= 0 && drained != generation) {
+    drained = generation;
+    drainnotify();
+  }
+  if (stat(path, st) != 0) *st = {};
+  bool same = st->st_dev == l->dev && st->st_ino == l->ino;
+  bool kept = !l->stale && (l->watch >= 0 || (l->settled && st->st_mtim.tv_sec == l->mtime.tv_sec &&
+                                              st->st_mtim.tv_nsec == l->mtime.tv_nsec));
+  if (!same || !kept) return false;
+  l->seen = generation;
+  return true;
+}
+
+// The listing of dir, read when there is none that answers.
+static listing* listdir(const std::string& dir) {
+  const char* path = dir.empty() ? "." : dir.c_str();
+  auto [it, made] = listings.try_emplace(dir);
+  listing* l = &it->second;
+  struct stat st;
+  if (made) {
+    l->watch = -1;
+    l->casehits = l->exacthits = 0;
+    if (stat(path, &st) != 0) st = {};
+    readlisting(l, path, st);
+  } else if (!answers(l, path, &st)) {
+    readlisting(l, path, st);
+  }
+  return l;
 }
 
 // The DOS name with '\' turned into '/'.
@@ -107,19 +247,21 @@ static std::string resolve(const std::string& path) {
     out = "/";
     pos = 1;
   }
+  listing* root = nullptr;
   bool matching = true;
   while (pos <= path.size()) {
     size_t end = path.find('/', pos);
     if (end == std::string::npos) end = path.size();
     std::string comp = path.substr(pos, end - pos);
     if (matching && !comp.empty() && comp != "." && comp != "..") {
-      const listing& l = listdir(out);
-      if (!std::binary_search(l.names.begin(), l.names.end(), comp)) {
-        auto f = l.folded.find(fold(comp));
-        if (f != l.folded.end())
-          comp = f->second;
-        else
-          matching = false;
+      listing* l = listdir(out);
+      if (!root) root = l;
+      const char* entry = namematch(&l->names, comp.data(), comp.size());
+      if (!entry) {
+        matching = false;
+      } else if (comp != entry) {
+        comp = entry;
+        ++root->casehits;
       }
     }
     out += comp;
@@ -129,19 +271,61 @@ static std::string resolve(const std::string& path) {
   return out;
 }
 
+// The spelling that the cached listings give a name when names under its first directory are
+// often found by their letter case (an upper-case tree named in lower case): each component the
+// entry of exactly that name, else the first in byte order that matches ignoring case. Empty
+// when that is not so, when a directory on the way has no listing that answers without a
+// reading, or when a component matches nothing: the name is then queried as written first.
+// Trying this spelling first saves the status query of the name as written, which would fail.
+static std::string knownspelling(const std::string& path) {
+  auto root = listings.find(!path.empty() && path[0] == '/' ? "/" : "");
+  if (root == listings.end() || root->second.watch < 0 || !root->second.casehits ||
+      root->second.casehits * 4 < root->second.exacthits)
+    return "";
+  std::string out = path[0] == '/' ? "/" : "";
+  size_t pos = out.size();
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    if (end == pos || path.compare(pos, end - pos, ".") == 0 ||
+        path.compare(pos, end - pos, "..") == 0)
+      return "";
+    auto it = listings.find(out);
+    struct stat st;
+    if (it == listings.end() || it->second.watch < 0 ||
+        !answers(&it->second, out.empty() ? "." : out.c_str(), &st))
+      return "";
+    const char* entry = namematch(&it->second.names, path.data() + pos, end - pos);
+    if (!entry) return "";
+    out += entry;
+    if (end < path.size()) out += '/';
+    pos = end + 1;
+  }
+  if (out == path)
+    ++root->second.exacthits;
+  else
+    ++root->second.casehits;
+  return out;
+}
+
 bool dirnames(const char* dosdir, std::vector<std::string>* out) {
   std::string dir = *dosdir ? slashed(dosdir) : "";
   struct stat st;
   if (!dir.empty() && stat(dir.c_str(), &st) != 0 && errno == ENOENT) dir = resolve(dir);
-  const listing& l = listdir(dir);
-  *out = l.names;
-  return l.readable;
+  const listing* l = listdir(dir);
+  out->clear();
+  for (const char* name : namesorted(&l->names)) out->push_back(name);
+  return l->readable;
 }
 
 bool hostname(const char* dosname, char* out, unsigned n) {
   std::string path = slashed(dosname);
+  std::string known = knownspelling(path);
   struct stat st;
-  if (!path.empty() && stat(path.c_str(), &st) != 0 && errno == ENOENT) path = resolve(path);
+  if (!known.empty() && known != path && stat(known.c_str(), &st) == 0)
+    path = known;
+  else if (!path.empty() && stat(path.c_str(), &st) != 0 && errno == ENOENT)
+    path = resolve(path);
   if (path.size() + 1 > n) return false;
   std::memcpy(out, path.c_str(), path.size() + 1);
   return true;
@@ -151,6 +335,11 @@ bool hostname(const char* dosname, char* out, unsigned n) {
 static int statname(const char* dosname, struct stat* st, std::string* host = nullptr) {
   std::string path = slashed(dosname);
   if (path.empty()) return -1;
+  std::string known = knownspelling(path);
+  if (!known.empty() && known != path && stat(known.c_str(), st) == 0) {
+    if (host) *host = known;
+    return 0;
+  }
   int r = stat(path.c_str(), st);
   if (r != 0 && errno == ENOENT) {
     std::string alt = resolve(path);
@@ -219,7 +408,9 @@ uint32_t filelocaltime(const char* dosname) {
 // The name without a final ".exe" (any case), or "" when it has none.
 static std::string exebase(const char* dosname) {
   size_t len = std::strlen(dosname);
-  if (len < 5 || fold(dosname + len - 4) != ".exe") return "";
+  if (len < 5 || dosname[len - 4] != '.' || (dosname[len - 3] | 0x20) != 'e' ||
+      (dosname[len - 2] | 0x20) != 'x' || (dosname[len - 1] | 0x20) != 'e')
+    return "";
   char c = dosname[len - 5];
   if (c == '/' || c == '\\' || c == ':') return "";
   return std::string(dosname, len - 4);

@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -12,13 +13,56 @@
 
 #include "platform/console.h"
 #include "platform/host.h"
+#include "platform/launch.h"
 
 namespace dosmake {
 
-static std::string ownpath;
-static std::vector<char*> envstore;
-static int osmajor = 6;
-static std::string pathvalue;  // PATH in its ';' form
+static int channelfd = -1;  // the private channel from the make, or -1
+static bool linetaken;      // its command line comes once
+
+// Takes the channel "FD:PID" when this process is the one it was made for: the make that set it
+// is the parent, and FD is a socket. It is closed on every start of a program of ours.
+static void takechannel(const char* value) {
+  char* end;
+  long fd = std::strtol(value, &end, 10);
+  if (*end != ':' || fd < 3 || fd > INT_MAX) return;
+  long pid = std::strtol(end + 1, &end, 10);
+  if (*end || pid != static_cast<long>(getppid())) return;
+  struct stat st;
+  int f = static_cast<int>(fd);
+  if (fstat(f, &st) != 0 || !S_ISSOCK(st.st_mode) || fcntl(f, F_SETFD, FD_CLOEXEC) != 0) return;
+  channelfd = f;
+}
+
+// Reports the current directory through the channel: its absolute host path ended by a NUL.
+static void reportdir() {
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf)) {
+    size_t len = std::strlen(buf) + 1, done = 0;
+    while (done < len) {
+      ssize_t w = write(channelfd, buf + done, len - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      done += static_cast<size_t>(w);
+    }
+  }
+  close(channelfd);
+  channelfd = -1;
+}
+
+// The private channel's entry is the host's own: taken, and left out of the environment list.
+static bool takeentry(const char* entry) {
+  size_t chanlen = std::strlen(CHANNELVAR);
+  if (std::strncmp(entry, CHANNELVAR, chanlen) != 0) return false;
+  takechannel(entry + chanlen);
+  return true;
+}
+
+void hostreset() {
+  hostforget();
+  channelfd = -1;
+  linetaken = false;
+}
 
 void hoststart(int argc, char** argv, char** envp) {
   // Descriptors 0 to 2 closed at the start would be taken by the next file opened, and console
@@ -36,66 +80,39 @@ void hoststart(int argc, char** argv, char** envp) {
   signal(SIGPIPE, SIG_IGN);
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) {
-    ownpath.assign(buf, n);
-  } else {
-    ownpath = argc > 0 && argv[0] ? argv[0] : "";
-  }
-  envstore.clear();
-  bool comspec = false;
-  for (char** e = envp; e && *e; ++e) {
-    envstore.push_back(*e);
-    if (std::strncmp(*e, "COMSPEC=", 8) == 0) comspec = true;
-  }
-  if (!comspec) {
-    // As the operating system would at boot: the interpreter is the one beside this program.
-    std::string dir = ownpath.substr(0, ownpath.find_last_of('/') + 1);
-    std::string entry = "COMSPEC=" + dir + "doscmd";
-    envstore.push_back(strdup(entry.c_str()));
-  }
-  envstore.push_back(nullptr);
-  pathvalue.clear();
-  if (const char* p = hostgetenv("PATH")) {
-    pathvalue = p;
-    if (pathvalue.find(';') == std::string::npos)
-      for (char& c : pathvalue)
-        if (c == ':') c = ';';
-  }
+  std::string own = n > 0 ? std::string(buf, n) : argc > 0 && argv[0] ? argv[0] : "";
+  channelfd = -1;
+  linetaken = false;
+  hostrecord(own.c_str(), envp, "/", takeentry);
 }
 
-const char* hostpath() {
-  return ownpath.c_str();
-}
-
-char** hostenv() {
-  return envstore.data();
-}
-
-int hostversion() {
-  return osmajor;
-}
-void sethostversion(int major) {
-  osmajor = major;
-}
-
-static const char* rawgetenv(const char* name) {
-  size_t len = std::strlen(name);
-  for (char* e : envstore)
-    if (e && std::strncmp(e, name, len) == 0 && e[len] == '=') return e + len + 1;
-  return nullptr;
-}
-
-const char* hostgetenv(const char* name) {
-  if (std::strcmp(name, "PATH") == 0 && !pathvalue.empty()) return pathvalue.c_str();
-  return rawgetenv(name);
+char hostpathsep(const char* value) {
+  return std::strchr(value, ';') ? ';' : ':';
 }
 
 char hostswitchchar() {
   return '/';
 }
 
+long hostcmdline(char* out, unsigned n) {
+  if (channelfd < 0 || linetaken) return -1;
+  linetaken = true;
+  long len = 0;
+  char buf[4096];
+  for (;;) {
+    ssize_t r = ::read(channelfd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    for (ssize_t i = 0; i < r; ++i, ++len)
+      if (static_cast<unsigned long>(len) + 1 < n) out[len] = buf[i];
+  }
+  if (static_cast<unsigned long>(len) < n) out[len] = 0;
+  return len;
+}
+
 void hostexit(int status) {
   conflush();
+  if (channelfd >= 0) reportdir();
   _exit(status);
 }
 

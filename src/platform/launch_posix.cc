@@ -1,38 +1,55 @@
-// Program launch with wait on a POSIX host: name mapping, the argument vector, the status word.
+// Program launch with wait on a POSIX host: name mapping, the argument vector, the status word,
+// and the make's side of the private channel to the command interpreter.
+#include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
+#include "platform/argmap.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/launch.h"
+#include "platform/temps.h"
 
 namespace dosmake {
 
 namespace {
 
 constexpr unsigned HOSTPATHSIZE = 4096;
-constexpr int MAXWORDS = HOSTPATHSIZE;  // a tail shorter than 2 * HOSTPATHSIZE has fewer words
+// Room for the longest command tail the make forms (a line of 16384 characters, or the
+// interpreter's line of up to 16400) and its terminator.
+constexpr unsigned TAILSIZE = 16401;
+constexpr int MAXWORDS = TAILSIZE / 2;  // a tail shorter than TAILSIZE has fewer words
 
 // SIGTERM and SIGHUP: what the handler needs, all of it safe to touch from the handler.
 volatile sig_atomic_t child;   // the program being waited for, 0 when none
 volatile sig_atomic_t ending;  // the signal received and kept, 0 when none
 volatile sig_atomic_t held;    // whether one that comes with no program running is kept
 bool caught;                   // whether the handler stays for the whole run (hostcatch)
+struct sigaction atstart[2];   // the dispositions hostcatch found
 
 void onending(int sig) {
   int saved = errno;
   ending = sig;
   pid_t p = child;
-  if (p > 0)
+  if (p > 0) {
     kill(p, sig);  // waited for by the launch, which then answers as after Ctrl-C
-  else if (caught && !held)
-    _exit(1);  // nothing is half done: no command runs, and the make writes no file itself
+  } else if (caught && !held) {
+    // No command runs, and the make writes no file of its own but those it holds.
+    tempsweepnow();
+    _exit(1);
+  }
   errno = saved;
 }
 
@@ -55,9 +72,13 @@ void setending(struct sigaction old[2]) {
 }  // namespace
 
 void hostcatch() {
+  if (caught) return;
   caught = true;
-  struct sigaction old[2];
-  setending(old);
+  setending(atstart);
+}
+
+bool hostcatching() {
+  return caught;
 }
 
 int hosthold(bool on) {
@@ -65,44 +86,74 @@ int hosthold(bool on) {
   return caught ? ending : 0;
 }
 
-int splitwords(char* s, char** words, int max) {
-  int n = 0;
-  char* p = s;
-  for (;;) {
-    while (*p == ' ' || *p == '\t') ++p;
-    if (!*p) return n;
-    if (n == max) return -1;
-    words[n++] = p;
-    char* w = p;  // the word is copied down over the quotes it loses
-    bool quoted = false;
-    for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
-      if (*p == '"')
-        quoted = !quoted;
-      else
-        *w++ = *p;
-    }
-    bool end = !*p;
-    *w = 0;
-    if (end) return n;
-    ++p;
+void hostlaunchreset() {
+  if (caught) {
+    sigaction(SIGTERM, &atstart[0], nullptr);
+    sigaction(SIGHUP, &atstart[1], nullptr);
   }
+  caught = false;
+  child = 0;
+  ending = 0;
+  held = 0;
 }
 
-int hostlaunch(const char* program, const char* tail, char** env) {
-  conflush();
-  static char path[HOSTPATHSIZE];
-  if (!programhost(program, path, sizeof path)) return -1;
+namespace {
 
-  static char words[HOSTPATHSIZE * 2];
-  size_t len = std::strlen(tail);
-  if (len >= sizeof words) return -1;
-  std::memcpy(words, tail, len + 1);
-  static char* argv[MAXWORDS + 2];
-  argv[0] = path;
-  int n = splitwords(words, argv + 1, MAXWORDS);
-  if (n < 0) return -1;
-  argv[n + 1] = nullptr;
+// The make's end of the channel to one interpreter run: the line is written before the start
+// (it fits the socket's buffer, so the write cannot wait), the directory read after the end.
+struct channel {
+  int mine = -1;
+  int theirs = -1;
+  char entry[64];
+};
 
+bool channelopen(channel* c, const char* line) {
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+  c->mine = sv[0];
+  c->theirs = sv[1];
+  size_t len = std::strlen(line), done = 0;
+  bool ok = fcntl(c->mine, F_SETFL, O_NONBLOCK) == 0;
+  while (ok && done < len) {
+    ssize_t w = write(c->mine, line + done, len - done);
+    if (w < 0 && errno == EINTR) continue;
+    ok = w > 0;
+    if (ok) done += static_cast<size_t>(w);
+  }
+  // The interpreter's end survives the start of the interpreter alone: it closes it on its
+  // own starts, and the make closes its copy once the interpreter runs.
+  ok = ok && shutdown(c->mine, SHUT_WR) == 0 && fcntl(c->theirs, F_SETFD, 0) == 0;
+  std::snprintf(c->entry, sizeof c->entry, "%s%d:%ld", CHANNELVAR, c->theirs,
+                static_cast<long>(getpid()));
+  if (!ok) {
+    close(c->mine);
+    close(c->theirs);
+    c->mine = c->theirs = -1;
+  }
+  return ok;
+}
+
+// The directory the interpreter reported at its end: an absolute host path ended by a NUL.
+void channelclose(channel* c, char* dir, unsigned n) {
+  if (dir && n) dir[0] = 0;
+  if (c->theirs >= 0) close(c->theirs);
+  if (c->mine < 0) return;
+  static char buf[PATH_MAX + 1];
+  size_t have = 0;
+  for (;;) {
+    ssize_t r = recv(c->mine, buf + have, sizeof buf - have, MSG_DONTWAIT);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    have += static_cast<size_t>(r);
+    if (have == sizeof buf) break;
+  }
+  close(c->mine);
+  if (have > 1 && have < n && buf[0] == '/' && buf[have - 1] == 0 && std::strlen(buf) == have - 1)
+    std::memcpy(dir, buf, have);
+}
+
+// Starts the program path with argv and env, waits for it and gives its exit status word.
+int spawnwait(const char* path, char** argv, char** env) {
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t keys;
@@ -140,9 +191,10 @@ int hostlaunch(const char* program, const char* tail, char** env) {
 
   pid_t pid;
   int word = -1;
+  tempchild(true);
   if (ending) {
     word = 0x100;  // told to end before the program started: it does not start
-  } else if (posix_spawn(&pid, path, nullptr, &attr, argv, env ? env : hostenv()) == 0) {
+  } else if (posix_spawn(&pid, path, nullptr, &attr, argv, env) == 0) {
     child = pid;
     sigprocmask(SIG_SETMASK, &oldmask, nullptr);
     // The program is waited for without being reaped, so that a signal passed on to it in the
@@ -165,6 +217,7 @@ int hostlaunch(const char* program, const char* tail, char** env) {
       }
     }
   }
+  posix_spawnattr_destroy(&attr);
   if (!caught) {
     // One that came after the program ended still belongs to this launch: taken here, it does
     // not meet the disposition put back below.
@@ -181,14 +234,78 @@ int hostlaunch(const char* program, const char* tail, char** env) {
     sigaction(SIGTERM, &oldends[0], nullptr);
     sigaction(SIGHUP, &oldends[1], nullptr);
   }
-  // The program got the signal too: its end is the run's, whatever it answered.
-  if (ending && word != -1) word = 0x100;
-  posix_spawnattr_destroy(&attr);
+  // Told to stop while the program ran: it got the signal too and has been waited for, and the
+  // run ends as after a Ctrl-C at the keyboard, whatever the program answered.
+  if ((tempchild(false) || ending) && word >= 0) word = 0x100;
   namecachedrop();  // the program may have made or removed files anywhere
   sigaction(SIGINT, &oldint, nullptr);
   sigaction(SIGQUIT, &oldquit, nullptr);
   sigprocmask(SIG_SETMASK, &oldmask, nullptr);  // one kept by the handler ends the make here
   return word;
+}
+
+// The argument vector for the program path and its command tail, the words mapped to host
+// names when map is set; null when the tail cannot be passed.
+char** makeargv(char* path, const char* tail, bool map) {
+  static char words[TAILSIZE];
+  static char mapped[TAILSIZE];
+  static char* argv[MAXWORDS + 2];
+  size_t len = std::strlen(tail);
+  if (len >= sizeof words) return nullptr;
+  std::memcpy(words, tail, len + 1);
+  argv[0] = path;
+  int n = splitwords(words, argv + 1, MAXWORDS);
+  if (n < 0) return nullptr;
+  argv[n + 1] = nullptr;
+  if (!map) return argv;
+  // A mapped word is as long as the word, so the mapped words fit where the words did.
+  char* to = mapped;
+  for (int i = 1; i <= n; ++i) {
+    unsigned room = static_cast<unsigned>(mapped + sizeof mapped - to);
+    if (!argword(argv[i], to, room)) continue;
+    argv[i] = to;
+    to += std::strlen(to) + 1;
+  }
+  return argv;
+}
+
+}  // namespace
+
+int hostlaunch(const char* program, const char* tail, char** env) {
+  conflush();
+  static char path[HOSTPATHSIZE];
+  if (!programhost(program, path, sizeof path)) return -1;
+  if (!env) env = hostenv();
+  char** argv = makeargv(path, tail, !argmapoff(env));
+  if (!argv) return -1;
+  return spawnwait(path, argv, env);
+}
+
+int interplaunch(const char* program, const char* tail, const char* line, char* dir, unsigned n) {
+  conflush();
+  if (n) dir[0] = 0;
+  static char path[HOSTPATHSIZE];
+  if (!programhost(program, path, sizeof path)) return -1;
+  char** argv = makeargv(path, tail, false);
+  if (!argv) return -1;
+  channel c;
+  if (!channelopen(&c, line)) return spawnwait(path, argv, hostenv());
+  std::vector<char*> env;
+  for (char** e = hostenv(); *e; ++e) env.push_back(*e);
+  env.push_back(c.entry);
+  env.push_back(nullptr);
+  int word = spawnwait(path, argv, env.data());
+  channelclose(&c, dir, n);
+  return word;
+}
+
+bool takedir(const char* hostdir) {
+  struct stat to, here;
+  if (!*hostdir || stat(hostdir, &to) != 0 || !S_ISDIR(to.st_mode)) return false;
+  if (stat(".", &here) == 0 && here.st_dev == to.st_dev && here.st_ino == to.st_ino) return false;
+  if (chdir(hostdir) != 0) return false;
+  namecachecwd();
+  return true;
 }
 
 }  // namespace dosmake

@@ -1,4 +1,4 @@
-// The memory pool on a POSIX host: 1 MiB chunks from the allocator, carved in order.
+// The memory the POSIX host could still give the pool.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,28 +9,6 @@
 #include "platform/memory.h"
 
 namespace dosmake {
-
-static const unsigned CHUNK = 1u << 20;
-static char* chunk;
-static unsigned chunkleft;
-static unsigned long long taken;  // bytes obtained from the host so far
-
-void* poolget(unsigned n) {
-  if (n > ~0u - 7) return nullptr;  // no such block could be given
-  n = (n + 7) & ~7u;                // keep every record aligned
-  if (n > chunkleft) {
-    unsigned size = n > CHUNK ? n : CHUNK;
-    char* p = static_cast<char*>(std::malloc(size));
-    if (!p) return nullptr;
-    chunk = p;
-    chunkleft = size;
-    taken += size;
-  }
-  void* p = chunk;
-  chunk += n;
-  chunkleft -= n;
-  return p;
-}
 
 // Available physical memory from the kernel's accounting, in bytes.
 static long long availablememory() {
@@ -78,7 +56,7 @@ long poolfree() {
     struct rlimit rl;
     if (getrlimit(l.resource, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
       long long used = statusfield(l.field);
-      if (used < static_cast<long long>(taken)) used = static_cast<long long>(taken);
+      if (used < static_cast<long long>(pooltaken())) used = static_cast<long long>(pooltaken());
       long long head = static_cast<long long>(rl.rlim_cur) - used;
       if (head < 0) head = 0;
       if (head < avail) avail = head;

@@ -3,19 +3,20 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "base/input.h"
+#include "macros/dialect.h"
 #include "macros/expand.h"
 #include "macros/table.h"
 #include "reader/evalif.h"
-#include "reader/input.h"
 #include "reader/interp.h"
 
 namespace dosmake {
 
 namespace {
 
-enum cntrlkind { KNONE, KINCLUDE, KUNDEF, KIF, KELIF, KELSE, KENDIF, KERROR };
+enum cntrlkind { KNONE, KINCLUDE, KUNDEF, KIF, KELIF, KELSE, KENDIF, KERROR, KIFDEF, KIFNDEF };
 
 cntrlkind kind = KNONE;  // the kind of the directive word read last
 
@@ -23,6 +24,15 @@ cntrlkind kind = KNONE;  // the kind of the directive word read last
 // itself would otherwise nest until memory or the stack gave out.
 constexpr int MAXINCLUDE = 32;
 int incdepth = 0;
+
+}  // namespace
+
+void controlreset() {
+  kind = KNONE;
+  incdepth = 0;
+}
+
+namespace {
 
 int isletterch(int c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -55,6 +65,16 @@ int includename() {
   while (*text == ' ') text++;
   if (traceflag) message("Expanded to: '%s'\n", text);
   char open = *text;
+  if (open != '"' && open != '<' && open && extended()) {
+    // The extended dialect's bare name: !include rules.mak takes the whole text as the name.
+    size_t len = static_cast<size_t>(end - text);
+    if (len >= static_cast<size_t>(NAMESIZE)) {
+      error("Filename too long");
+      return 0;
+    }
+    memcpy(namebuf, text, len + 1);
+    return 1;
+  }
   if (open != '"' && open != '<') {
     error("Bad filename format in include statement");
     return 0;
@@ -83,7 +103,7 @@ const char* seekinclude() {
   size_t len = strlen(namebuf);
   for (incdir* d = incdirs; d != nullptr; d = d->next) {
     size_t dirlen = strlen(d->dir);
-    if (dirlen + len > static_cast<size_t>(LINESIZE)) continue;  // no such path can be formed
+    if (dirlen + len > static_cast<size_t>(linecap)) continue;  // no such path can be formed
     memcpy(linebuf, d->dir, dirlen);
     memcpy(linebuf + dirlen, namebuf, len + 1);
     if (traceflag) message("opening %s\n", linebuf);
@@ -115,12 +135,11 @@ void doinclude(int c) {
   if (!reopenfile(saved, offset)) fatal("Unable to reopen file '%s'", saved);
 }
 
-void doundef(int c) {
-  if (!isletterch(c) && c != '_') {
-    error("Bad undef statement syntax");
-    skipline(c);
-    return;
-  }
+// Reads the macro name of !undef, !ifdef or !ifndef from c into the name buffer and consumes the
+// line: a letter or "_", then letters, digits, "_" and "$", of which 32 count; the rest of the
+// line is ignored. 0, with nothing consumed, when the name does not begin as it must.
+int directivename(int c) {
+  if (!isletterch(c) && c != '_') return 0;
   int n = 0;
   while (isletterch(c) || isdigitch(c) || c == '_' || c == '$') {
     if (n < MACSIGNIFICANT) namebuf[n++] = static_cast<char>(c);
@@ -128,23 +147,33 @@ void doundef(int c) {
   }
   namebuf[n] = '\0';
   skipline(c);
+  return 1;
+}
+
+void doundef(int c) {
+  if (!directivename(c)) {
+    error("Bad undef statement syntax");
+    skipline(c);
+    return;
+  }
   undefine(namebuf);
 }
 
 [[noreturn]] void doerror(int c) {
   // The text is taken unexpanded; what does not fit the line buffer is dropped.
   int n = 0;
+  takecapacity(extended());
   while (c != '\n' && c != EOFCH) {
-    if (n < LINESIZE) linebuf[n++] = static_cast<char>(c);
+    if (n < linecap) linebuf[n++] = static_cast<char>(c);
     c = nextch();
   }
   linebuf[n] = '\0';
   fatal("Error directive: %s", linebuf);
 }
 
-void doif(int c) {
-  expanddirective(c);
-  if (evalif(linebuf)) {
+// A chain opened by a condition already evaluated, as !if opens it.
+void openchain(bool holds) {
+  if (holds) {
     pushif(1);
     return;
   }
@@ -158,6 +187,23 @@ void doif(int c) {
     default:
       break;
   }
+}
+
+void doif(int c) {
+  expanddirective(c);
+  openchain(evalif(linebuf) != 0);
+}
+
+// !ifdef NAME is !if $d(NAME), !ifndef NAME is !if !$d(NAME). A bad name counts as false, so
+// the chain stays whole and its !else and !endif are not misplaced.
+void doifdef(int c, bool defined) {
+  if (!directivename(c)) {
+    error(defined ? "Bad ifdef statement syntax" : "Bad ifndef statement syntax");
+    skipline(c);
+    openchain(false);
+    return;
+  }
+  openchain((isdef(namebuf) != 0) == defined);
 }
 
 void doelif(int c) {
@@ -219,6 +265,16 @@ int parsecntrl() {
       return c;
     }
   }
+  if (extended()) {
+    if (strcmp(namebuf, "ifdef") == 0) {
+      kind = KIFDEF;
+      return c;
+    }
+    if (strcmp(namebuf, "ifndef") == 0) {
+      kind = KIFNDEF;
+      return c;
+    }
+  }
   error("Unknown preprocessor statement");
   skipline(c);
   kind = KNONE;
@@ -252,6 +308,12 @@ void control() {
       break;
     case KERROR:
       doerror(c);
+    case KIFDEF:
+      doifdef(c, true);
+      break;
+    case KIFNDEF:
+      doifdef(c, false);
+      break;
   }
 }
 
@@ -272,6 +334,8 @@ skipresult skipbranch(skipmode mode) {
     c = parsecntrl();
     switch (kind) {
       case KIF:
+      case KIFDEF:
+      case KIFNDEF:
         depth++;
         break;
       case KENDIF:

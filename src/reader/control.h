@@ -14,6 +14,9 @@ struct ifframe {
 // Carries out the directive whose "!" was just read, consuming its line.
 void control();
 
+// Forgets the directive word read last and the depth of nested includes.
+void controlreset();
+
 // Reads the directive word into the name buffer and sets the directive kind; returns the first
 // character of the argument (a line feed when there is none) or -1.
 int parsecntrl();

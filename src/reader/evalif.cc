@@ -1,8 +1,8 @@
 // The !if condition evaluator: a table-driven lexer, primaries, and precedence climbing.
 #include "reader/evalif.h"
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 
 namespace dosmake {
 
@@ -13,6 +13,14 @@ const char* exprpos = "";
 int Lex = LEXEND;
 int32_t lexval = 0;
 int experror = 0;
+
+void evalifreset() {
+  thenval = elseval = 0;
+  exprpos = "";
+  Lex = LEXEND;
+  lexval = 0;
+  experror = 0;
+}
 
 namespace {
 

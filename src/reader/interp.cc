@@ -3,12 +3,15 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "base/input.h"
+#include "macros/dialect.h"
 #include "macros/expand.h"
 #include "macros/table.h"
 #include "reader/control.h"
-#include "reader/input.h"
+#include "reader/dotdir.h"
+#include "reader/inlines.h"
 
 namespace dosmake {
 
@@ -16,6 +19,11 @@ const char* curfile;
 ifframe* ifstack;
 
 static char emptydir[1];
+
+void interpreset() {
+  curfile = nullptr;
+  ifstack = nullptr;
+}
 
 static bool isblank(int c) {
   return c == ' ' || c == '\t';
@@ -57,9 +65,15 @@ void process(const char* name) {
   msgfile = savedfile;
 }
 
-// An implicit-rule header such as ".c.obj:" in the line buffer.
-static void interpheader() {
-  char* source = linebuf + 1;
+// An implicit-rule header such as ".c.obj:" at header in the line buffer, with the directory
+// of a path rule (null for an ordinary rule).
+static void interpheader(char* header, const char* dir) {
+  char* source = header + 1;
+  // {src}.c{obj}.obj: names a second directory, which no rule has.
+  if (dir && std::strpbrk(source, "{}")) {
+    error("Command syntax error");
+    return;
+  }
   char* dot = std::strchr(source, '.');
   if (!dot) {
     error("Command syntax error");
@@ -83,8 +97,25 @@ static void interpheader() {
   if (char* b = std::strchr(target, ' ')) *b = 0;
   extnode* to = defineextension(newstr(target));
   extnode* from = defineextension(newstr(source));
-  rulenode* rule = defineedepend(to, from);
+  rulenode* rule = defineedepend(to, from, dir);
   rule->commands = readcmds();
+}
+
+// Whether text starts an implicit-rule header: ".c.obj:", but not "..\x" or "./x".
+static bool isheader(const char* text) {
+  return text[0] == '.' && text[1] != '.' && text[1] != '/' && text[1] != '\\';
+}
+
+// A path rule header "{src}.c.obj:" in the line buffer: the directory up to the first "}",
+// then an implicit-rule header.
+static void interppathrule() {
+  char* close = std::strchr(linebuf, '}');
+  if (!close || !isheader(close + 1)) {
+    error("Command syntax error");
+    return;
+  }
+  *close = 0;
+  interpheader(close + 1, newstr(linebuf + 1));
 }
 
 void interprule() {
@@ -94,8 +125,15 @@ void interprule() {
     return;
   }
   if (traceflag) message("interprule: %s\n", linebuf);
-  if (linebuf[0] == '.' && linebuf[1] != '.' && linebuf[1] != '/' && linebuf[1] != '\\') {
-    interpheader();
+  if (extended()) {
+    if (dotdirective()) return;
+    if (linebuf[0] == '{') {
+      interppathrule();
+      return;
+    }
+  }
+  if (isheader(linebuf)) {
+    interpheader(linebuf, nullptr);
     return;
   }
   // A ':' is a separator only before a blank or the end, so "c:\src\x.obj" stays one name.
@@ -130,7 +168,67 @@ static filenode* definetarget(char* word) {
   return f;
 }
 
+// A target of a rule line read in the extended dialect, kept in the frame of the call that
+// defined it; the last target's call walks them left to right.
+struct linetarget {
+  filenode* file;
+  const char* written;  // the name as written, for the message
+  bool hadcommands;     // it had commands before this line
+  linetarget* next;
+};
+
+// definetargets for a line read in the extended dialect, where a target may have several
+// dependency lines: each target of the line appends the line's dependencies to a list of its own,
+// and only a line with commands replaces commands, reporting that after its block.
+static filenode* definelisted(char* text, linetarget* first, linetarget** link) {
+  char* p = text;
+  while (*p && *p != ' ' && !(*p == ':' && (p[1] == ' ' || p[1] == 0))) ++p;
+  if (p == text) {
+    error("Command syntax error");
+    return nullptr;
+  }
+  char* end = p;
+  while (*p == ' ') ++p;
+  bool last = *p == ':' && (p[1] == ' ' || p[1] == 0);
+  *end = 0;
+  if (last && traceflag) message("target = '%s'\n", text);
+  linetarget here;
+  char* dir = splitdir(text);
+  here.written = newstr(text);
+  here.file = definefile(newstr(text), newstr(dir));
+  here.hadcommands = here.file->commands != nullptr;
+  here.next = nullptr;
+  *link = &here;
+  if (!first) first = &here;
+  if (!last) return definelisted(p, first, &here.next);
+
+  ++p;  // the separating ':'
+  for (linetarget* t = first; t; t = t->next) ownlist(t->file);
+  for (;;) {
+    while (*p == ' ') ++p;
+    if (!*p) break;
+    char* word = p;
+    while (*p && *p != ' ') ++p;
+    if (*p) *p++ = 0;
+    char* depdir = splitdir(word);
+    filenode* file = definefile(newstr(word), newstr(depdir));
+    for (linetarget* t = first; t; t = t->next) linkdepend(t->file, file);
+  }
+  cmdnode* block = readcmds();
+  if (block) {
+    for (linetarget* t = first; t; t = t->next) {
+      if (t->hadcommands) error("Redefinition of target '%s'", t->written);
+      t->file->commands = block;
+    }
+  }
+  return here.file;
+}
+
 filenode* definetargets(char* text) {
+  if (extended()) {
+    linetarget* first = nullptr;
+    return definelisted(text, nullptr, &first);
+  }
   char* p = text;
   while (*p && *p != ' ' && !(*p == ':' && (p[1] == ' ' || p[1] == 0))) ++p;
   if (p == text) {
@@ -148,6 +246,7 @@ filenode* definetargets(char* text) {
     if (!r) return nullptr;
     f->commands = r->commands;
     f->depends = r->depends;
+    if (r->depends) r->depends->owner = nullptr;  // shared: no target owns it alone
     return r;
   }
   if (traceflag) message("target = '%s'\n", text);
@@ -189,6 +288,12 @@ cmdnode* readcmds() {
   for (;;) {
     int c = nextch();
     if (c == '\n') continue;  // empty and comment lines neither belong to the block nor end it
+    if (c == '!' && extended()) {
+      // The extended dialect reads a directive at the left margin as one of the block, so an
+      // !if there selects the rule's commands.
+      control();
+      continue;
+    }
     if (!isblank(c)) {
       unreadch(c);  // the first character of the next line for process
       return head;
@@ -200,10 +305,14 @@ cmdnode* readcmds() {
     }
     if (c == EOFCH) return head;
     if (c == '\n') continue;
+    // The line is copied under the overflow message in force, that of the last line expanded.
+    takecapacity(extended());
     outpos = linebuf;
     *outpos = 0;
     for (; c != '\n' && c != EOFCH; c = nextch()) outch(c);
     last = interpcmd(last);
+    // In the extended dialect the lines after it may be the content of inline files it opens.
+    if (extended()) readinline(last, c == '\n' ? lineno - 1 : lineno);
     if (!head) head = last;
   }
 }

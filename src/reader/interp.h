@@ -13,6 +13,9 @@ extern ifframe* ifstack;     // the open !if chains of the file being read, inne
 // Reads the current input file (already opened) to its end, then closes it.
 void process(const char* name);
 
+// Forgets the file being read and its open !if chains.
+void interpreset();
+
 // Interprets the expanded rule line in the line buffer.
 void interprule();
 

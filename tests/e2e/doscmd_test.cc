@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <ctime>
 #include <regex>
 #include <string>
@@ -22,9 +23,12 @@ const std::vector<file> tools = {
     {"intr", "#!/bin/sh\nkill -INT $$\n", T0, true},  // ends itself as a Ctrl-C would
 };
 
-// The words of a command line as the make's launch passes them: split at blanks.
+// A program that reads standard input, for pipes.
+const file upper = {"upper", "#!/bin/sh\ntr a-z A-Z\n", T0, true};
+
+// The arguments of "doscmd /c LINE" as the make's launch passes them: the line split at blanks.
 std::vector<std::string> words(const std::string& line) {
-  std::vector<std::string> out;
+  std::vector<std::string> out = {"/c"};
   size_t pos = 0;
   while (pos < line.size()) {
     size_t end = line.find(' ', pos);
@@ -41,20 +45,6 @@ std::string real(const std::string& path) {
   return realpath(path.c_str(), buf) ? buf : path;
 }
 
-// The sandbox directory in the DOS form the interpreter shows it in: "\tmp\x".
-std::string dosdir(const sandbox& box) {
-  std::string dir = real(box.dir());
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  return dir;
-}
-
-// The free-space figure of dir depends on the machine.
-std::string maskfree(const std::string& out) {
-  static const std::regex free(" +[0-9,]+ bytes free");
-  return std::regex_replace(out, free, " N bytes free");
-}
-
 // The date and time columns of a dir line for a file time: "09-09-01   1:46a".
 std::string dirtime(std::time_t t) {
   struct tm tm;
@@ -66,93 +56,99 @@ std::string dirtime(std::time_t t) {
   return buf;
 }
 
-struct row {
-  std::string line;  // what follows "/c"
-  std::vector<file> files;
-  std::string out;  // bare line feeds; "{dir}" stands for the sandbox directory
-  int status = 0;
-  std::vector<std::string> present = {};
-  std::vector<std::string> absent = {};
-  std::string input = "";
-  std::vector<std::string> env = {};
-  std::vector<file> after = {};  // files that must hold exactly these bytes afterwards
-  std::string setup = "";        // a host command run in the directory first
-};
-
-void check(const row& r) {
-  SCOPED_TRACE(r.line);
-  sandbox box(tools);
-  for (const file& f : r.files) box.write(f);
-  if (!r.setup.empty()) box.shell(r.setup);
-  std::vector<std::string> args = {"/c"};
-  for (const std::string& w : words(r.line)) args.push_back(w);
-  result got = box.runprog(program("doscmd"), args, r.env, r.input);
-  std::string want = crlf(r.out);
-  for (size_t at; (at = want.find("{dir}")) != std::string::npos;) want.replace(at, 5, dosdir(box));
-  EXPECT_EQ(maskfree(got.out), want);
-  EXPECT_EQ(got.status, r.status);
-  for (const std::string& name : r.present) EXPECT_TRUE(box.exists(name)) << name;
-  for (const std::string& name : r.absent) EXPECT_FALSE(box.exists(name)) << name;
-  for (const file& f : r.after)
-    EXPECT_EQ(box.exists(f.name) ? box.read(f.name) : "?", f.content) << f.name;
-}
-
 const std::vector<file> two = {{"a.c", "aa\r\n", T0}, {"b.c", "bbb\r\n", T0}};
 
 TEST(Doscmd, CommandsThatTouchNoFiles) {
   row rows[] = {
-      {"echo hello world", {}, "hello world\n"},
-      {"echo", {}, "ECHO is on\n"},
-      {"echo.", {}, "\n"},
-      {"echo.text", {}, "text\n"},
-      {"echo off", {}, ""},
-      {"rem nothing > out.txt", {}, "", 0, {}, {"out.txt"}},
-      {"ver", {}, "\ndoscmd Version 1.0\n\n"},
-      {"vol", {}, "\n Volume has no label\n"},
-      {"vol d:", {}, "Invalid drive specified\n", 1},
-      {"break", {}, "BREAK is off\n"},
-      {"break on", {}, ""},
-      {"break maybe", {}, "Must specify ON or OFF\n", 1},
-      {"verify", {}, "VERIFY is off\n"},
-      {"verify off", {}, ""},
-      {"verify 1", {}, "Must specify ON or OFF\n", 1},
-      {"cls", {}, "\x1b[2J\x1b[H"},
-      {"ctty con", {}, ""},
-      {"ctty", {}, "Required parameter missing\n", 1},
-      {"ctty aux", {}, "Invalid device\n", 1},
+      {.prog = "doscmd", .args = words("echo hello world"), .out = crlf("hello world\n")},
+      {.prog = "doscmd", .args = words("echo"), .out = crlf("ECHO is on\n")},
+      {.prog = "doscmd", .args = words("echo."), .out = crlf("\n")},
+      {.prog = "doscmd", .args = words("echo.text"), .out = crlf("text\n")},
+      {.prog = "doscmd", .args = words("echo off")},
+      {.prog = "doscmd", .args = words("rem nothing > out.txt"), .absent = {"out.txt"}},
+      {.prog = "doscmd", .args = words("ver"), .out = crlf("\ndoscmd Version 1.0\n\n")},
+      {.prog = "doscmd", .args = words("vol"), .out = crlf("\n Volume has no label\n")},
+      {.prog = "doscmd",
+       .args = words("vol d:"),
+       .out = crlf("Invalid drive specified\n"),
+       .status = 1},
+      {.prog = "doscmd", .args = words("break"), .out = crlf("BREAK is off\n")},
+      {.prog = "doscmd", .args = words("break on")},
+      {.prog = "doscmd",
+       .args = words("break maybe"),
+       .out = crlf("Must specify ON or OFF\n"),
+       .status = 1},
+      {.prog = "doscmd", .args = words("verify"), .out = crlf("VERIFY is off\n")},
+      {.prog = "doscmd", .args = words("verify off")},
+      {.prog = "doscmd",
+       .args = words("verify 1"),
+       .out = crlf("Must specify ON or OFF\n"),
+       .status = 1},
+      {.prog = "doscmd", .args = words("cls"), .out = crlf("\x1b[2J\x1b[H")},
+      {.prog = "doscmd", .args = words("ctty con")},
+      {.prog = "doscmd",
+       .args = words("ctty"),
+       .out = crlf("Required parameter missing\n"),
+       .status = 1},
+      {.prog = "doscmd", .args = words("ctty aux"), .out = crlf("Invalid device\n"), .status = 1},
       // The clock can be read, never set.
-      {"date 12-25-2026", {}, "The system date cannot be set from here\n", 1},
-      {"time 12:00", {}, "The system time cannot be set from here\n", 1},
+      {.prog = "doscmd",
+       .args = words("date 12-25-2026"),
+       .out = crlf("The system date cannot be set from here\n"),
+       .status = 1},
+      {.prog = "doscmd",
+       .args = words("time 12:00"),
+       .out = crlf("The system time cannot be set from here\n"),
+       .status = 1},
       // The environment is the one received: PATH, and COMSPEC added at the start.
-      {"set", {}, "PATH=p\nCOMSPEC=" + real(program("doscmd")) + "\n", 0, {}, {}, "", {"PATH=p"}},
+      {.prog = "doscmd",
+       .args = words("set"),
+       .env = {"PATH=p"},
+       .out = crlf("PATH=p\nCOMSPEC=" + real(program("doscmd")) + "\n")},
       // A variable longer than any buffer of output is shown whole, with its line end.
-      {"set",
-       {},
-       "PATH=p\nBIG=" + std::string(9000, 'x') + "\nCOMSPEC=" + real(program("doscmd")) + "\n",
-       0,
-       {},
-       {},
-       "",
-       {"PATH=p", "BIG=" + std::string(9000, 'x')}},
-      {"set =x", {}, "Syntax error\n", 1},
-      {"set novalue", {}, "Syntax error\n", 1},
-      {"path", {}, "PATH=c:\\bin;c:\\dos\n", 0, {}, {}, "", {"PATH=c:\\bin;c:\\dos"}},
-      {"prompt $p$g", {}, ""},
+      {.prog = "doscmd",
+       .args = words("set"),
+       .env = {"PATH=p", "BIG=" + std::string(9000, 'x')},
+       .out = crlf("PATH=p\nBIG=" + std::string(9000, 'x') +
+                   "\nCOMSPEC=" + real(program("doscmd")) + "\n")},
+      {.prog = "doscmd", .args = words("set =x"), .out = crlf("Syntax error\n"), .status = 1},
+      {.prog = "doscmd", .args = words("set novalue"), .out = crlf("Syntax error\n"), .status = 1},
+      {.prog = "doscmd",
+       .args = words("path"),
+       .env = {"PATH=c:\\bin;c:\\dos"},
+       .out = crlf("PATH=c:\\bin;c:\\dos\n")},
+      {.prog = "doscmd", .args = words("prompt $p$g")},
       // if exist sees files only; dir\nul asks for the directory.
-      {"if exist sub echo yes", {{"sub/deeper/x", ""}}, ""},
-      {"if exist sub\\*.* echo yes", {{"sub/deeper/x", ""}}, ""},
-      {"if exist sub\\deeper\\x echo yes", {{"sub/deeper/x", ""}}, "yes\n"},
-      {"if exist sub\\nul echo yes", {{"sub/deeper/x", ""}}, "yes\n"},
+      {.files = {{"sub/deeper/x", ""}}, .prog = "doscmd", .args = words("if exist sub echo yes")},
+      {.files = {{"sub/deeper/x", ""}},
+       .prog = "doscmd",
+       .args = words("if exist sub\\*.* echo yes")},
+      {.files = {{"sub/deeper/x", ""}},
+       .prog = "doscmd",
+       .args = words("if exist sub\\deeper\\x echo yes"),
+       .out = crlf("yes\n")},
+      {.files = {{"sub/deeper/x", ""}},
+       .prog = "doscmd",
+       .args = words("if exist sub\\nul echo yes"),
+       .out = crlf("yes\n")},
       // A directory named like a batch file is passed over: the program of that name runs.
-      {"ret 3", {{"ret.bat/x", ""}}, "", 3},
-      {"sub", {{"sub.bat/x", ""}}, "Bad command or file name\n", 1},
-      {"for %a in (x) do echo %a", {}, "\n{dir}>echo x\nx\n"},
-      {"for %a in (x) do @echo %a", {}, "x\n"},
-      // No command of that name: not a built-in, batch file or program. rd is not a built-in.
-      {"nosuch x", {}, "Bad command or file name\n", 1},
-      {"rd sub", {}, "Bad command or file name\n", 1},
+      {.files = {{"ret.bat/x", ""}}, .prog = "doscmd", .args = words("ret 3"), .status = 3},
+      {.files = {{"sub.bat/x", ""}},
+       .prog = "doscmd",
+       .args = words("sub"),
+       .out = crlf("Bad command or file name\n"),
+       .status = 1},
+      {.prog = "doscmd",
+       .args = words("for %a in (x) do echo %a"),
+       .out = crlf("\n{dir}>echo x\nx\n")},
+      {.prog = "doscmd", .args = words("for %a in (x) do @echo %a"), .out = crlf("x\n")},
+      // No command of that name: not a built-in, batch file or program.
+      {.prog = "doscmd",
+       .args = words("nosuch x"),
+       .out = crlf("Bad command or file name\n"),
+       .status = 1},
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tools);
 }
 
 TEST(Doscmd, TheSwitch) {
@@ -170,11 +166,14 @@ TEST(Doscmd, TheSwitch) {
       // An empty word comes back as "", so a batch file still counts it as a parameter.
       {{"/c", "echo", "", "two", ""}, "\"\" two \"\"\r\n", 0},
       {{"/c", "run", "", "two"}, "[\"\"] [two]\r\n", 0},
-      // A line up to 4095 characters runs; a longer one is refused rather than cut.
-      {{"/c", "echo", std::string(4090, 'x')}, std::string(4090, 'x') + "\r\n", 0},
-      {{"/c", "echo", std::string(4091, 'x')}, "Line too long\r\n", 1},
-      {{"/c", "echo", std::string(4090, 'x'), ">out.txt"}, "Line too long\r\n", 1},
-      {{"/cecho " + std::string(4091, 'x')}, "Line too long\r\n", 1},
+      // A line up to 16,400 characters runs; a longer one is refused rather than cut. The
+      // blanks at its end go first.
+      {{"/c", "echo", std::string(16395, 'x')}, std::string(16395, 'x') + "\r\n", 0},
+      {{"/c", "echo " + std::string(16395, 'x') + "   "}, std::string(16395, 'x') + "\r\n", 0},
+      {{"/c", "echo", std::string(16396, 'x')}, "Line too long\r\n", 1},
+      {{"/c", "echo", std::string(16390, 'x'), ">out.txt"}, "Line too long\r\n", 1},
+      {{"/cecho " + std::string(16396, 'x')}, "Line too long\r\n", 1},
+      {{"/c", "echo hi  \t "}, "hi\r\n", 0},
   };
   box.write("run.bat", "@echo [%1] [%2]\n");
   for (const auto& r : rows) {
@@ -183,6 +182,27 @@ TEST(Doscmd, TheSwitch) {
     EXPECT_EQ(got.status, r.status);
   }
   EXPECT_FALSE(box.exists("out.txt"));
+}
+
+// Without /c the commands come from standard input, each after the prompt: a line too long is
+// refused and the next one read; exit ends it with its status.
+TEST(Doscmd, CommandsFromStandardInput) {
+  sandbox box;
+  struct {
+    std::string input;
+    std::string out;
+    int status;
+  } rows[] = {
+      {"echo hi\n" + std::string(16401, 'x') + "\necho after\nexit 3\necho never\n",
+       ">hi\r\n\r\n>Line too long\r\n\r\n>after\r\n\r\n>", 3},
+      {"echo " + std::string(16395, 'x') + "\n", ">" + std::string(16395, 'x') + "\r\n\r\n>", 0},
+      {"type nofile\n", ">File not found - nofile\r\n\r\n>", 1},
+  };
+  for (const auto& r : rows) {
+    result got = box.runprog(program("doscmd"), {}, {"PROMPT=$g"}, r.input);
+    EXPECT_EQ(got.out, r.out);
+    EXPECT_EQ(got.status, r.status);
+  }
 }
 
 TEST(Doscmd, DateAndTimeShowTheClock) {
@@ -207,60 +227,121 @@ TEST(Doscmd, DateAndTimeShowTheClock) {
 TEST(Doscmd, DirectoriesAndTypes) {
   const std::vector<file> sub = {{"sub/f.txt", "in sub\r\n", T0}};
   row rows[] = {
-      {"md new", {}, "", 0, {"new"}},
-      {"mkdir new", {}, "", 0, {"new"}},
-      {"md", {}, "Required parameter missing\n", 1},
-      {"md sub", sub, "Unable to create directory\n", 1},
-      {"md no\\new", {}, "Unable to create directory\n", 1, {}, {"no"}},
+      {.prog = "doscmd", .args = words("md new"), .present = {"new"}},
+      {.prog = "doscmd", .args = words("mkdir new"), .present = {"new"}},
+      {.prog = "doscmd",
+       .args = words("md"),
+       .out = crlf("Required parameter missing\n"),
+       .status = 1},
+      {.files = sub,
+       .prog = "doscmd",
+       .args = words("md sub"),
+       .out = crlf("Unable to create directory\n"),
+       .status = 1},
+      {.prog = "doscmd",
+       .args = words("md no\\new"),
+       .out = crlf("Unable to create directory\n"),
+       .status = 1,
+       .absent = {"no"}},
       // A name ending in a dot has no extension: NEW. is NEW.
-      {"md dir.", {}, "", 0, {"dir"}, {"dir."}},
-      {"echo hi > out.", {}, "", 0, {"out"}, {"out."}},
-      {"copy sub\\f.txt new.", sub, "        1 file(s) copied\n", 0, {"new"}, {"new."}},
-      {"copy sub\\f.txt+sub\\f.txt new.",
-       sub,
-       "sub\\f.txt\nsub\\f.txt\n        1 file(s) copied\n",
-       0,
-       {"new"},
-       {"new."}},
-      {"copy new. sub.",
-       {{"new", "n", T0}, {"sub/x", ""}},
-       "        1 file(s) copied\n",
-       0,
-       {"sub/new"},
-       {"sub."}},
-      {"md aux", {}, "Unable to create directory\n", 1, {}, {"aux"}},
-      {"md lpt1.dir", {}, "Unable to create directory\n", 1, {}, {"lpt1.dir"}},
-      {"cd", {}, "{dir}\n"},
-      {"cd SUB", sub, ""},
-      {"chdir nosuch", {}, "Invalid directory\n", 1},
-      {"cd a b", {}, "Too many parameters - b\n", 1},
-      {"type sub\\F.TXT", sub, "in sub\n"},
-      {"type", {}, "Required parameter missing\n", 1},
-      {"type nofile", {}, "File not found - nofile\n", 1},
+      {.prog = "doscmd", .args = words("md dir."), .present = {"dir"}, .absent = {"dir."}},
+      {.prog = "doscmd", .args = words("echo hi > out."), .present = {"out"}, .absent = {"out."}},
+      {.files = sub,
+       .prog = "doscmd",
+       .args = words("copy sub\\f.txt new."),
+       .out = crlf("        1 file(s) copied\n"),
+       .present = {"new"},
+       .absent = {"new."}},
+      {.files = sub,
+       .prog = "doscmd",
+       .args = words("copy sub\\f.txt+sub\\f.txt new."),
+       .out = crlf("sub\\f.txt\nsub\\f.txt\n        1 file(s) copied\n"),
+       .present = {"new"},
+       .absent = {"new."}},
+      {.files = {{"new", "n", T0}, {"sub/x", ""}},
+       .prog = "doscmd",
+       .args = words("copy new. sub."),
+       .out = crlf("        1 file(s) copied\n"),
+       .present = {"sub/new"},
+       .absent = {"sub."}},
+      {.prog = "doscmd",
+       .args = words("md aux"),
+       .out = crlf("Unable to create directory\n"),
+       .status = 1,
+       .absent = {"aux"}},
+      {.prog = "doscmd",
+       .args = words("md lpt1.dir"),
+       .out = crlf("Unable to create directory\n"),
+       .status = 1,
+       .absent = {"lpt1.dir"}},
+      {.prog = "doscmd", .args = words("cd"), .out = crlf("{dir}\n")},
+      {.files = sub, .prog = "doscmd", .args = words("cd SUB")},
+      {.prog = "doscmd",
+       .args = words("chdir nosuch"),
+       .out = crlf("Invalid directory\n"),
+       .status = 1},
+      {.prog = "doscmd",
+       .args = words("cd a b"),
+       .out = crlf("Too many parameters - b\n"),
+       .status = 1},
+      {.files = sub, .prog = "doscmd", .args = words("type sub\\F.TXT"), .out = crlf("in sub\n")},
+      {.prog = "doscmd",
+       .args = words("type"),
+       .out = crlf("Required parameter missing\n"),
+       .status = 1},
+      {.prog = "doscmd",
+       .args = words("type nofile"),
+       .out = crlf("File not found - nofile\n"),
+       .status = 1},
       // A Ctrl-Z ends the text.
-      {"type z.txt",
-       {{"z.txt",
-         "before\r\n\x1a"
-         "after\r\n\x1a"}},
-       "before\n"},
-      {"type con", {}, "typed\n", 0, {}, {}, "typed\r\n"},
-      {"type nul", {}, ""},
+      {.files = {{"z.txt",
+                  "before\r\n\x1a"
+                  "after\r\n\x1a"}},
+       .prog = "doscmd",
+       .args = words("type z.txt"),
+       .out = crlf("before\n")},
+      {.prog = "doscmd", .args = words("type con"), .input = "typed\r\n", .out = crlf("typed\n")},
+      {.prog = "doscmd", .args = words("type nul")},
       // The ports are there by name but this host has none: what goes to them is discarded and
       // reading one gives nothing.
-      {"echo hi > prn", {}, "", 0, {}, {"prn"}},
-      {"echo hi >> LPT1", {}, "", 0, {}, {"LPT1", "lpt1"}},
-      {"copy sub\\f.txt com4.txt", sub, "        1 file(s) copied\n", 0, {}, {"com4.txt"}},
-      {"type aux", {}, ""},
-      {"copy lpt3 x.txt", {}, "        1 file(s) copied\n", 0, {"x.txt"}},
-      {"echo hi > com5", {}, "", 0, {"com5"}},
-      {"if exist prn echo yes", {}, "yes\n"},
+      {.prog = "doscmd", .args = words("echo hi > prn"), .absent = {"prn"}},
+      {.prog = "doscmd", .args = words("echo hi >> LPT1"), .absent = {"LPT1", "lpt1"}},
+      {.files = sub,
+       .prog = "doscmd",
+       .args = words("copy sub\\f.txt com4.txt"),
+       .out = crlf("        1 file(s) copied\n"),
+       .absent = {"com4.txt"}},
+      {.prog = "doscmd", .args = words("type aux")},
+      {.prog = "doscmd",
+       .args = words("copy lpt3 x.txt"),
+       .out = crlf("        1 file(s) copied\n"),
+       .present = {"x.txt"}},
+      {.prog = "doscmd", .args = words("echo hi > com5"), .present = {"com5"}},
+      {.prog = "doscmd", .args = words("if exist prn echo yes"), .out = crlf("yes\n")},
       // A directory cannot be read as input: nothing runs.
-      {"show x < sub", sub, "File not found\n", 1},
-      {"copy con x.txt < sub", sub, "File not found\n", 1, {}, {"x.txt"}},
-      {"type *.c", two, "Invalid filename or file not found\n", 1},
-      {"type sub", sub, "Access denied\n", 1},
+      {.files = sub,
+       .prog = "doscmd",
+       .args = words("show x < sub"),
+       .out = crlf("File not found\n"),
+       .status = 1},
+      {.files = sub,
+       .prog = "doscmd",
+       .args = words("copy con x.txt < sub"),
+       .out = crlf("File not found\n"),
+       .status = 1,
+       .absent = {"x.txt"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("type *.c"),
+       .out = crlf("Invalid filename or file not found\n"),
+       .status = 1},
+      {.files = sub,
+       .prog = "doscmd",
+       .args = words("type sub"),
+       .out = crlf("Access denied\n"),
+       .status = 1},
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tools);
 }
 
 TEST(Doscmd, CopyDeleteRename) {
@@ -268,173 +349,295 @@ TEST(Doscmd, CopyDeleteRename) {
   const std::vector<file> objs = {
       {"a.obj", "A", T0}, {"b.obj", "B", T0}, {"main.c", "", T0}, {"lib/keep.txt", "", T0}};
   row rows[] = {
-      {"copy a.c d.c", two, "        1 file(s) copied\n", 0, {"a.c", "d.c"}},
-      {"copy *.obj lib",
-       objs,
-       "a.obj\nb.obj\n        2 file(s) copied\n",
-       0,
-       {"lib/a.obj", "lib/b.obj", "a.obj"},
-       {"lib/main.c"}},
-      {"copy *.c *.bak", two, "a.c\nb.c\n        2 file(s) copied\n", 0, {"a.bak", "b.bak"}},
-      {"copy a.c+b.c ab.txt", two, "a.c\nb.c\n        1 file(s) copied\n", 0, {"ab.txt"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("copy a.c d.c"),
+       .out = crlf("        1 file(s) copied\n"),
+       .present = {"a.c", "d.c"}},
+      {.files = objs,
+       .prog = "doscmd",
+       .args = words("copy *.obj lib"),
+       .out = crlf("a.obj\nb.obj\n        2 file(s) copied\n"),
+       .present = {"lib/a.obj", "lib/b.obj", "a.obj"},
+       .absent = {"lib/main.c"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("copy *.c *.bak"),
+       .out = crlf("a.c\nb.c\n        2 file(s) copied\n"),
+       .present = {"a.bak", "b.bak"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("copy a.c+b.c ab.txt"),
+       .out = crlf("a.c\nb.c\n        1 file(s) copied\n"),
+       .present = {"ab.txt"}},
       // A directory as the source stands for its files, joined when the destination is a file.
-      {.line = "copy sub j.txt",
-       .files = {{"sub/x.txt", "x\r\n", T0}, {"sub/y.txt", "y\r\n", T0}, {"j.txt", "old", T0}},
-       .out = "sub\\x.txt\nsub\\y.txt\n        1 file(s) copied\n",
+      {.files = {{"sub/x.txt", "x\r\n", T0}, {"sub/y.txt", "y\r\n", T0}, {"j.txt", "old", T0}},
+       .prog = "doscmd",
+       .args = words("copy sub j.txt"),
+       .out = crlf("sub\\x.txt\nsub\\y.txt\n        1 file(s) copied\n"),
        .after = {{"j.txt", "x\r\ny\r\n\x1a"}}},
       // A destination that cannot be written whole is removed and not counted.
-      {.line = "copy a.c full.txt",
-       .files = two,
-       .out = "Insufficient disk space\n        0 file(s) copied\n",
+      {.files = two,
+       .setup = "ln -s /dev/full full.txt",
+       .prog = "doscmd",
+       .args = words("copy a.c full.txt"),
+       .out = crlf("Insufficient disk space\n        0 file(s) copied\n"),
        .status = 1,
-       .absent = {"full.txt"},
-       .setup = "ln -s /dev/full full.txt"},
-      {.line = "copy a.c+b.c full.txt",
-       .files = two,
-       .out = "a.c\nInsufficient disk space\n        0 file(s) copied\n",
+       .absent = {"full.txt"}},
+      {.files = two,
+       .setup = "ln -s /dev/full full.txt",
+       .prog = "doscmd",
+       .args = words("copy a.c+b.c full.txt"),
+       .out = crlf("a.c\nInsufficient disk space\n        0 file(s) copied\n"),
        .status = 1,
-       .absent = {"full.txt"},
-       .setup = "ln -s /dev/full full.txt"},
+       .absent = {"full.txt"}},
       // A destination that is the first source keeps its bytes; no endless host device is read.
-      {.line = "copy full.txt+a.c",
-       .files = two,
-       .out = "full.txt\na.c\nInsufficient disk space\n        0 file(s) copied\n",
+      {.files = two,
+       .setup = "ln -s /dev/full full.txt",
+       .prog = "doscmd",
+       .args = words("copy full.txt+a.c"),
+       .out = crlf("full.txt\na.c\nInsufficient disk space\n        0 file(s) copied\n"),
        .status = 1,
-       .present = {"full.txt"},
-       .setup = "ln -s /dev/full full.txt"},
-      {.line = "copy *.c d",
-       .files = two,
-       .out = "a.c\nb.c\nInsufficient disk space\n        1 file(s) copied\n",
+       .present = {"full.txt"}},
+      {.files = two,
+       .setup = "mkdir d && ln -s /dev/full d/b.c",
+       .prog = "doscmd",
+       .args = words("copy *.c d"),
+       .out = crlf("a.c\nb.c\nInsufficient disk space\n        1 file(s) copied\n"),
        .status = 1,
        .absent = {"d/b.c"},
-       .after = {{"d/a.c", "aa\r\n"}},
-       .setup = "mkdir d && ln -s /dev/full d/b.c"},
-      {.line = "copy con full.txt",
-       .files = {},
-       .out = "Insufficient disk space\n        0 file(s) copied\n",
-       .status = 1,
-       .absent = {"full.txt"},
+       .after = {{"d/a.c", "aa\r\n"}}},
+      {.setup = "ln -s /dev/full full.txt",
+       .prog = "doscmd",
+       .args = words("copy con full.txt"),
        .input = "typed\r\n",
-       .setup = "ln -s /dev/full full.txt"},
+       .out = crlf("Insufficient disk space\n        0 file(s) copied\n"),
+       .status = 1,
+       .absent = {"full.txt"}},
       // A joined copy is a text copy: each source up to its Ctrl-Z, one Ctrl-Z at the end. /b
       // copies the bytes; a copy of one file is binary unless /a makes it text.
-      {.line = "copy z.txt+b.c zb.txt",
-       .files = ztext,
-       .out = "z.txt\nb.c\n        1 file(s) copied\n",
+      {.files = ztext,
+       .prog = "doscmd",
+       .args = words("copy z.txt+b.c zb.txt"),
+       .out = crlf("z.txt\nb.c\n        1 file(s) copied\n"),
        .after = {{"zb.txt", "one\r\nbbb\r\n\x1a"}}},
-      {.line = "copy z.txt+b.c",
-       .files = ztext,
-       .out = "z.txt\nb.c\n        1 file(s) copied\n",
+      {.files = ztext,
+       .prog = "doscmd",
+       .args = words("copy z.txt+b.c"),
+       .out = crlf("z.txt\nb.c\n        1 file(s) copied\n"),
        .after = {{"z.txt", "one\r\nbbb\r\n\x1a"}}},
-      {.line = "copy /b z.txt+b.c zb.txt",
-       .files = ztext,
-       .out = "z.txt\nb.c\n        1 file(s) copied\n",
+      {.files = ztext,
+       .prog = "doscmd",
+       .args = words("copy /b z.txt+b.c zb.txt"),
+       .out = crlf("z.txt\nb.c\n        1 file(s) copied\n"),
        .after = {{"zb.txt", "one\r\n\x1atwo\r\nbbb\r\n"}}},
-      {.line = "copy z.txt+b.c /b zb.txt",
-       .files = ztext,
-       .out = "z.txt\nb.c\n        1 file(s) copied\n",
+      {.files = ztext,
+       .prog = "doscmd",
+       .args = words("copy z.txt+b.c /b zb.txt"),
+       .out = crlf("z.txt\nb.c\n        1 file(s) copied\n"),
        .after = {{"zb.txt", "one\r\nbbb\r\n"}}},
-      {.line = "copy z.txt y.txt",
-       .files = ztext,
-       .out = "        1 file(s) copied\n",
+      {.files = ztext,
+       .prog = "doscmd",
+       .args = words("copy z.txt y.txt"),
+       .out = crlf("        1 file(s) copied\n"),
        .after = {{"y.txt", "one\r\n\x1atwo\r\n"}}},
-      {.line = "copy /a z.txt y.txt",
-       .files = ztext,
-       .out = "        1 file(s) copied\n",
+      {.files = ztext,
+       .prog = "doscmd",
+       .args = words("copy /a z.txt y.txt"),
+       .out = crlf("        1 file(s) copied\n"),
        .after = {{"y.txt", "one\r\n\x1a"}}},
       // What comes from the console is text too: it ends at a Ctrl-Z, and the file with one.
-      {.line = "copy con x.txt",
-       .files = {},
-       .out = "        1 file(s) copied\n",
+      {.prog = "doscmd",
+       .args = words("copy con x.txt"),
        .input = "typed\r\n\x1aleft\r\n",
+       .out = crlf("        1 file(s) copied\n"),
        .after = {{"x.txt", "typed\r\n\x1a"}}},
-      {.line = "copy con x.txt",
-       .files = {},
-       .out = "        1 file(s) copied\n",
+      {.prog = "doscmd",
+       .args = words("copy con x.txt"),
        .input = "typed\r\n",
+       .out = crlf("        1 file(s) copied\n"),
        .after = {{"x.txt", "typed\r\n\x1a"}}},
-      {.line = "copy /b con x.txt",
-       .files = {},
-       .out = "        1 file(s) copied\n",
+      {.prog = "doscmd",
+       .args = words("copy /b con x.txt"),
        .input = "a\x1a"
                 "b",
+       .out = crlf("        1 file(s) copied\n"),
        .after = {{"x.txt",
                   "a\x1a"
                   "b"}}},
-      {"copy", {}, "Required parameter missing\n", 1},
-      {"copy nofile x", {}, "File not found - nofile\n        0 file(s) copied\n", 1, {}, {"x"}},
-      {"copy a.c a.c", two, "File cannot be copied onto itself\n        0 file(s) copied\n", 1},
-      {"copy a.c b.c c.c", two, "Too many parameters - c.c\n", 1},
-      {"copy /q a.c d.c", two, "Invalid switch - /q\n", 1, {}, {"d.c"}},
-      {"del a.obj", objs, "", 0, {"b.obj"}, {"a.obj"}},
-      {"erase *.obj", objs, "", 0, {"main.c"}, {"a.obj", "b.obj"}},
-      {"del LIB\\KEEP.TXT", objs, "", 0, {"lib"}, {"lib/keep.txt"}},
-      {"del", {}, "Required parameter missing\n", 1},
-      {"del nofile", {}, "File not found\n", 1},
-      {"del *.zzz", two, "File not found\n", 1},
+      {.prog = "doscmd",
+       .args = words("copy"),
+       .out = crlf("Required parameter missing\n"),
+       .status = 1},
+      {.prog = "doscmd",
+       .args = words("copy nofile x"),
+       .out = crlf("File not found - nofile\n        0 file(s) copied\n"),
+       .status = 1,
+       .absent = {"x"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("copy a.c a.c"),
+       .out = crlf("File cannot be copied onto itself\n        0 file(s) copied\n"),
+       .status = 1},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("copy a.c b.c c.c"),
+       .out = crlf("Too many parameters - c.c\n"),
+       .status = 1},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("copy /q a.c d.c"),
+       .out = crlf("Invalid switch - /q\n"),
+       .status = 1,
+       .absent = {"d.c"}},
+      {.files = objs,
+       .prog = "doscmd",
+       .args = words("del a.obj"),
+       .present = {"b.obj"},
+       .absent = {"a.obj"}},
+      {.files = objs,
+       .prog = "doscmd",
+       .args = words("erase *.obj"),
+       .present = {"main.c"},
+       .absent = {"a.obj", "b.obj"}},
+      {.files = objs,
+       .prog = "doscmd",
+       .args = words("del LIB\\KEEP.TXT"),
+       .present = {"lib"},
+       .absent = {"lib/keep.txt"}},
+      {.prog = "doscmd",
+       .args = words("del"),
+       .out = crlf("Required parameter missing\n"),
+       .status = 1},
+      {.prog = "doscmd", .args = words("del nofile"), .out = crlf("File not found\n"), .status = 1},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("del *.zzz"),
+       .out = crlf("File not found\n"),
+       .status = 1},
       // Every file of a directory goes only after a yes; no answer is a no.
-      {"del *.*",
-       two,
-       "All files in directory will be deleted!\nAre you sure (Y/N)?\n",
-       0,
-       {"a.c", "b.c"},
-       {},
-       "n\n"},
-      {"del *.*",
-       two,
-       "All files in directory will be deleted!\nAre you sure (Y/N)?\n",
-       0,
-       {"a.c", "b.c"}},
-      {"del *.*",
-       two,
-       "All files in directory will be deleted!\nAre you sure (Y/N)?\nAre you sure (Y/N)?\n",
-       0,
-       {},
-       {"a.c", "b.c", "intr", "ret", "show"},
-       "x\ny\n"},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("del *.*"),
+       .input = "n\n",
+       .out = crlf("All files in directory will be deleted!\nAre you sure (Y/N)?\n"),
+       .present = {"a.c", "b.c"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("del *.*"),
+       .out = crlf("All files in directory will be deleted!\nAre you sure (Y/N)?\n"),
+       .present = {"a.c", "b.c"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("del *.*"),
+       .input = "x\ny\n",
+       .out = crlf(
+           "All files in directory will be deleted!\nAre you sure (Y/N)?\nAre you sure (Y/N)?\n"),
+       .absent = {"a.c", "b.c", "intr", "ret", "show"}},
       // Any pattern that takes every 8.3 name asks the same.
-      {"del *.???",
-       two,
-       "All files in directory will be deleted!\nAre you sure (Y/N)?\n",
-       0,
-       {"a.c", "b.c"}},
-      {"del ????????.???",
-       two,
-       "All files in directory will be deleted!\nAre you sure (Y/N)?\n",
-       0,
-       {"a.c", "b.c"}},
-      {"del ?*.*",
-       two,
-       "All files in directory will be deleted!\nAre you sure (Y/N)?\n",
-       0,
-       {"a.c", "b.c"}},
-      {"del ???????.*", two, "", 0, {}, {"a.c", "b.c"}},
-      {"del *.??", two, "", 0, {}, {"a.c", "b.c"}},
-      {"del /p /P /p /p /p /p /p /p /p /p a.c",
-       two,
-       "a.c,    Delete (Y/N)?\n",
-       0,
-       {"a.c"},
-       {},
-       "n\n"},
-      {"ren a.c z.c", two, "", 0, {"z.c"}, {"a.c"}},
-      {"ren a.c .x", two, "Duplicate file name or file not found\n", 1, {"a.c"}},
-      {"rename *.c *.txt", two, "", 0, {"a.txt", "b.txt"}, {"a.c", "b.c"}},
-      {"ren ?.c ?x.h", two, "", 0, {"ax.h", "bx.h"}},
-      {"ren a.c", two, "Required parameter missing\n", 1},
-      {"ren nofile x", {}, "Duplicate file name or file not found\n", 1},
-      {"ren a.c b.c", two, "Duplicate file name or file not found\n", 1, {"a.c", "b.c"}},
-      {"ren a.c sub\\z.c", two, "Invalid parameter\n", 1, {"a.c"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("del *.???"),
+       .out = crlf("All files in directory will be deleted!\nAre you sure (Y/N)?\n"),
+       .present = {"a.c", "b.c"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("del ????????.???"),
+       .out = crlf("All files in directory will be deleted!\nAre you sure (Y/N)?\n"),
+       .present = {"a.c", "b.c"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("del ?*.*"),
+       .out = crlf("All files in directory will be deleted!\nAre you sure (Y/N)?\n"),
+       .present = {"a.c", "b.c"}},
+      {.files = two, .prog = "doscmd", .args = words("del ???????.*"), .absent = {"a.c", "b.c"}},
+      {.files = two, .prog = "doscmd", .args = words("del *.??"), .absent = {"a.c", "b.c"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("del /p /P /p /p /p /p /p /p /p /p a.c"),
+       .input = "n\n",
+       .out = crlf("a.c,    Delete (Y/N)?\n"),
+       .present = {"a.c"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("ren a.c z.c"),
+       .present = {"z.c"},
+       .absent = {"a.c"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("ren a.c .x"),
+       .out = crlf("Duplicate file name or file not found\n"),
+       .status = 1,
+       .present = {"a.c"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("rename *.c *.txt"),
+       .present = {"a.txt", "b.txt"},
+       .absent = {"a.c", "b.c"}},
+      {.files = two, .prog = "doscmd", .args = words("ren ?.c ?x.h"), .present = {"ax.h", "bx.h"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("ren a.c"),
+       .out = crlf("Required parameter missing\n"),
+       .status = 1},
+      {.prog = "doscmd",
+       .args = words("ren nofile x"),
+       .out = crlf("Duplicate file name or file not found\n"),
+       .status = 1},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("ren a.c b.c"),
+       .out = crlf("Duplicate file name or file not found\n"),
+       .status = 1,
+       .present = {"a.c", "b.c"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("ren a.c sub\\z.c"),
+       .out = crlf("Invalid parameter\n"),
+       .status = 1,
+       .present = {"a.c"}},
       // A device is in every directory, and a file's own name is taken; letter case alone
       // is a change.
-      {"ren a.c con", two, "Duplicate file name or file not found\n", 1, {"a.c"}, {"con"}},
-      {"ren a.c NUL", two, "Duplicate file name or file not found\n", 1, {"a.c"}, {"NUL"}},
-      {"ren a.c prn.txt", two, "Duplicate file name or file not found\n", 1, {"a.c"}, {"prn.txt"}},
-      {"ren a.c a.c", two, "Duplicate file name or file not found\n", 1, {"a.c"}},
-      {"ren A.C a.c", two, "Duplicate file name or file not found\n", 1, {"a.c"}},
-      {"ren a.c A.C", two, "", 0, {"A.C"}, {"a.c"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("ren a.c con"),
+       .out = crlf("Duplicate file name or file not found\n"),
+       .status = 1,
+       .present = {"a.c"},
+       .absent = {"con"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("ren a.c NUL"),
+       .out = crlf("Duplicate file name or file not found\n"),
+       .status = 1,
+       .present = {"a.c"},
+       .absent = {"NUL"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("ren a.c prn.txt"),
+       .out = crlf("Duplicate file name or file not found\n"),
+       .status = 1,
+       .present = {"a.c"},
+       .absent = {"prn.txt"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("ren a.c a.c"),
+       .out = crlf("Duplicate file name or file not found\n"),
+       .status = 1,
+       .present = {"a.c"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("ren A.C a.c"),
+       .out = crlf("Duplicate file name or file not found\n"),
+       .status = 1,
+       .present = {"a.c"}},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("ren a.c A.C"),
+       .present = {"A.C"},
+       .absent = {"a.c"}},
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tools);
 }
 
 TEST(Doscmd, DirListings) {
@@ -447,35 +650,55 @@ TEST(Doscmd, DirListings) {
                                   {"sub/d.c", ""},
                                   {"sub/e.c", ""}};
   row rows[] = {
-      {"dir *.c", files,
-       "\n Directory of {dir}\n\na        c               4 " + t +
-           "\nb        c               5 " + t +
-           "\n        2 file(s)              9 bytes\n N bytes free\n"},
-      {"dir /b", files, "a.c\nb.c\nintr\nreadme\nret\nshow\nsub\n"},
-      {"dir /b sub", files, "x\n"},
+      {.files = files,
+       .prog = "doscmd",
+       .args = words("dir *.c"),
+       .out = crlf("\n Directory of {dir}\n\na        c               4 " + t +
+                   "\nb        c               5 " + t +
+                   "\n        2 file(s)              9 bytes\n N bytes free\n")},
+      {.files = files,
+       .prog = "doscmd",
+       .args = words("dir /b"),
+       .out = crlf("a.c\nb.c\nintr\nreadme\nret\nshow\nsub\n")},
+      {.files = files, .prog = "doscmd", .args = words("dir /b sub"), .out = crlf("x\n")},
       // A switch given again changes nothing, however often.
-      {"dir /b /B /b /b /b /b /b /b /b /b /b", files, "a.c\nb.c\nintr\nreadme\nret\nshow\nsub\n"},
+      {.files = files,
+       .prog = "doscmd",
+       .args = words("dir /b /B /b /b /b /b /b /b /b /b /b"),
+       .out = crlf("a.c\nb.c\nintr\nreadme\nret\nshow\nsub\n")},
       // A name without an extension stands for every extension.
-      {"dir /b README", files, "readme\n"},
-      {"dir /w *.c", files,
-       "\n Directory of {dir}\n\na.c             b.c             \n"
-       "        2 file(s)              9 bytes\n N bytes free\n"},
+      {.files = files, .prog = "doscmd", .args = words("dir /b README"), .out = crlf("readme\n")},
+      {.files = files,
+       .prog = "doscmd",
+       .args = words("dir /w *.c"),
+       .out = crlf("\n Directory of {dir}\n\na.c             b.c             \n"
+                   "        2 file(s)              9 bytes\n N bytes free\n")},
       // A name that fills its cell takes two, so a blank always parts the names.
-      {"dir /w sub", wide,
-       "\n Directory of {dir}\\sub\n\nabcdefghijklmn.c" + std::string(16, ' ') +
-           "b.c             c.c             d.c             \n"
-           "e.c             \n        5 file(s)              0 bytes\n N bytes free\n"},
-      {"dir *.zzz", files, "\n Directory of {dir}\n\nFile not found\n", 1},
-      {"dir /x", files, "Invalid switch - /x\n", 1},
+      {.files = wide,
+       .prog = "doscmd",
+       .args = words("dir /w sub"),
+       .out = crlf("\n Directory of {dir}\\sub\n\nabcdefghijklmn.c" + std::string(16, ' ') +
+                   "b.c             c.c             d.c             \n"
+                   "e.c             \n        5 file(s)              0 bytes\n N bytes free\n")},
+      {.files = files,
+       .prog = "doscmd",
+       .args = words("dir *.zzz"),
+       .out = crlf("\n Directory of {dir}\n\nFile not found\n"),
+       .status = 1},
+      {.files = files,
+       .prog = "doscmd",
+       .args = words("dir /x"),
+       .out = crlf("Invalid switch - /x\n"),
+       .status = 1},
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tools);
 }
 
 // A batch file as a table row: the file run.bat and the command line that runs it.
 row batch(const std::string& text, const std::string& line, const std::string& out, int status = 0,
           std::vector<file> more = {}) {
   more.push_back({"run.bat", text});
-  return {line, more, out, status};
+  return {.files = more, .prog = "doscmd", .args = words(line), .out = crlf(out), .status = status};
 }
 
 TEST(Doscmd, BatchFiles) {
@@ -538,9 +761,9 @@ TEST(Doscmd, BatchFiles) {
       batch("@echo off\npath ;\npath\n", "run", "No Path\n"),
   };
   for (row r : rows) {
-    if (r.line == "run" && r.out.find("Press") == 0) r.input = "\n";
+    if (r.args == words("run") && r.out.find("Press") == 0) r.input = "\n";
     r.env = {"PROMPT=$g"};
-    check(r);
+    check(r, tools);
   }
 }
 
@@ -564,10 +787,10 @@ TEST(Doscmd, ErrorlevelOfPrograms) {
             "File not found - nofile\nfailed\n"),
       // A program ended by Ctrl-C ends the interpreter the same way.
       batch("@echo off\nintr\necho never\n", "run", "", 128 + 2),
-      {"ret 5", {}, "", 5},
-      {"ret.exe 0", {}, ""},
+      {.prog = "doscmd", .args = words("ret 5"), .status = 5},
+      {.prog = "doscmd", .args = words("ret.exe 0")},
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tools);
 }
 
 TEST(Doscmd, RedirectionInABatchFile) {
@@ -584,59 +807,442 @@ TEST(Doscmd, RedirectionInABatchFile) {
   EXPECT_FALSE(box.exists("nul"));
 }
 
+// The command line runs what a batch line runs, and more: exit, rd, pipes, redirection in every
+// place. Every pipe row keeps its temporary files in tmp, which must be empty afterwards.
+TEST(Doscmd, TheCommandLine) {
+  const std::string notrd = "Invalid path, not directory, or directory not empty\n";
+  const std::vector<file> in = {{"in.txt", "line one\r\nline two\r\n", T0}, upper};
+  const std::vector<file> runbat = {{"run.bat", "@echo off\necho from batch %1\n"}, upper};
+  row rows[] = {
+      {.prog = "doscmd", .args = words("exit")},
+      {.prog = "doscmd", .args = words("exit 3"), .status = 3},
+      {.prog = "doscmd", .args = words("exit 259"), .status = 3},
+      {.prog = "doscmd", .args = words("exit 3x"), .out = crlf("Syntax error\n"), .status = 1},
+      // exit ends every batch file and loop, the callers' too.
+      {.files = {{"run.bat", "@echo off\necho one\ncall inner\necho never\n"},
+                 {"inner.bat", "@exit 7\n"}},
+       .prog = "doscmd",
+       .args = words("run"),
+       .out = crlf("one\n"),
+       .status = 7},
+      {.prog = "doscmd", .args = words("for %a in (5 6) do @exit %a"), .status = 5},
+      {.setup = "mkdir e", .prog = "doscmd", .args = words("rd e"), .absent = {"e"}},
+      {.setup = "mkdir e", .prog = "doscmd", .args = words("rmdir E"), .absent = {"e"}},
+      {.files = {{"sub/x", ""}},
+       .prog = "doscmd",
+       .args = words("rd sub"),
+       .out = crlf(notrd),
+       .status = 1,
+       .present = {"sub/x"}},
+      {.prog = "doscmd", .args = words("rd nosuch"), .out = crlf(notrd), .status = 1},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("rd a.c"),
+       .out = crlf(notrd),
+       .status = 1,
+       .present = {"a.c"}},
+      {.prog = "doscmd", .args = words("rd ."), .out = crlf(notrd), .status = 1},
+      {.prog = "doscmd", .args = words("rd nul"), .out = crlf(notrd), .status = 1},
+      {.prog = "doscmd",
+       .args = words("rd"),
+       .out = crlf("Required parameter missing\n"),
+       .status = 1},
+      // echo. writes what follows the dot; a blank before a redirection stays part of the text.
+      {.prog = "doscmd", .args = words("echo.>x.txt"), .after = {{"x.txt", "\r\n"}}},
+      {.prog = "doscmd", .args = words("echo. a > x.txt"), .after = {{"x.txt", " a \r\n"}}},
+      {.prog = "doscmd", .args = words("echo hi>out.txt"), .after = {{"out.txt", "hi\r\n"}}},
+      {.prog = "doscmd", .args = words("echo hi > out.txt"), .after = {{"out.txt", "hi \r\n"}}},
+      {.prog = "doscmd", .args = words(">out.txt echo hi"), .after = {{"out.txt", "hi\r\n"}}},
+      {.prog = "doscmd", .args = words("echo a >out.txt b"), .after = {{"out.txt", "a  b\r\n"}}},
+      {.files = {{"out.txt", "zero\r\n"}},
+       .prog = "doscmd",
+       .args = words("echo one>>out.txt"),
+       .after = {{"out.txt", "zero\r\none\r\n"}}},
+      {.prog = "doscmd", .args = words("echo one >> out.txt"), .after = {{"out.txt", "one \r\n"}}},
+      {.files = in,
+       .prog = "doscmd",
+       .args = words("type con <in.txt"),
+       .out = crlf("line one\nline two\n")},
+      {.files = in,
+       .prog = "doscmd",
+       .args = words("type con<in.txt>out.txt"),
+       .after = {{"out.txt", "line one\r\nline two\r\n"}}},
+      {.prog = "doscmd",
+       .args = words("echo \"a>b\" \"c<d\""),
+       .out = crlf("\"a>b\" \"c<d\"\n"),
+       .absent = {"b", "\"", "d"}},
+      {.prog = "doscmd", .args = words("echo x >"), .out = crlf("Syntax error\n"), .status = 1},
+      {.prog = "doscmd",
+       .args = words("echo x > nodir\\out.txt"),
+       .out = crlf("File creation error\n"),
+       .status = 1},
+      {.prog = "doscmd",
+       .args = words("type con < nofile"),
+       .out = crlf("File not found\n"),
+       .status = 1},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("if exist a.c echo yes > out.txt"),
+       .after = {{"out.txt", "yes \r\n"}}},
+      // Pipes: each stage reads what the one before wrote; the status is the last stage's.
+      {.files = {upper},
+       .prog = "doscmd",
+       .args = words("echo hello | type con"),
+       .out = crlf("hello \n")},
+      {.files = {upper},
+       .prog = "doscmd",
+       .args = words("echo hello|upper"),
+       .out = crlf("HELLO\n")},
+      {.files = {upper},
+       .prog = "doscmd",
+       .args = words("echo abc | upper | type con"),
+       .out = crlf("ABC \n")},
+      {.files = in,
+       .prog = "doscmd",
+       .args = words("type con <in.txt | upper >out.txt"),
+       .after = {{"out.txt", "LINE ONE\r\nLINE TWO\r\n"}}},
+      {.files = {two[0], two[1], upper},
+       .prog = "doscmd",
+       .args = words("dir /b *.c | upper"),
+       .out = crlf("A.C\nB.C\n")},
+      {.files = runbat,
+       .prog = "doscmd",
+       .args = words("run x | upper"),
+       .out = crlf("FROM BATCH X\n")},
+      // A stage that changes the directory does not lose the pipe's temporary file.
+      {.files = {{"sub/x", ""}}, .prog = "doscmd", .args = words("cd sub | type con")},
+      {.prog = "doscmd", .args = words("ret 3 | ret 0")},
+      {.prog = "doscmd", .args = words("echo x | ret 4"), .status = 4},
+      {.files = {upper},
+       .prog = "doscmd",
+       .args = words("type con < nofile | upper"),
+       .out = crlf("FILE NOT FOUND\n")},
+      {.prog = "doscmd", .args = words("echo x | exit 2"), .status = 2},
+      {.prog = "doscmd", .args = words("echo \"a|b\""), .out = crlf("\"a|b\"\n")},
+      {.prog = "doscmd", .args = words("rem a | nosuch")},
+      {.prog = "doscmd", .args = words("echo x |"), .out = crlf("Syntax error\n"), .status = 1},
+      {.prog = "doscmd", .args = words("| echo x"), .out = crlf("Syntax error\n"), .status = 1},
+      {.prog = "doscmd",
+       .args = words("echo a || echo b"),
+       .out = crlf("Syntax error\n"),
+       .status = 1},
+      // if in all three forms; one that does not hold runs nothing and leaves the status.
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("if exist a.c echo yes"),
+       .out = crlf("yes\n")},
+      {.files = two, .prog = "doscmd", .args = words("if not exist a.c echo yes")},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("if not exist z.c echo none"),
+       .out = crlf("none\n")},
+      {.prog = "doscmd", .args = words("if a==a echo same"), .out = crlf("same\n")},
+      {.prog = "doscmd", .args = words("if a==b echo same")},
+      {.prog = "doscmd", .args = words("if not a==b echo differ"), .out = crlf("differ\n")},
+      {.prog = "doscmd", .args = words("if \"a b\"==\"a b\" echo quoted"), .out = crlf("quoted\n")},
+      {.prog = "doscmd", .args = words("if errorlevel 0 echo zero"), .out = crlf("zero\n")},
+      {.prog = "doscmd", .args = words("if errorlevel 1 echo one")},
+      {.prog = "doscmd", .args = words("if exist"), .out = crlf("Syntax error\n"), .status = 1},
+      {.prog = "doscmd", .args = words("if a==a"), .out = crlf("Syntax error\n"), .status = 1},
+      {.prog = "doscmd",
+       .args = words("if errorlevel x echo x"),
+       .out = crlf("Syntax error\n"),
+       .status = 1},
+      // On the command line a for variable has one percent sign, as at the DOS prompt.
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("for %a in (a.c b.c) do @type %a"),
+       .out = crlf("aa\nbbb\n")},
+      {.prog = "doscmd",
+       .args = words("for %%a in (x) do echo %%a"),
+       .out = crlf("Syntax error\n"),
+       .status = 1},
+      {.prog = "doscmd",
+       .args = words("for %a in x do echo %a"),
+       .out = crlf("Syntax error\n"),
+       .status = 1},
+      {.files = runbat,
+       .prog = "doscmd",
+       .args = words("call run one"),
+       .out = crlf("from batch one\n")},
+      {.prog = "doscmd",
+       .args = words("call nosuch"),
+       .out = crlf("Bad command or file name\n"),
+       .status = 1},
+  };
+  for (row r : rows) {
+    std::string line;
+    for (const std::string& a : r.args) line += a + " ";
+    if (line.find('|') != std::string::npos && line.find('"') == std::string::npos) {
+      r.setup = "mkdir tmp";
+      r.env = {"TMPDIR=tmp"};
+      r.empty = {"tmp"};
+    }
+    check(r, tools);
+  }
+  // Without a place for its temporary files a pipe runs nothing.
+  check({.files = {upper},
+         .prog = "doscmd",
+         .args = words("echo x | upper"),
+         .env = {"TMPDIR=nosuch"},
+         .out = crlf("Intermediate file error during pipe\n"),
+         .status = 1});
+}
+
+TEST(Doscmd, Help) {
+  sandbox box;
+  result got = box.runprog(program("doscmd"), {"/?"});
+  EXPECT_EQ(got.out, crlf("Starts the doscmd command interpreter.\n\nDOSCMD [/C command]\n\n"
+                          "  /C command  Runs the command, then ends with its status.\n\n"
+                          "Without /C, commands are read from standard input. A built-in command "
+                          "followed by /?\nshows its own help.\n"));
+  EXPECT_EQ(got.status, 0);
+  row rows[] = {
+      {.prog = "doscmd",
+       .args = words("rd /?"),
+       .out = crlf("Removes an empty directory.\n\nRD path\nRMDIR path\n")},
+      {.prog = "doscmd",
+       .args = words("cd/?"),
+       .out = crlf(
+           "Shows the name of the current directory, or changes it.\n\nCD [path]\nCHDIR [path]\n")},
+      {.prog = "doscmd",
+       .args = words("exit /?"),
+       .out = crlf("Ends the command interpreter.\n\nEXIT [n]\n\n"
+                   "  n  The exit status, taken modulo 256 (0 when none).\n")},
+      {.prog = "doscmd",
+       .args = words("if /? "),
+       .out = crlf("Runs a command when a condition holds.\n\nIF [NOT] ERRORLEVEL n command\n"
+                   "IF [NOT] EXIST name command\nIF [NOT] string1==string2 command\n")},
+      {.files = two,
+       .prog = "doscmd",
+       .args = words("del /? > out.txt"),
+       .present = {"a.c"},
+       .after = {{"out.txt", crlf("Deletes files.\n\nDEL [path]name [/P]\nERASE [path]name [/P]\n\n"
+                                  "  /P  Asks before each file is deleted.\n")}}},
+      // Only the first word asks for help.
+      {.prog = "doscmd", .args = words("echo hi /?"), .out = crlf("hi /?\n")},
+  };
+  for (const row& r : rows) check(r, tools);
+  // Every built-in has a help of its own, with its name in capitals starting a usage line.
+  for (std::string name :
+       {"break", "call",  "cd",     "chdir", "cls",    "copy", "ctty",   "date",  "del",
+        "dir",   "echo",  "erase",  "exit",  "for",    "goto", "if",     "md",    "mkdir",
+        "path",  "pause", "prompt", "rd",    "rem",    "ren",  "rename", "rmdir", "set",
+        "shift", "time",  "type",   "ver",   "verify", "vol"}) {
+    result h = box.runprog(program("doscmd"), {"/c", name, "/?"});
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    size_t at = h.out.find("\r\n" + upper);
+    EXPECT_TRUE(at != std::string::npos && std::strchr(" \r", h.out[at + 2 + upper.size()]))
+        << name << ": " << h.out;
+    EXPECT_EQ(h.status, 0) << name;
+  }
+}
+
+// Faults that were mended: a device's name is never deleted; a rename onto any existing entry is
+// refused; a batch line too long for the line buffer is refused, not cut.
+TEST(Doscmd, NamesAndLinesRefused) {
+  const std::string dup = "Duplicate file name or file not found\n";
+  const std::vector<file> devs = {{"aux.c", "keep"}, {"prn.txt", "keep"}, {"com1.txt", "keep"},
+                                  {"nul", "keep"},   {"sub/con", "keep"}, {"a.c", "a"}};
+  row rows[] = {
+      {.files = devs,
+       .prog = "doscmd",
+       .args = words("del aux.c"),
+       .out = crlf("Access denied\n"),
+       .status = 1,
+       .present = {"aux.c"}},
+      {.files = devs,
+       .prog = "doscmd",
+       .args = words("del nul"),
+       .out = crlf("Access denied\n"),
+       .status = 1,
+       .present = {"nul"}},
+      {.files = devs,
+       .prog = "doscmd",
+       .args = words("del sub\\con"),
+       .out = crlf("Access denied\n"),
+       .status = 1,
+       .present = {"sub/con"}},
+      {.files = devs,
+       .prog = "doscmd",
+       .args = words("del PRN.TXT"),
+       .out = crlf("Access denied\n"),
+       .status = 1,
+       .present = {"prn.txt"}},
+      {.files = devs,
+       .prog = "doscmd",
+       .args = words("del com1.*"),
+       .out = crlf("Access denied\n"),
+       .status = 1,
+       .present = {"com1.txt"}},
+      // A pattern takes the files, never a device's name among them.
+      {.files = devs,
+       .prog = "doscmd",
+       .args = words("del *.c"),
+       .out = crlf("Access denied\n"),
+       .status = 1,
+       .present = {"aux.c"},
+       .absent = {"a.c"}},
+      {.files = two,
+       .setup = "ln -s nowhere b.txt",
+       .prog = "doscmd",
+       .args = words("ren a.c b.txt"),
+       .out = crlf(dup),
+       .status = 1,
+       .after = {{"a.c", "aa\r\n"}}},
+      {.files = two,
+       .setup = "ln -s nowhere b.txt",
+       .prog = "doscmd",
+       .args = words("ren a.c B.TXT"),
+       .out = crlf(dup),
+       .status = 1,
+       .absent = {"B.TXT"},
+       .after = {{"a.c", "aa\r\n"}}},
+      {.files = two,
+       .setup = "ln a.c h.c",
+       .prog = "doscmd",
+       .args = words("ren a.c h.c"),
+       .out = crlf(dup),
+       .status = 1,
+       .after = {{"a.c", "aa\r\n"}, {"h.c", "aa\r\n"}}},
+      {.files = two,
+       .setup = "ln a.c h.c",
+       .prog = "doscmd",
+       .args = words("ren a.c H.C"),
+       .out = crlf(dup),
+       .status = 1,
+       .absent = {"H.C"},
+       .after = {{"a.c", "aa\r\n"}, {"h.c", "aa\r\n"}}},
+      {.files = two,
+       .setup = "ln -s a.c l.c",
+       .prog = "doscmd",
+       .args = words("ren a.c l.c"),
+       .out = crlf(dup),
+       .status = 1,
+       .after = {{"a.c", "aa\r\n"}, {"l.c", "aa\r\n"}}},
+      // A line up to 16,400 characters runs, as read and as expanded; a longer one ends the run
+      // with nothing of it done.
+      batch("@echo " + std::string(16394, 'x') + "\n", "run", std::string(16394, 'x') + "\n"),
+      batch("@echo " + std::string(16395, 'x') + "\necho after\n", "run", "Line too long\n", 1),
+      batch("@echo off\necho %1%1 > out.txt\necho after\n", "run " + std::string(8190, 'x'),
+            "after\n"),
+      batch("@echo off\necho %1%1 > out.txt\necho after\n", "run " + std::string(8198, 'x'),
+            "Line too long\n", 1),
+      batch("@echo off\ncall inner\necho after\n", "run", "Line too long\n", 1,
+            {{"inner.bat",
+              "@echo off\nfor %%a in (" + std::string(8200, 'x') + ") do echo %%a%%a\n"}}),
+      // Calls nest 64 deep.
+      batch("@call run\n", "run", "Insufficient memory\n", 1),
+  };
+  for (const row& r : rows) check(r, tools);
+  row fits = batch("@echo off\necho %1%1 > out.txt\n", "run " + std::string(8190, 'x'), "");
+  fits.after = {{"out.txt", std::string(16380, 'x') + " \r\n"}};
+  check(fits);
+  row cut = batch("@echo off\necho %1%1 > out.txt\n", "run " + std::string(8198, 'x'),
+                  "Line too long\n", 1);
+  cut.absent = {"out.txt"};
+  check(cut);
+}
+
+// A redirected write that the disk refuses fails the command, and leaves no cut file: a file it
+// created or emptied goes, one it added to is cut back. The disk is a 64 KiB file system of its
+// own, mounted where the host allows it.
+TEST(Doscmd, RedirectionOntoAFullDisk) {
+  sandbox box({{"big", std::string(200000, 'b')},
+               {"small", "s\r\n"},
+               {"run.bat", "@echo off\ncd sub\ntype ..\\big\n"},
+               {"sub/full/keep", "not this one"}});
+  struct {
+    std::string line;
+    bool filled;  // the disk is full before the command starts
+    std::string out;
+    int status;
+    std::string left;       // the names on the disk afterwards
+    std::string keep = "";  // what full\keep holds afterwards
+  } rows[] = {
+      {"type big > full\\out", false, "Insufficient disk space\r\n", 1, "keep\n", "old\r\n"},
+      {"echo x > full\\out", true, "Insufficient disk space\r\n", 1, "fill\nkeep\n", "old\r\n"},
+      {"dir > full\\out", true, "Insufficient disk space\r\n", 1, "fill\nkeep\n", "old\r\n"},
+      {"type big > full\\keep", false, "Insufficient disk space\r\n", 1, "", ""},
+      {"type big >> full\\keep", false, "Insufficient disk space\r\n", 1, "keep\n", "old\r\n"},
+      {"type big >> full\\keep", true, "Insufficient disk space\r\n", 1, "fill\nkeep\n", "old\r\n"},
+      // What fits is written as before.
+      {"type small >> full\\keep", false, "", 0, "keep\n", "old\r\ns\r\n"},
+      // The file goes by the name it had when it was opened, after a cd too.
+      {"run > full\\keep", false, "Insufficient disk space\r\n", 1, "", ""},
+      // A pipe whose temporary file the disk refuses ends there.
+      {"type big | type con", false, "Insufficient disk space\r\n", 1, "keep\n", "old\r\n"},
+  };
+  std::string script = "mount -t tmpfs -o size=64k none full || exit 99\n";
+  int i = 0;
+  for (const auto& r : rows) {
+    std::string n = std::to_string(i++);
+    script += "printf 'old\\r\\n' > full/keep\n";
+    if (r.filled) script += "cat /dev/zero > full/fill 2>/dev/null\n";
+    script += "TMPDIR=full '" + program("doscmd") + "' /c '" + r.line + "' > out" + n +
+              "; echo $? > status" + n + "; ls -A full > left" + n + "; cat full/keep > keep" + n +
+              " 2>/dev/null; rm -f full/*\n";
+  }
+  script += "umount full\n";
+  box.write("script", script);
+  // In a mount namespace of its own where the host allows one (the file system goes with it),
+  // else mounted here, as root may.
+  box.shell(
+      "mkdir full && { unshare -rm sh script 2>/dev/null || sh script 2>/dev/null; }; "
+      "echo $? > unshared");
+  if (box.read("unshared") != "0\n")
+    GTEST_SKIP() << "no file system of our own can be mounted here";
+  i = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.line);
+    std::string n = std::to_string(i++);
+    EXPECT_EQ(box.read("out" + n), r.out);
+    EXPECT_EQ(box.read("status" + n), std::to_string(r.status) + "\n");
+    EXPECT_EQ(box.read("left" + n), r.left);
+    EXPECT_EQ(box.read("keep" + n), r.keep);
+  }
+  EXPECT_EQ(box.read("sub/full/keep"), "not this one");
+}
+
 // The make hands its built-ins and batch files to the interpreter beside it, with nothing set
 // up in the environment.
 TEST(Doscmd, ThroughTheMake) {
-  struct mrow {
-    std::string makefile;
-    std::string out;  // after the memory line
-    int status;
-    std::vector<std::string> present;
-    std::vector<std::string> absent;
-    std::vector<std::string> env = {};
-  };
   const std::string build = "@echo off\necho batch %1\nif exist lib\\a.obj echo copied\n";
-  mrow rows[] = {
-      {"all: a.obj b.obj\n\techo building\n\tmd lib\n\tcopy *.obj lib\n\tdel *.obj\n"
-       "\tbuild lib\n",
-       "\techo building\r\nbuilding\r\n\tmd lib\r\n\tcopy *.obj lib\r\na.obj\r\nb.obj\r\n"
-       "        2 file(s) copied\r\n\tdel *.obj\r\n\tbuild lib\r\nbatch lib\r\ncopied\r\n",
-       0,
-       {"lib/a.obj", "lib/b.obj"},
-       {"a.obj", "b.obj"}},
+  row rows[] = {
+      {.makefile = "all: a.obj b.obj\n\techo building\n\tmd lib\n\tcopy *.obj lib\n\tdel *.obj\n"
+                   "\tbuild lib\n",
+       .out = memline() +
+              "\techo building\r\nbuilding\r\n\tmd lib\r\n\tcopy *.obj lib\r\na.obj\r\nb.obj\r\n"
+              "        2 file(s) copied\r\n\tdel *.obj\r\n\tbuild lib\r\nbatch lib\r\ncopied\r\n",
+       .present = {"lib/a.obj", "lib/b.obj"},
+       .absent = {"a.obj", "b.obj"}},
       // An empty word of the command reaches the batch file as "".
-      {"x:\n\tbuild \"\" two\n", "\tbuild \"\" two\r\nbatch \"\"\r\n", 0, {}, {}},
+      {.makefile = "x:\n\tbuild \"\" two\n",
+       .out = memline() + "\tbuild \"\" two\r\nbatch \"\"\r\n"},
       // A failing built-in stops the make.
-      {"x.obj: a.obj\n\tdel nofile\n\techo never\n",
-       "\tdel nofile\r\nFile not found\r\n\r\n** error 1 ** deleting x.obj\r\n",
-       1,
-       {"a.obj"},
-       {}},
+      {.makefile = "x.obj: a.obj\n\tdel nofile\n\techo never\n",
+       .out = memline() + "\tdel nofile\r\nFile not found\r\n\r\n** error 1 ** deleting x.obj\r\n",
+       .status = 1,
+       .present = {"a.obj"}},
       // A Ctrl-C in a batch file's program ends the make at once.
-      {"x.obj: a.obj\n\tstop\n\techo never\n", "\tstop\r\n", 1, {"a.obj"}, {}},
+      {.makefile = "x.obj: a.obj\n\tstop\n\techo never\n",
+       .out = memline() + "\tstop\r\n",
+       .status = 1,
+       .present = {"a.obj"}},
       // The table of built-ins is case-sensitive: ECHO is looked for as a program.
-      {"x:\n\tECHO hello\n",
-       "\tECHO hello\r\nFatal: Unable to execute command: ECHO\r\n",
-       1,
-       {},
-       {},
-       {"PATH=none"}},
+      {.makefile = "x:\n\tECHO hello\n",
+       .env = {"PATH=none"},
+       .out = memline() + "\tECHO hello\r\nFatal: Unable to execute command: ECHO\r\n",
+       .status = 1},
   };
-  for (const mrow& r : rows) {
-    SCOPED_TRACE(r.makefile);
-    sandbox box(tools);
-    for (const file& f : std::vector<file>{{"makefile", r.makefile},
-                                           {"a.obj", "A", T0},
-                                           {"b.obj", "B", T0},
-                                           {"build.bat", build},
-                                           {"stop.bat", "@echo off\nintr\necho never\n"}})
-      box.write(f);
-    result got = box.run({}, r.env);
-    EXPECT_EQ(got.out, SIGNON + memline() + r.out);
-    EXPECT_EQ(got.status, r.status);
-    for (const std::string& name : r.present) EXPECT_TRUE(box.exists(name)) << name;
-    for (const std::string& name : r.absent) EXPECT_FALSE(box.exists(name)) << name;
-  }
+  std::vector<file> files = tools;
+  for (const file& f : std::vector<file>{{"a.obj", "A", T0},
+                                         {"b.obj", "B", T0},
+                                         {"build.bat", build},
+                                         {"stop.bat", "@echo off\nintr\necho never\n"}})
+    files.push_back(f);
+  for (const row& r : rows) check(r, files);
 }
 
 }  // namespace

@@ -21,139 +21,120 @@ const std::string USAGE = crlf(
     "    -s                 silent, does not print commands before doing them\n"
     "    -? or -h           prints this message\n");
 
-struct row {
-  std::vector<std::string> args;
-  std::string out;  // after the sign-on line, with bare line feeds
-  int status;
-};
+const std::string NEVER = "all:\n\techo never\n";
 
 TEST(Usage, HelpAndBadOptions) {
   row rows[] = {
-      {{"-h"}, "", 0},
-      {{"-?"}, "", 0},
-      {{"-hx"}, "", 0},
-      {{"-d"}, "Incorrect command line argument: -d\n\n", 0},
-      {{"-F"}, "Incorrect command line argument: -F\n\n", 0},
-      {{"-"}, "Incorrect command line argument: -\n\n", 0},
-      {{"--"}, "Incorrect command line argument: --\n\n", 0},
-      {{"-x", "-N", "-?"},
-       "Incorrect command line argument: -x\n\nIncorrect command line argument: -N\n\n",
-       0},
+      {.makefile = NEVER, .args = {"-h"}, .out = USAGE},
+      {.makefile = NEVER, .args = {"-?"}, .out = USAGE},
+      {.makefile = NEVER, .args = {"-hx"}, .out = USAGE},
+      {.makefile = NEVER,
+       .args = {"-d"},
+       .out = crlf("Incorrect command line argument: -d\n\n") + USAGE},
+      {.makefile = NEVER,
+       .args = {"-F"},
+       .out = crlf("Incorrect command line argument: -F\n\n") + USAGE},
+      {.makefile = NEVER,
+       .args = {"-"},
+       .out = crlf("Incorrect command line argument: -\n\n") + USAGE},
+      {.makefile = NEVER,
+       .args = {"--"},
+       .out = crlf("Incorrect command line argument: --\n\n") + USAGE},
+      {.makefile = NEVER,
+       .args = {"-x", "-N", "-?"},
+       .out =
+           crlf("Incorrect command line argument: -x\n\nIncorrect command line argument: -N\n\n") +
+           USAGE},
   };
-  for (const row& r : rows) {
-    sandbox box({{"makefile", "all:\n\techo never\n"}});
-    result got = box.run(r.args);
-    EXPECT_EQ(got.out, SIGNON + crlf(r.out) + USAGE) << r.args[0];
-    EXPECT_EQ(got.status, r.status);
-  }
+  for (const row& r : rows) check(r);
 }
 
 TEST(Makefile, OpeningAndFallback) {
   const std::string unable = "Fatal: Unable to open makefile\n";
-  struct {
-    std::vector<file> files;
-    std::vector<std::string> args;
-    std::string out;
-    int status;
-  } rows[] = {
-      {{}, {}, unable, 1},
-      {{{"makefile.mak", "X = 1\n"}},
-       {"-="},
-       "process(makefile.mak)\ninterprule: X = 1\ndefine(X, 1)\n",
-       0},
-      {{{"proj.mak", "X = 1\n"}},
-       {"-=", "-fproj"},
-       "process(proj.mak)\ninterprule: X = 1\ndefine(X, 1)\n",
-       0},
-      {{{"proj", "X = 2\n"}, {"proj.mak", "X = 1\n"}},
-       {"-=", "-fproj"},
-       "process(proj)\ninterprule: X = 2\ndefine(X, 2)\n",
-       0},
+  row rows[] = {
+      {.out = crlf(unable), .status = 1},
+      {.files = {{"makefile.mak", "X = 1\n"}},
+       .args = {"-="},
+       .out = crlf("process(makefile.mak)\ninterprule: X = 1\ndefine(X, 1)\n") + memline()},
+      {.files = {{"proj.mak", "X = 1\n"}},
+       .args = {"-=", "-fproj"},
+       .out = crlf("process(proj.mak)\ninterprule: X = 1\ndefine(X, 1)\n") + memline()},
+      {.files = {{"proj", "X = 2\n"}, {"proj.mak", "X = 1\n"}},
+       .args = {"-=", "-fproj"},
+       .out = crlf("process(proj)\ninterprule: X = 2\ndefine(X, 2)\n") + memline()},
       // A directory of the name is no makefile: the ".mak" name is tried.
-      {{{"proj/x", ""}, {"proj.mak", "X = 1\n"}},
-       {"-=", "-fproj"},
-       "process(proj.mak)\ninterprule: X = 1\ndefine(X, 1)\n",
-       0},
-      {{{"proj", "X = 1\n"}}, {"-fproj.mak"}, unable, 1},
-      {{{"proj.mak.mak", "X = 1\n"}},
-       {"-=", "-fproj.mak"},
-       "process(proj.mak.mak)\ninterprule: X = 1\ndefine(X, 1)\n",
-       0},
-      {{{"proj.mak", "=b\n"}},
-       {"-fproj"},
-       "Error proj.mak 2: Command syntax error\n\nAvailable memory N bytes\n\n"
-       "*** 1 errors in compile ***\n",
-       1},
-      {{{".mak", "X = 1\n"}},
-       {"-=", "-f", "t"},
-       "process(.mak)\ninterprule: X = 1\ndefine(X, 1)\n\nAvailable memory N bytes\n\n"
-       "definefile(t)\nmake(t)\nFatal: 't' does not exist - don't know how to make it\n",
-       1},
-      {{{"makefile", "X = 1\n"}}, {"-f", "makefile"}, unable, 1},
-      {{{"second", "X = 2\n"}},
-       {"-ffirst", "-fsecond", "-="},
-       "process(second)\ninterprule: X = 2\ndefine(X, 2)\n",
-       0},
-      {{{"MAKEFILE", "X = 3\n"}},
-       {"-="},
-       "process(makefile)\ninterprule: X = 3\ndefine(X, 3)\n",
-       0},
+      {.files = {{"proj/x", ""}, {"proj.mak", "X = 1\n"}},
+       .args = {"-=", "-fproj"},
+       .out = crlf("process(proj.mak)\ninterprule: X = 1\ndefine(X, 1)\n") + memline()},
+      {.files = {{"proj", "X = 1\n"}}, .args = {"-fproj.mak"}, .out = crlf(unable), .status = 1},
+      {.files = {{"proj.mak.mak", "X = 1\n"}},
+       .args = {"-=", "-fproj.mak"},
+       .out = crlf("process(proj.mak.mak)\ninterprule: X = 1\ndefine(X, 1)\n") + memline()},
+      {.files = {{"proj.mak", "=b\n"}},
+       .args = {"-fproj"},
+       .out = crlf("Error proj.mak 2: Command syntax error\n\nAvailable memory N bytes\n\n"
+                   "*** 1 errors in compile ***\n"),
+       .status = 1},
+      {.files = {{".mak", "X = 1\n"}},
+       .args = {"-=", "-f", "t"},
+       .out =
+           crlf("process(.mak)\ninterprule: X = 1\ndefine(X, 1)\n\nAvailable memory N bytes\n\n"
+                "definefile(t)\nmake(t)\nFatal: 't' does not exist - don't know how to make it\n"),
+       .status = 1},
+      {.files = {{"makefile", "X = 1\n"}},
+       .args = {"-f", "makefile"},
+       .out = crlf(unable),
+       .status = 1},
+      {.files = {{"second", "X = 2\n"}},
+       .args = {"-ffirst", "-fsecond", "-="},
+       .out = crlf("process(second)\ninterprule: X = 2\ndefine(X, 2)\n") + memline()},
+      {.files = {{"MAKEFILE", "X = 3\n"}},
+       .args = {"-="},
+       .out = crlf("process(makefile)\ninterprule: X = 3\ndefine(X, 3)\n") + memline()},
   };
-  for (auto& r : rows) {
-    sandbox box(r.files);
-    result got = box.run(r.args);
-    std::string want = SIGNON + crlf(r.out);
-    if (r.status == 0) want += memline();
-    EXPECT_EQ(got.out, want);
-    EXPECT_EQ(got.status, r.status);
-  }
+  for (const row& r : rows) check(r);
 }
 
 TEST(Options, DefinesAndTraceOrder) {
-  sandbox box({{"makefile", ""}});
-  // The environment is never traced; -= traces only what follows it.
-  result got = box.run(
-      {"-DA", "-=", "-DB", "-DA=B=C", "-DX=", "-D=v", "-D", "-UX", "-Iinc", "-Iinc/", "-Ic:"},
-      {"FROMENV=1"});
-  // A definition that replaces a macro removes the old one first.
-  EXPECT_EQ(got.out, SIGNON +
-                         crlf("define(B, 1)\n"
-                              "define(A, B=C)\n"
-                              "undefine(A)\n"
-                              "define(X, )\n"
-                              "define(, v)\n"
-                              "define(, 1)\n"
-                              "undefine()\n"
-                              "undefine(X)\n"
-                              "inclib(inc)\n"
-                              "inclib(inc/)\n"
-                              "inclib(c:)\n"
-                              "process(makefile)\n") +
-                         memline());
-  EXPECT_EQ(got.status, 0);
+  // The environment is never traced; -= traces only what follows it. A definition that
+  // replaces a macro removes the old one first.
+  check({.makefile = "",
+         .args = {"-DA", "-=", "-DB", "-DA=B=C", "-DX=", "-D=v", "-D", "-UX", "-Iinc", "-Iinc/",
+                  "-Ic:"},
+         .env = {"FROMENV=1"},
+         .out = crlf("define(B, 1)\n"
+                     "define(A, B=C)\n"
+                     "undefine(A)\n"
+                     "define(X, )\n"
+                     "define(, v)\n"
+                     "define(, 1)\n"
+                     "undefine()\n"
+                     "undefine(X)\n"
+                     "inclib(inc)\n"
+                     "inclib(inc/)\n"
+                     "inclib(c:)\n"
+                     "process(makefile)\n") +
+                memline()});
 }
 
 TEST(Options, EnvironmentThenOptionsThenMakefile) {
-  sandbox box({{"makefile",
-                "!include \"$(A)$(B)\"\nB = 3\n!include \"$(B)\"\n"
-                "!include \"[$(C)$(__MAKE__)$(X)]\"\n"}});
-  result got =
-      box.run({"-DA=2", "-DB=2", "-UC", "-U__MAKE__", "-UX", "-DX"}, {"A=1", "B=1", "C=1"});
-  EXPECT_EQ(got.out, SIGNON +
-                         crlf("Error makefile 2: Unable to open include file '22'\n"
-                              "Error makefile 4: Unable to open include file '3'\n"
-                              "Error makefile 5: Unable to open include file '[001]'\n") +
-                         memline() + crlf("*** 3 errors in compile ***\n"));
-  EXPECT_EQ(got.status, 1);
+  check({.makefile = "!include \"$(A)$(B)\"\nB = 3\n!include \"$(B)\"\n"
+                     "!include \"[$(C)$(__MAKE__)$(X)]\"\n",
+         .args = {"-DA=2", "-DB=2", "-UC", "-U__MAKE__", "-UX", "-DX"},
+         .env = {"A=1", "B=1", "C=1"},
+         .out = crlf("Error makefile 2: Unable to open include file '22'\n"
+                     "Error makefile 4: Unable to open include file '3'\n"
+                     "Error makefile 5: Unable to open include file '[001]'\n") +
+                memline() + crlf("*** 3 errors in compile ***\n"),
+         .status = 1});
 }
 
 TEST(Options, TargetNamesEndTheOptions) {
   // "a" ends the options, so -n is a target name and -= is not in force.
-  sandbox box({{"makefile", "X = 1\n"}});
-  result got = box.run({"a", "-=", "b"});
-  EXPECT_EQ(got.out,
-            SIGNON + memline() + crlf("Fatal: 'a' does not exist - don't know how to make it\n"));
-  EXPECT_EQ(got.status, 1);
+  check({.makefile = "X = 1\n",
+         .args = {"a", "-=", "b"},
+         .out = memline() + crlf("Fatal: 'a' does not exist - don't know how to make it\n"),
+         .status = 1});
 }
 
 TEST(Builtins, CurrentDirectoryFirstThenProgramDirectory) {
@@ -182,11 +163,10 @@ TEST(Builtins, CurrentDirectoryFirstThenProgramDirectory) {
 }
 
 TEST(Errors, CountLineEndsTheRun) {
-  sandbox box({{"makefile", "=b\nall:\n\techo x\n"}});
-  result got = box.run({});
-  EXPECT_EQ(got.out, SIGNON + crlf("Error makefile 2: Command syntax error\n") + memline() +
-                         crlf("*** 1 errors in compile ***\n"));
-  EXPECT_EQ(got.status, 1);
+  check({.makefile = "=b\nall:\n\techo x\n",
+         .out = crlf("Error makefile 2: Command syntax error\n") + memline() +
+                crlf("*** 1 errors in compile ***\n"),
+         .status = 1});
 }
 
 TEST(Memory, RefusedAllocationEndsTheRun) {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -74,11 +76,41 @@ sandbox::sandbox(const std::vector<file>& files) : sandbox() {
   for (const file& f : files) write(f);
 }
 
+// Whether a name has the form of an inline file, dmNNNNNN.tmp in any case.
+static bool tempname(const std::string& n) {
+  if (n.size() != 12 || (n[0] | 0x20) != 'd' || (n[1] | 0x20) != 'm') return false;
+  for (size_t i = 2; i < 8; ++i)
+    if (n[i] < '0' || n[i] > '9') return false;
+  return (n[8] == '.' && (n[9] | 0x20) == 't' && (n[10] | 0x20) == 'm' && (n[11] | 0x20) == 'p');
+}
+
+// The inline files under path that are not fixtures, with their paths from the directory.
+static void lefttemps(const std::string& path, const std::string& rel,
+                      const std::vector<std::string>& fixtures, std::vector<std::string>* out) {
+  DIR* d = opendir(path.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    std::string sub = rel.empty() ? n : rel + "/" + n;
+    struct stat st;
+    if (lstat((path + "/" + n).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      lefttemps(path + "/" + n, sub, fixtures, out);
+    else if (tempname(n) && std::find(fixtures.begin(), fixtures.end(), sub) == fixtures.end())
+      out->push_back(sub);
+  }
+  closedir(d);
+}
+
 sandbox::~sandbox() {
+  std::vector<std::string> left;
+  lefttemps(dir_, "", fixtures_, &left);
+  for (const std::string& n : left) ADD_FAILURE() << "inline file left behind: " << n;
   removetree(dir_);
 }
 
 void sandbox::write(const file& f) {
+  fixtures_.push_back(f.name);
   std::string path = dir_ + "/" + f.name;
   // Create the parent directories the name asks for.
   for (size_t i = dir_.size() + 1; (i = path.find('/', i)) != std::string::npos; ++i)
@@ -187,6 +219,55 @@ std::string sandbox::shell(const std::string& command) const {
     pclose(p);
   }
   return text;
+}
+
+std::string dosdir(const sandbox& box) {
+  char buf[PATH_MAX];
+  std::string dir = realpath(box.dir().c_str(), buf) ? buf : box.dir();
+  for (char& c : dir)
+    if (c == '/') c = '\\';
+  return dir;
+}
+
+std::string maskfree(const std::string& out) {
+  static const std::regex free(" +[0-9,]+ bytes free");
+  return std::regex_replace(out, free, " N bytes free");
+}
+
+static std::string replaced(std::string s, const std::string& from, const std::string& to) {
+  for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
+    s.replace(at, from.size(), to);
+  return s;
+}
+
+void check(const row& r, const std::vector<file>& base) {
+  std::string name = r.what;
+  if (name.empty()) name = r.makefile.value_or("");
+  for (const std::string& a : r.args) name += (name.empty() ? "" : " ") + a;
+  SCOPED_TRACE(name);
+  sandbox box(base);
+  if (r.makefile) box.write("makefile", *r.makefile);
+  for (const file& f : r.files) box.write(f);
+  if (!r.setup.empty()) box.shell(r.setup);
+  std::vector<std::string> env = r.env;
+  for (std::string& e : env) e = replaced(e, "{doscmd}", program("doscmd"));
+  result got = box.runprog(program(r.prog), r.args, env, r.input);
+  std::string want = replaced(r.out, "{dir}", dosdir(box));
+  if (r.prog == "dosmake") want = SIGNON + want;
+  EXPECT_EQ(maskfree(got.out), want);
+  EXPECT_EQ(got.status, r.status);
+  for (const std::string& f : r.present) EXPECT_TRUE(box.exists(f)) << f;
+  for (const std::string& f : r.absent) EXPECT_FALSE(box.exists(f)) << f;
+  for (const file& f : r.after)
+    EXPECT_EQ(box.exists(f.name) ? box.read(f.name) : "?", f.content) << f.name;
+  for (const std::string& d : r.empty) EXPECT_EQ(box.shell("ls -A " + d), "") << d;
+  if (r.unchanged) {
+    for (const file& f : r.files) EXPECT_EQ(box.read(f.name), f.content) << f.name;
+  }
+}
+
+void check(const std::vector<row>& rows, const std::vector<file>& base) {
+  for (const row& r : rows) check(r, base);
 }
 
 }  // namespace e2e

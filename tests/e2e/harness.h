@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ class sandbox {
   sandbox();
   explicit sandbox(const std::vector<file>& files);
   sandbox(std::initializer_list<file> files) : sandbox(std::vector<file>(files)) {}
+  // Fails the test when the directory holds an inline file (dm*.tmp) that was not written as a
+  // fixture: no run may leave one behind.
   ~sandbox();
   sandbox(const sandbox&) = delete;
   sandbox& operator=(const sandbox&) = delete;
@@ -71,7 +74,41 @@ class sandbox {
 
  private:
   std::string dir_;
+  std::vector<std::string> fixtures_;  // the names written, as given
 };
+
+// One run and what it must give: the row of every end-to-end table. Every field has a default,
+// so that a row names only what it is about.
+struct row {
+  std::string what = "";          // names the case when it fails (else the makefile or arguments)
+  std::optional<std::string> makefile = {};  // written as "makefile" when given
+  std::vector<file> files = {};   // written after the table's base files and the makefile
+  std::string setup = "";         // a host shell command run in the directory before the run
+  std::string prog = "dosmake";   // the built program run
+  std::vector<std::string> args = {};
+  std::vector<std::string> env = {};  // added to PATH; "{doscmd}" stands for the interpreter's path
+  std::string input = "";             // standard input
+  // The whole standard output, exact bytes; for dosmake what follows its sign-on line. "{dir}"
+  // stands for the directory in the interpreter's DOS form; the memory and free-space figures
+  // are masked ("Available memory N bytes", " N bytes free").
+  std::string out = "";
+  int status = 0;
+  std::vector<std::string> present = {};  // files that exist afterwards
+  std::vector<std::string> absent = {};   // files that do not
+  std::vector<file> after = {};           // files that hold exactly these bytes afterwards
+  std::vector<std::string> empty = {};    // directories left empty
+  bool unchanged = false;                 // every file of files holds its bytes afterwards
+};
+
+// Runs the row in a fresh sandbox holding base, and checks all it says.
+void check(const row& r, const std::vector<file>& base = {});
+void check(const std::vector<row>& rows, const std::vector<file>& base = {});
+
+// The sandbox's directory in the DOS form the interpreter shows: "\tmp\x", links resolved.
+std::string dosdir(const sandbox& box);
+
+// The free-space figures of a listing, which depend on the machine, as " N bytes free".
+std::string maskfree(const std::string& out);
 
 // A fixed old file time (2001-09-09) and later ones, two seconds apart and more.
 constexpr std::time_t T0 = 1000000000;

@@ -26,143 +26,132 @@ const std::vector<file> tools = {
     {"intr", "#!/bin/sh\nkill -INT $PPID\nkill -${1:-INT} $$\n", T0, true},
 };
 
-struct row {
-  std::string makefile;
-  std::vector<file> files;
-  std::vector<std::string> args;
-  std::string out;  // what follows the memory line: exact bytes, CR LF from the make itself
-  int status = 0;
-  std::vector<std::string> present = {};
-  std::vector<std::string> absent = {};
-  std::vector<std::string> env = {};
-};
-
-void check(const row& r) {
-  SCOPED_TRACE(r.makefile);
-  sandbox box(tools);
-  box.write({"makefile", r.makefile});
-  for (const file& f : r.files) box.write(f);
-  result got = box.run(r.args, r.env);
-  EXPECT_EQ(got.out, SIGNON + memline() + r.out);
-  EXPECT_EQ(got.status, r.status);
-  for (const std::string& name : r.present) EXPECT_TRUE(box.exists(name)) << name;
-  for (const std::string& name : r.absent) EXPECT_FALSE(box.exists(name)) << name;
-}
-
 TEST(Making, RebuildsOnlyWhatIsOlderThanItsDependencies) {
   const std::string link = "prog.exe: main.obj util.obj\n\tsay link $<\n";
   row rows[] = {
       // A strictly newer dependency forces the rebuild; equal times are up to date.
-      {link,
-       {{"main.obj", "", T2}, {"util.obj", "", T1}, {"prog.exe", "", T1}},
-       {},
-       "\tsay link prog.exe\r\nlink prog.exe\n"},
-      {link, {{"main.obj", "", T1}, {"util.obj", "", T1}, {"prog.exe", "", T1}}, {}, ""},
-      {link, {{"main.obj", "", T1 + 1}, {"util.obj", "", T0}, {"prog.exe", "", T1}}, {}, ""},
-      {link, {{"main.obj", "", T0}, {"util.obj", "", T1}, {"prog.exe", "", T2}}, {}, ""},
+      {.makefile = link,
+       .files = {{"main.obj", "", T2}, {"util.obj", "", T1}, {"prog.exe", "", T1}},
+       .out = memline() + "\tsay link prog.exe\r\nlink prog.exe\n"},
+      {.makefile = link,
+       .files = {{"main.obj", "", T1}, {"util.obj", "", T1}, {"prog.exe", "", T1}},
+       .out = memline()},
+      {.makefile = link,
+       .files = {{"main.obj", "", T1 + 1}, {"util.obj", "", T0}, {"prog.exe", "", T1}},
+       .out = memline()},
+      {.makefile = link,
+       .files = {{"main.obj", "", T0}, {"util.obj", "", T1}, {"prog.exe", "", T2}},
+       .out = memline()},
       // A missing target is built.
-      {link,
-       {{"main.obj", "", T0}, {"util.obj", "", T0}},
-       {},
-       "\tsay link prog.exe\r\nlink prog.exe\n"},
+      {.makefile = link,
+       .files = {{"main.obj", "", T0}, {"util.obj", "", T0}},
+       .out = memline() + "\tsay link prog.exe\r\nlink prog.exe\n"},
       // A missing file that nothing builds ends the run.
-      {link,
-       {{"main.obj", "", T0}},
-       {},
-       "Fatal: 'util.obj' does not exist - don't know how to make it\r\n",
-       1},
+      {.makefile = link,
+       .files = {{"main.obj", "", T0}},
+       .out = memline() + "Fatal: 'util.obj' does not exist - don't know how to make it\r\n",
+       .status = 1},
       // An existing file without commands keeps its own time: its newer dependency does not
       // reach the parent.
-      {"top: mid\n\tsay top\nmid: leaf\n",
-       {{"top", "", T2}, {"mid", "", T1}, {"leaf", "", T3}},
-       {},
-       ""},
+      {.makefile = "top: mid\n\tsay top\nmid: leaf\n",
+       .files = {{"top", "", T2}, {"mid", "", T1}, {"leaf", "", T3}},
+       .out = memline()},
       // A target with commands and no dependencies is made every time.
-      {"stamp:\n\tsay stamp\n", {{"stamp", "", T3}}, {}, "\tsay stamp\r\nstamp\n"},
+      {.makefile = "stamp:\n\tsay stamp\n",
+       .files = {{"stamp", "", T3}},
+       .out = memline() + "\tsay stamp\r\nstamp\n"},
       // Named twice, or reached through two parents: made once.
-      {"all: a b\na: c\nb: c\nc:\n\tsay c\n", {}, {"c", "all", "c"}, "\tsay c\r\nc\n"},
+      {.makefile = "all: a b\na: c\nb: c\nc:\n\tsay c\n",
+       .args = {"c", "all", "c"},
+       .out = memline() + "\tsay c\r\nc\n"},
       // A grouping target gives the current time, so its parent is rebuilt.
-      {"out: group\n\tsay out\ngroup: in\n",
-       {{"out", "", T3}, {"in", "", T0}},
-       {},
-       "\tsay out\r\nout\n"},
+      {.makefile = "out: group\n\tsay out\ngroup: in\n",
+       .files = {{"out", "", T3}, {"in", "", T0}},
+       .out = memline() + "\tsay out\r\nout\n"},
       // A self-dependency ends the walk: what follows it is neither made nor counted.
-      {"x: a x nothing\n\tsay x\n", {{"x", "", T1}, {"a", "", T2}}, {}, "\tsay x\r\nx\n"},
-      {"x: a x newer\n\tsay x\n", {{"x", "", T1}, {"a", "", T0}, {"newer", "", T3}}, {}, ""},
+      {.makefile = "x: a x nothing\n\tsay x\n",
+       .files = {{"x", "", T1}, {"a", "", T2}},
+       .out = memline() + "\tsay x\r\nx\n"},
+      {.makefile = "x: a x newer\n\tsay x\n",
+       .files = {{"x", "", T1}, {"a", "", T0}, {"newer", "", T3}},
+       .out = memline()},
       // A file dated after the current time is up to date.
-      {"stamp:\n\tsay stamp\n", {{"stamp", "", std::time(nullptr) + 100000}}, {}, ""},
+      {.makefile = "stamp:\n\tsay stamp\n",
+       .files = {{"stamp", "", std::time(nullptr) + 100000}},
+       .out = memline()},
       // No target named: the first target of the first explicit rule, builtins.mak first.
-      {"X = 1\n.c.obj:\n\tsay c\nall:\n\tsay all\nother:\n\tsay other\n",
-       {},
-       {},
-       "\tsay all\r\nall\n"},
-      {"all:\n\tsay all\n",
-       {{"builtins.mak", "first:\n\tsay first\n"}},
-       {},
-       "\tsay first\r\nfirst\n"},
+      {.makefile = "X = 1\n.c.obj:\n\tsay c\nall:\n\tsay all\nother:\n\tsay other\n",
+       .out = memline() + "\tsay all\r\nall\n"},
+      {.makefile = "all:\n\tsay all\n",
+       .files = {{"builtins.mak", "first:\n\tsay first\n"}},
+       .out = memline() + "\tsay first\r\nfirst\n"},
       // Case does not matter in names.
-      {"PROG.EXE: Main.Obj\n\tsay $<\n",
-       {{"main.obj", "", T2}, {"prog.exe", "", T1}},
-       {},
-       "\tsay prog.exe\r\nprog.exe\n"},
+      {.makefile = "PROG.EXE: Main.Obj\n\tsay $<\n",
+       .files = {{"main.obj", "", T2}, {"prog.exe", "", T1}},
+       .out = memline() + "\tsay prog.exe\r\nprog.exe\n"},
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tools);
 }
 
 TEST(Making, ImplicitRulesAndFileNameMacros) {
   const std::string rules = ".c.obj:\n\tsay c $< $* $: $. $&\n.asm.obj:\n\tsay asm $<\n";
   row rows[] = {
-      {rules,
-       {{"main.c", "", T2}, {"main.obj", "", T1}},
-       {"main.obj"},
-       "\tsay c main.c main  main.c main\r\nc main.c main main.c main\n"},
-      {rules, {{"main.c", "", T1}, {"main.obj", "", T1}}, {"main.obj"}, ""},
+      {.makefile = rules,
+       .files = {{"main.c", "", T2}, {"main.obj", "", T1}},
+       .args = {"main.obj"},
+       .out = memline() + "\tsay c main.c main  main.c main\r\nc main.c main main.c main\n"},
+      {.makefile = rules,
+       .files = {{"main.c", "", T1}, {"main.obj", "", T1}},
+       .args = {"main.obj"},
+       .out = memline()},
       // The first rule whose source exists decides, even when a later source is newer.
-      {rules, {{"main.c", "", T0}, {"main.asm", "", T3}, {"main.obj", "", T1}}, {"main.obj"}, ""},
-      {rules,
-       {{"main.asm", "", T3}, {"main.obj", "", T1}},
-       {"main.obj"},
-       "\tsay asm main.asm\r\nasm main.asm\n"},
-      // The source stands beside the target, or in the <dir> of the dependency word.
-      {"p: sub\\main.obj\n" + rules,
-       {{"sub/main.c", "", T2}, {"p", "", T3}},
-       {},
-       "\tsay c sub\\main.c sub\\main sub\\ main.c main\r\nc sub\\main.c sub\\main sub\\ main.c "
-       "main\n"},
-      {"p: main.obj<src>\n" + rules,
-       {{"src/main.c", "", T2}, {"p", "", T3}},
-       {},
-       "\tsay c src\\main.c src\\main src\\ main.c main\r\nc src\\main.c src\\main src\\ main.c "
-       "main\n"},
+      {.makefile = rules,
+       .files = {{"main.c", "", T0}, {"main.asm", "", T3}, {"main.obj", "", T1}},
+       .args = {"main.obj"},
+       .out = memline()},
+      {.makefile = rules,
+       .files = {{"main.asm", "", T3}, {"main.obj", "", T1}},
+       .args = {"main.obj"},
+       .out = memline() + "\tsay asm main.asm\r\nasm main.asm\n"},
+      // The source stands beside the target, or in the <dir> of the dependency word. The
+      // program receives the names in an existing directory as host names.
+      {.makefile = "p: sub\\main.obj\n" + rules,
+       .files = {{"sub/main.c", "", T2}, {"p", "", T3}},
+       .out =
+           memline() +
+           "\tsay c sub\\main.c sub\\main sub\\ main.c main\r\nc sub/main.c sub/main sub/ main.c "
+           "main\n"},
+      {.makefile = "p: main.obj<src>\n" + rules,
+       .files = {{"src/main.c", "", T2}, {"p", "", T3}},
+       .out =
+           memline() +
+           "\tsay c src\\main.c src\\main src\\ main.c main\r\nc src/main.c src/main src/ main.c "
+           "main\n"},
       // Explicit dependencies join the rule's source; the rule's commands build the target.
-      {"main.obj: defs.h\n" + rules,
-       {{"main.c", "", T0}, {"defs.h", "", T2}, {"main.obj", "", T1}},
-       {},
-       "\tsay c main.c main  main.c main\r\nc main.c main main.c main\n"},
+      {.makefile = "main.obj: defs.h\n" + rules,
+       .files = {{"main.c", "", T0}, {"defs.h", "", T2}, {"main.obj", "", T1}},
+       .out = memline() + "\tsay c main.c main  main.c main\r\nc main.c main main.c main\n"},
       // A target with commands of its own never looks at the rules; its macros name itself.
-      {"main.obj: defs.h\n\tsay own $<\n" + rules,
-       {{"main.c", "", T3}, {"defs.h", "", T2}, {"main.obj", "", T1}},
-       {},
-       "\tsay own main.obj\r\nown main.obj\n"},
+      {.makefile = "main.obj: defs.h\n\tsay own $<\n" + rules,
+       .files = {{"main.c", "", T3}, {"defs.h", "", T2}, {"main.obj", "", T1}},
+       .out = memline() + "\tsay own main.obj\r\nown main.obj\n"},
       // No source at all: the target is judged as a plain file.
-      {rules, {{"main.obj", "", T1}}, {"main.obj"}, ""},
+      {.makefile = rules, .files = {{"main.obj", "", T1}}, .args = {"main.obj"}, .out = memline()},
       // A second block for a rule replaces the commands and keeps the rule's place.
-      {".c.obj:\n\tsay one\n.asm.obj:\n\tsay asm\n.C.OBJ:\n\tsay two\n",
-       {{"main.c", "", T2}, {"main.asm", "", T3}, {"main.obj", "", T1}},
-       {"main.obj"},
-       "\tsay two\r\ntwo\n"},
-      {rules,
-       {},
-       {"main.obj"},
-       "Fatal: 'main.obj' does not exist - don't know how to make it\r\n",
-       1},
+      {.makefile = ".c.obj:\n\tsay one\n.asm.obj:\n\tsay asm\n.C.OBJ:\n\tsay two\n",
+       .files = {{"main.c", "", T2}, {"main.asm", "", T3}, {"main.obj", "", T1}},
+       .args = {"main.obj"},
+       .out = memline() + "\tsay two\r\ntwo\n"},
+      {.makefile = rules,
+       .args = {"main.obj"},
+       .out = memline() + "Fatal: 'main.obj' does not exist - don't know how to make it\r\n",
+       .status = 1},
       // A rule without commands runs nothing, yet its target counts as new.
-      {"p: x.obj\n\tsay p\n.c.obj:\n",
-       {{"x.c", "", T2}, {"x.obj", "", T1}, {"p", "", T3}},
-       {},
-       "\tsay p\r\np\n"},
+      {.makefile = "p: x.obj\n\tsay p\n.c.obj:\n",
+       .files = {{"x.c", "", T2}, {"x.obj", "", T1}, {"p", "", T3}},
+       .out = memline() + "\tsay p\r\np\n"},
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tools);
 }
 
 TEST(Making, NoExecAndSilent) {
@@ -173,22 +162,27 @@ TEST(Making, NoExecAndSilent) {
   row rows[] = {
       // -n shows every line whole and runs nothing; the target still counts as new, so its
       // parent is shown too.
-      {chain, old, {"-n"}, "\t-1 mk main.obj\r\n\t@ say >x\r\n\tmk prog\r\n\t@say linked\r\n"},
-      {chain, {{"main.c", "", T0}, {"main.obj", "", T1}, {"prog", "", T3}}, {"-n"}, ""},
+      {.makefile = chain,
+       .files = old,
+       .args = {"-n"},
+       .out = memline() + "\t-1 mk main.obj\r\n\t@ say >x\r\n\tmk prog\r\n\t@say linked\r\n"},
+      {.makefile = chain,
+       .files = {{"main.c", "", T0}, {"main.obj", "", T1}, {"prog", "", T3}},
+       .args = {"-n"},
+       .out = memline()},
       // Characters after a flag option are ignored.
-      {"all:\n\tsay hi\n", {}, {"-s1"}, "hi\n"},
-      {"all:\n\tsay hi\n", {}, {"-nfoo"}, "\tsay hi\r\n"},
+      {.makefile = "all:\n\tsay hi\n", .args = {"-s1"}, .out = memline() + "hi\n"},
+      {.makefile = "all:\n\tsay hi\n", .args = {"-nfoo"}, .out = memline() + "\tsay hi\r\n"},
       // -s silences every echo; the programs still print.
-      {"prog: main.obj\n\tmk prog\n\t@say linked\nmain.obj: main.c\n\t-1 mk main.obj\n",
-       old,
-       {"-s"},
-       "mk main.obj\nmk prog\nlinked\n"},
-      {"prog: main.obj\n\tmk prog\n\t@say linked\nmain.obj: main.c\n\t-1 mk main.obj\n",
-       old,
-       {},
-       "\t-1 mk main.obj\r\nmk main.obj\n\tmk prog\r\nmk prog\nlinked\n"},
+      {.makefile = "prog: main.obj\n\tmk prog\n\t@say linked\nmain.obj: main.c\n\t-1 mk main.obj\n",
+       .files = old,
+       .args = {"-s"},
+       .out = memline() + "mk main.obj\nmk prog\nlinked\n"},
+      {.makefile = "prog: main.obj\n\tmk prog\n\t@say linked\nmain.obj: main.c\n\t-1 mk main.obj\n",
+       .files = old,
+       .out = memline() + "\t-1 mk main.obj\r\nmk main.obj\n\tmk prog\r\nmk prog\nlinked\n"},
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tools);
 
   // Nothing was written under -n.
   sandbox box(tools);
@@ -203,110 +197,105 @@ TEST(Making, NoExecAndSilent) {
 TEST(Making, CutOffsAndFailures) {
   const std::vector<file> src = {{"t.c", "", T2}, {"t.obj", "old", T1}, {"keep", "", T0}};
   row rows[] = {
-      {"t.obj: t.c\n\t-5 ret 5\n\t-ret 200\n\tsay done\n",
-       src,
-       {},
-       "\t-5 ret 5\r\n\t-ret 200\r\n\tsay done\r\ndone\n",
-       0,
-       {"t.obj"}},
+      {.makefile = "t.obj: t.c\n\t-5 ret 5\n\t-ret 200\n\tsay done\n",
+       .files = src,
+       .out = memline() + "\t-5 ret 5\r\n\t-ret 200\r\n\tsay done\r\ndone\n",
+       .status = 0,
+       .present = {"t.obj"}},
       // A failure in the middle: later commands stay unrun, the target alone is deleted.
-      {"t.obj: t.c\n\tsay one\n\t-5 ret 6\n\tsay never\n",
-       src,
-       {},
-       "\tsay one\r\none\n\t-5 ret 6\r\n\r\n** error 6 ** deleting t.obj\r\n",
-       1,
-       {"t.c", "keep"},
-       {"t.obj"}},
-      {"t.obj: t.c\n\t@ret 1\n",
-       src,
-       {},
-       "\r\n** error 1 ** deleting t.obj\r\n",
-       1,
-       {"t.c"},
-       {"t.obj"}},
-      {"t.obj: t.c\n\t-0 ret 1\n",
-       src,
-       {},
-       "\t-0 ret 1\r\n\r\n** error 1 ** deleting t.obj\r\n",
-       1},
+      {.makefile = "t.obj: t.c\n\tsay one\n\t-5 ret 6\n\tsay never\n",
+       .files = src,
+       .out = memline() + "\tsay one\r\none\n\t-5 ret 6\r\n\r\n** error 6 ** deleting t.obj\r\n",
+       .status = 1,
+       .present = {"t.c", "keep"},
+       .absent = {"t.obj"}},
+      {.makefile = "t.obj: t.c\n\t@ret 1\n",
+       .files = src,
+       .out = memline() + "\r\n** error 1 ** deleting t.obj\r\n",
+       .status = 1,
+       .present = {"t.c"},
+       .absent = {"t.obj"}},
+      {.makefile = "t.obj: t.c\n\t-0 ret 1\n",
+       .files = src,
+       .out = memline() + "\t-0 ret 1\r\n\r\n** error 1 ** deleting t.obj\r\n",
+       .status = 1},
       // An implicit rule deletes the target, never the source.
-      {"all: t.obj\n.c.obj:\n\tret 3 $<\n",
-       src,
-       {},
-       "\tret 3 t.c\r\n\r\n** error 3 ** deleting t.obj\r\n",
-       1,
-       {"t.c"},
-       {"t.obj"}},
+      {.makefile = "all: t.obj\n.c.obj:\n\tret 3 $<\n",
+       .files = src,
+       .out = memline() + "\tret 3 t.c\r\n\r\n** error 3 ** deleting t.obj\r\n",
+       .status = 1,
+       .present = {"t.c"},
+       .absent = {"t.obj"}},
       // A program killed by a signal fails in the ordinary way, with 128 plus the signal.
-      {"t.obj: t.c\n\tdie TERM\n",
-       src,
-       {},
-       "\tdie TERM\r\n\r\n** error 143 ** deleting t.obj\r\n",
-       1,
-       {},
-       {"t.obj"}},
-      {"t.obj: t.c\n\t-143 die TERM\n\tsay after\n",
-       src,
-       {},
-       "\t-143 die TERM\r\n\tsay after\r\nafter\n",
-       0,
-       {"t.obj"}},
+      {.makefile = "t.obj: t.c\n\tdie TERM\n",
+       .files = src,
+       .out = memline() + "\tdie TERM\r\n\r\n** error 143 ** deleting t.obj\r\n",
+       .status = 1,
+       .absent = {"t.obj"}},
+      {.makefile = "t.obj: t.c\n\t-143 die TERM\n\tsay after\n",
+       .files = src,
+       .out = memline() + "\t-143 die TERM\r\n\tsay after\r\nafter\n",
+       .status = 0,
+       .present = {"t.obj"}},
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tools);
 }
 
 TEST(Making, RefusalsAndProgramsNotFound) {
   const std::vector<file> src = {{"t.c", "", T2}, {"t.obj", "old", T1}};
   const std::string a127(127, 'a'), a128(128, 'a');
   row rows[] = {
-      {"t.obj: t.c\n\tsay a>b\n",
-       src,
-       {},
-       "\tsay a>b\r\nFatal: Command line redirection not supported\r\n",
-       1,
-       {"t.obj"},
-       {"b"}},
-      {"t.obj: t.c\n\t@say <in\n",
-       src,
-       {},
-       "Fatal: Command line redirection not supported\r\n",
-       1,
-       {"t.obj"}},
-      {"t.obj: t.c\n\tsay " + a127 + "\n", src, {}, "\tsay " + a127 + "\r\n" + a127 + "\n"},
-      {"t.obj: t.c\n\tsay " + a128 + "\n",
-       src,
-       {},
-       "\tsay " + a128 + "\r\nFatal: Command arguments too long\r\n",
-       1,
-       {"t.obj"}},
-      {"t.obj: t.c\n\tnothere x\n",
-       src,
-       {},
-       "\tnothere x\r\nFatal: Unable to execute command: nothere\r\n",
-       1,
-       {"t.obj"}},
+      {.makefile = "t.obj: t.c\n\tsay a>b\n",
+       .files = src,
+       .out = memline() + "\tsay a>b\r\nFatal: Command line redirection not supported\r\n",
+       .status = 1,
+       .present = {"t.obj"},
+       .absent = {"b"}},
+      {.makefile = "t.obj: t.c\n\t@say <in\n",
+       .files = src,
+       .out = memline() + "Fatal: Command line redirection not supported\r\n",
+       .status = 1,
+       .present = {"t.obj"}},
+      {.makefile = "t.obj: t.c\n\tsay " + a127 + "\n",
+       .files = src,
+       .out = memline() + "\tsay " + a127 + "\r\n" + a127 + "\n"},
+      {.makefile = "t.obj: t.c\n\tsay " + a128 + "\n",
+       .files = src,
+       .out = memline() + "\tsay " + a128 + "\r\nFatal: Command arguments too long\r\n",
+       .status = 1,
+       .present = {"t.obj"}},
+      {.makefile = "t.obj: t.c\n\tnothere x\n",
+       .files = src,
+       .out = memline() + "\tnothere x\r\nFatal: Unable to execute command: nothere\r\n",
+       .status = 1,
+       .present = {"t.obj"}},
       // A ">" in the program word is not refused; no such program exists.
-      {"t.obj: t.c\n\tsay>x y\n",
-       src,
-       {},
-       "\tsay>x y\r\nFatal: Unable to execute command: say>x\r\n",
-       1},
+      {.makefile = "t.obj: t.c\n\tsay>x y\n",
+       .files = src,
+       .out = memline() + "\tsay>x y\r\nFatal: Unable to execute command: say>x\r\n",
+       .status = 1},
       // A command that expands to nothing, or to its prefixes alone.
-      {"t.obj: t.c\n\t$(EMPTY)\n", src, {}, "\t\r\nFatal: Unable to execute command: \r\n", 1},
-      {"t.obj: t.c\n\t-2 @ \n", src, {}, "Fatal: Unable to execute command: \r\n", 1},
+      {.makefile = "t.obj: t.c\n\t$(EMPTY)\n",
+       .files = src,
+       .out = memline() + "\t\r\nFatal: Unable to execute command: \r\n",
+       .status = 1},
+      {.makefile = "t.obj: t.c\n\t-2 @ \n",
+       .files = src,
+       .out = memline() + "Fatal: Unable to execute command: \r\n",
+       .status = 1},
       // Internal commands are known in lower case only: ECHO is a program, and there is none.
-      {"t.obj: t.c\n\tECHO hello\n",
-       src,
-       {},
-       "\tECHO hello\r\nFatal: Unable to execute command: ECHO\r\n",
-       1,
-       {},
-       {},
-       {"PATH=nowhere"}},
+      {.makefile = "t.obj: t.c\n\tECHO hello\n",
+       .files = src,
+       .env = {"PATH=nowhere"},
+       .out = memline() + "\tECHO hello\r\nFatal: Unable to execute command: ECHO\r\n",
+       .status = 1},
       // A file that is not a program cannot be started.
-      {"t.obj: t.c\n\tt.c\n", src, {}, "\tt.c\r\nFatal: Unable to execute command: t.c\r\n", 1},
+      {.makefile = "t.obj: t.c\n\tt.c\n",
+       .files = src,
+       .out = memline() + "\tt.c\r\nFatal: Unable to execute command: t.c\r\n",
+       .status = 1},
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tools);
 }
 
 TEST(Making, PathEntriesOfAnyLengthAreSearched) {
@@ -316,49 +305,74 @@ TEST(Making, PathEntriesOfAnyLengthAreSearched) {
                                   {"bin/near", "#!/bin/sh\necho near \"$*\"\n", T0, true}};
   const std::string toolong(5000, 'x');  // no host file has a name this long
   row rows[] = {
-      {"x:\n\tfar 1\n", bins, {}, "\tfar 1\r\nfar 1\n", 0, {}, {}, {"PATH=" + deep}},
-      {"x:\n\tnear 2\n", bins, {}, "\tnear 2\r\nnear 2\n", 0, {}, {}, {"PATH=" + d100 + ":bin"}},
-      {"x:\n\tnear 3\n", bins, {}, "\tnear 3\r\nnear 3\n", 0, {}, {}, {"PATH=" + toolong + ";bin"}},
-      {"x:\n\tfar 4\n",
-       bins,
-       {},
-       "\tfar 4\r\nFatal: Unable to execute command: far\r\n",
-       1,
-       {},
-       {},
-       {"PATH=" + toolong + ";" + d100}},
+      {.makefile = "x:\n\tfar 1\n",
+       .env = {"PATH=" + deep},
+       .out = memline() + "\tfar 1\r\nfar 1\n"},
+      {.makefile = "x:\n\tnear 2\n",
+       .env = {"PATH=" + d100 + ":bin"},
+       .out = memline() + "\tnear 2\r\nnear 2\n"},
+      {.makefile = "x:\n\tnear 3\n",
+       .env = {"PATH=" + toolong + ";bin"},
+       .out = memline() + "\tnear 3\r\nnear 3\n"},
+      {.makefile = "x:\n\tfar 4\n",
+       .env = {"PATH=" + toolong + ";" + d100},
+       .out = memline() + "\tfar 4\r\nFatal: Unable to execute command: far\r\n",
+       .status = 1},
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, bins);
 }
 
 TEST(Making, DependencyCycleEndsTheRun) {
   row rows[] = {
-      {"a: b\n\tsay a\nb: a\n\tsay b\n", {}, {}, "Fatal: Dependency cycle: a -> b -> a\r\n", 1},
-      {"all: x\nx: y.obj\n.c.obj:\n\tsay $<\ny.obj: z\nz: x\n",
-       {{"y.c", "", T0}},
-       {},
-       "Fatal: Dependency cycle: x -> y.obj -> z -> x\r\n",
-       1},
+      {.makefile = "a: b\n\tsay a\nb: a\n\tsay b\n",
+       .out = memline() + "Fatal: Dependency cycle: a -> b -> a\r\n",
+       .status = 1},
+      {.makefile = "all: x\nx: y.obj\n.c.obj:\n\tsay $<\ny.obj: z\nz: x\n",
+       .files = {{"y.c", "", T0}},
+       .out = memline() + "Fatal: Dependency cycle: x -> y.obj -> z -> x\r\n",
+       .status = 1},
       // Only the file itself: the walk stops at once, no dependency is newer than the missing
       // file, and nothing runs.
-      {"a: a\n\tsay a\n", {}, {}, ""},
-      {"a: b a\n\tsay a\nb:\n\tsay b\n", {}, {}, "\tsay b\r\nb\n\tsay a\r\na\n"},
+      {.makefile = "a: a\n\tsay a\n", .out = memline()},
+      {.makefile = "a: b a\n\tsay a\nb:\n\tsay b\n",
+       .out = memline() + "\tsay b\r\nb\n\tsay a\r\na\n"},
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tools);
 }
 
 TEST(Making, CtrlCEndsTheRunAndDeletesOnlyAChangedTarget) {
   const std::vector<file> src = {{"t.c", "", T2}, {"t.obj", "old", T1}};
   row rows[] = {
       // The command had begun to write its target: the half-made file goes.
-      {"t.obj: t.c\n\thalf $<\n\tsay never\n", src, {}, "\thalf t.obj\r\n", 1, {"t.c"}, {"t.obj"}},
-      {"t.obj: t.c\n\thalf $<\n", {{"t.c", "", T2}}, {}, "\thalf t.obj\r\n", 1, {}, {"t.obj"}},
+      {.makefile = "t.obj: t.c\n\thalf $<\n\tsay never\n",
+       .files = src,
+       .out = memline() + "\thalf t.obj\r\n",
+       .status = 1,
+       .present = {"t.c"},
+       .absent = {"t.obj"}},
+      {.makefile = "t.obj: t.c\n\thalf $<\n",
+       .files = {{"t.c", "", T2}},
+       .out = memline() + "\thalf t.obj\r\n",
+       .status = 1,
+       .absent = {"t.obj"}},
       // It had not touched it: the old target stays, and so does a file it did write.
-      {"t.obj: t.c\n\tintr\n\tsay never\n", src, {}, "\tintr\r\n", 1, {"t.obj"}},
-      {"t.obj: t.c\n\t-intr QUIT\n", src, {}, "\t-intr QUIT\r\n", 1, {"t.obj"}},
-      {"t.obj: t.c\n\thalf other\n", src, {}, "\thalf other\r\n", 1, {"t.obj", "other"}},
+      {.makefile = "t.obj: t.c\n\tintr\n\tsay never\n",
+       .files = src,
+       .out = memline() + "\tintr\r\n",
+       .status = 1,
+       .present = {"t.obj"}},
+      {.makefile = "t.obj: t.c\n\t-intr QUIT\n",
+       .files = src,
+       .out = memline() + "\t-intr QUIT\r\n",
+       .status = 1,
+       .present = {"t.obj"}},
+      {.makefile = "t.obj: t.c\n\thalf other\n",
+       .files = src,
+       .out = memline() + "\thalf other\r\n",
+       .status = 1,
+       .present = {"t.obj", "other"}},
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tools);
   // Left in place, the old target is still out of date and is made on the next run.
   sandbox box(tools);
   box.write({"makefile", "t.obj: t.c\n\tintr\n"});
@@ -376,53 +390,106 @@ TEST(Making, InterpreterRoute) {
   const std::vector<std::string> env = {"COMSPEC=shell"};
   const std::string a119(119, 'a'), a120(120, 'a');
   row rows[] = {
-      {"x:\n\techo hello \"a  b\"\n",
-       shell,
-       {},
-       "\techo hello \"a b\"\r\nshell: /c echo hello a b\n",
-       0,
-       {},
-       {},
-       env},
-      {"x:\n\t@cls\n", shell, {}, "shell: /c cls\n", 0, {}, {}, env},
+      {.makefile = "x:\n\techo hello \"a  b\"\n",
+       .files = shell,
+       .env = env,
+       .out = memline() + "\techo hello \"a b\"\r\nshell: /c echo hello a b\n",
+       .status = 0},
+      {.makefile = "x:\n\t@cls\n",
+       .files = shell,
+       .env = env,
+       .out = memline() + "shell: /c cls\n",
+       .status = 0},
       // A batch file goes by the word as written; named with its extension, by that name.
-      {"x:\n\t@build one\n\t@build.bat two\n",
-       shell,
-       {},
-       "shell: /c build one\nshell: /c build.bat two\n",
-       0,
-       {},
-       {},
-       env},
+      {.makefile = "x:\n\t@build one\n\t@build.bat two\n",
+       .files = shell,
+       .env = env,
+       .out = memline() + "shell: /c build one\nshell: /c build.bat two\n",
+       .status = 0},
       // The interpreter's line holds at most 127 characters.
-      {"x:\n\t@echo " + a119 + "\n", shell, {}, "shell: /c echo " + a119 + "\n", 0, {}, {}, env},
-      {"x:\n\t@echo " + a120 + "\n",
-       shell,
-       {},
-       "Fatal: Command arguments too long\r\n",
-       1,
-       {},
-       {},
-       env},
+      {.makefile = "x:\n\t@echo " + a119 + "\n",
+       .files = shell,
+       .env = env,
+       .out = memline() + "shell: /c echo " + a119 + "\n",
+       .status = 0},
+      {.makefile = "x:\n\t@echo " + a120 + "\n",
+       .files = shell,
+       .env = env,
+       .out = memline() + "Fatal: Command arguments too long\r\n",
+       .status = 1},
       // The interpreter exit code is the command's.
-      {"x:\n\tcopy a b\n",
-       {{"shell", "#!/bin/sh\nexit 4\n", T0, true}},
-       {},
-       "\tcopy a b\r\n\r\n** error 4 ** deleting x\r\n",
-       1,
-       {},
-       {},
-       env},
-      {"x:\n\t@echo hi\n",
-       shell,
-       {},
-       "Fatal: Unable to execute command: echo\r\n",
-       1,
-       {},
-       {},
-       {"COMSPEC=noshell"}},
+      {.makefile = "x:\n\tcopy a b\n",
+       .files = {{"shell", "#!/bin/sh\nexit 4\n", T0, true}},
+       .env = env,
+       .out = memline() + "\tcopy a b\r\n\r\n** error 4 ** deleting x\r\n",
+       .status = 1},
+      {.makefile = "x:\n\t@echo hi\n",
+       .files = shell,
+       .env = {"COMSPEC=noshell"},
+       .out = memline() + "Fatal: Unable to execute command: echo\r\n",
+       .status = 1},
   };
-  for (const row& r : rows) check(r);
+  for (const row& r : rows) check(r, tools);
+}
+
+TEST(Making, NamesResolveAfterCommandsChangedTheDirectory) {
+  // Runs its words as one host shell command.
+  const file run = {"run", "#!/bin/sh\neval \"$*\"\n", T0, true};
+  const std::string held = std::to_string(std::time(nullptr));
+  row rows[] = {
+      // A command makes FOO.C; the makefile names foo.c.
+      {.makefile = "all: gen prog\ngen:\n\tmk FOO.C\nprog: foo.c\n\tsay prog\n",
+       .files = {run},
+       .out = memline() + "\tmk FOO.C\r\nmk FOO.C\n\tsay prog\r\nprog\n",
+       .status = 0,
+       .present = {"FOO.C"}},
+      // A command deletes the entry the name stood for: its case twin answers now, and is newer.
+      {.makefile = "all: del prog\ndel:\n\trun rm OLD.C\nprog: old.c\n\tsay prog\n",
+       .files = {run, {"OLD.C", "", T0}, {"Old.c", "", T2}, {"prog", "", T1}},
+       .out = memline() + "\trun rm OLD.C\r\n\tsay prog\r\nprog\n",
+       .status = 0,
+       .present = {"Old.c"},
+       .absent = {"OLD.C"}},
+      // A command renames an entry: the new name is found, the old one is gone.
+      {.makefile = "all: ren prog\nren:\n\trun mv A.C B.C\nprog: b.c\n\tsay prog\n",
+       .files = {run, {"A.C", "", T0}},
+       .out = memline() + "\trun mv A.C B.C\r\n\tsay prog\r\nprog\n",
+       .status = 0,
+       .present = {"B.C"},
+       .absent = {"A.C"}},
+      {.makefile = "all: ren a.c\nren:\n\trun mv A.C B.C\n",
+       .files = {run, {"A.C", "", T0}},
+       .out = memline() +
+              "\trun mv A.C B.C\r\nFatal: 'a.c' does not exist - don't know how to make it\r\n",
+       .status = 1},
+      // A case twin made by a command (its argument handed over as written) comes first in
+      // byte order: TWIN.C, newer than prog.
+      {.makefile = "all: twin prog\ntwin:\n\tmk TWIN.C\nprog: twin.c\n\tsay prog\n",
+       .files = {run, {"Twin.c", "", T0}, {"prog", "", T1}},
+       .env = {"DOSMAKE_ARGMAP=0"},
+       .out = memline() + "\tmk TWIN.C\r\nmk TWIN.C\n\tsay prog\r\nprog\n",
+       .status = 0,
+       .present = {"TWIN.C", "Twin.c"}},
+      // The directory changes twice within one second, its time held still.
+      {.makefile = "all: one use1 two use2\none:\n\tmk X.C\n\trun touch -d @" + held +
+                   " .\nuse1: x.c\n\tsay use1\ntwo:\n\tmk Y.C\n\trun touch -d @" + held +
+                   " .\nuse2: y.c x.c\n\tsay use2\n",
+       .files = {run},
+       .out = memline() + "\tmk X.C\r\nmk X.C\n\trun touch -d @" + held +
+              " .\r\n\tsay use1\r\nuse1\n\tmk Y.C\r\nmk Y.C\n" + "\trun touch -d @" + held +
+              " .\r\n\tsay use2\r\nuse2\n",
+       .status = 0,
+       .present = {"X.C", "Y.C"}},
+      // A directory replaced by another of the same name.
+      {.makefile = "all: sub/a.c swap prog\nswap:\n\trun mv sub old && mkdir sub && touch sub/B.C\n"
+                   "prog: sub/b.c\n\tsay prog\n",
+       .files = {run, {"sub/A.C", "", T0}},
+       .out = memline() + "\trun mv sub old && mkdir sub && touch sub/B.C\r\n\tsay prog\r\nprog\n",
+       .status = 0,
+       .present = {"sub/B.C", "old/A.C"},
+       .absent = {"sub/A.C"}},
+  };
+  for (const row& r : rows) check(r, tools);
 }
 
 TEST(Making, AChainOfAHundredThousandTargets) {
@@ -508,39 +575,60 @@ TEST(Making, FileTimesKeepTheirOrderAcrossSummerTime) {
   const std::time_t fall1 = 1762062600, fall2 = 1762063800;
   const std::time_t spring1 = 1741503000, spring2 = 1741504200;
   const std::time_t july = 1751385600;  // 2025-07-01 16:00 UTC, 12:00 summer time in New York
-  struct {
-    const char* tz;
-    std::time_t target, dep;
-    const char *depage, *targetage;  // as the trace shows them
-  } rows[] = {
-      // The hour the clock repeats packs after the hour before it.
-      {"America/New_York", fall1, fall2, "5b62:940", "5b62:640"},
-      {"America/New_York", fall2, fall1, "5b62:640", "5b62:940"},
-      // The hour the clock skips leaves no gap and no overlap.
-      {"America/New_York", spring1, spring2, "5a69:1140", "5a69:e40"},
-      {"America/New_York", july, july, "5ae1:5800", "5ae1:5800"},
-      // Without summer time every value packs as the clock shows it.
-      {"UTC", fall1, fall2, "5b62:3140", "5b62:2e40"},
-      {"Asia/Tokyo", fall1, fall2, "5b62:7940", "5b62:7640"},
-      {"Asia/Tokyo", fall2, fall1, "5b62:7640", "5b62:7940"},
+  const std::string reading = crlf(
+      "process(makefile)\ninterprule: t: dep\ntarget = 't'\ndefinefile(t)\ndefinefile(dep)\n"
+      "interpcmd: say made\nxcmd = 'say made'\n");
+  auto traced = [&](const char* depage, const char* targetage, bool rebuilt) {
+    return reading + memline() + "make(t)\r\nmake(dep)\r\nage of dep is " + depage +
+           "\r\ndep is newest\r\nage of t is " + targetage + "\r\n" +
+           (rebuilt ? "\tsay made\r\nmade\nexit code = 0 cutoff = 0\r\n" : "");
   };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(std::string(r.tz) + " " + std::to_string(r.target));
-    sandbox box(tools);
-    box.write({"makefile", "t: dep\n\tsay made\n"});
-    box.write({"t", "old", r.target});
-    box.write({"dep", "", r.dep});
-    result got = box.run({"-="}, {std::string("TZ=") + r.tz});
-    bool rebuilt = r.dep > r.target;
-    EXPECT_EQ(got.out, SIGNON +
-                           crlf("process(makefile)\ninterprule: t: dep\ntarget = 't'\n"
-                                "definefile(t)\ndefinefile(dep)\ninterpcmd: say made\n"
-                                "xcmd = 'say made'\n") +
-                           memline() + "make(t)\r\nmake(dep)\r\nage of dep is " + r.depage +
-                           "\r\ndep is newest\r\nage of t is " + r.targetage + "\r\n" +
-                           (rebuilt ? "\tsay made\r\nmade\nexit code = 0 cutoff = 0\r\n" : ""));
-    EXPECT_EQ(got.status, 0);
-  }
+  auto times = [](std::time_t target, std::time_t dep) {
+    return std::vector<file>{{"t", "", target}, {"dep", "", dep}};
+  };
+  const std::string makefile = "t: dep\n\tsay made\n";
+  const std::vector<std::string> newyork = {"TZ=America/New_York"}, tokyo = {"TZ=Asia/Tokyo"};
+  row rows[] = {
+      // The hour the clock repeats packs after the hour before it.
+      {.makefile = makefile,
+       .files = times(fall1, fall2),
+       .args = {"-="},
+       .env = newyork,
+       .out = traced("5b62:940", "5b62:640", true)},
+      {.makefile = makefile,
+       .files = times(fall2, fall1),
+       .args = {"-="},
+       .env = newyork,
+       .out = traced("5b62:640", "5b62:940", false)},
+      // The hour the clock skips leaves no gap and no overlap.
+      {.makefile = makefile,
+       .files = times(spring1, spring2),
+       .args = {"-="},
+       .env = newyork,
+       .out = traced("5a69:1140", "5a69:e40", true)},
+      {.makefile = makefile,
+       .files = times(july, july),
+       .args = {"-="},
+       .env = newyork,
+       .out = traced("5ae1:5800", "5ae1:5800", false)},
+      // Without summer time every value packs as the clock shows it.
+      {.makefile = makefile,
+       .files = times(fall1, fall2),
+       .args = {"-="},
+       .env = {"TZ=UTC"},
+       .out = traced("5b62:3140", "5b62:2e40", true)},
+      {.makefile = makefile,
+       .files = times(fall1, fall2),
+       .args = {"-="},
+       .env = tokyo,
+       .out = traced("5b62:7940", "5b62:7640", true)},
+      {.makefile = makefile,
+       .files = times(fall2, fall1),
+       .args = {"-="},
+       .env = tokyo,
+       .out = traced("5b62:7640", "5b62:7940", false)},
+  };
+  for (const row& r : rows) check(r, tools);
 }
 
 // How the make's own output meets the outside: descriptors closed at the start, and a reader

@@ -110,7 +110,7 @@ void release(const sandbox& box) {
   close(fd);
 }
 
-struct row {
+struct signalrow {
   const char* command;  // the command of t.obj: t.c
   int sig;              // sent once the command is ready
   bool group;           // to the process group, else to the make alone
@@ -122,7 +122,7 @@ struct row {
 
 TEST(Signals, EndingTheRunWhileACommandRuns) {
   const std::string die = "\tholder t.obj die\r\n", build = "\tbuild t.obj\r\n";
-  row rows[] = {
+  signalrow rows[] = {
       // The half-written target goes; the make ends with status 1 and nothing more to say.
       {"holder t.obj die", SIGTERM, false, die, 1, nullptr},
       {"holder t.obj die", SIGTERM, true, die, 1, nullptr},
@@ -143,7 +143,7 @@ TEST(Signals, EndingTheRunWhileACommandRuns) {
       {"holder t.obj die", SIGHUP, true, die, 0, "half\nrest\n", true},
   };
   const std::vector<file> commands = tools();
-  for (const row& r : rows) {
+  for (const signalrow& r : rows) {
     SCOPED_TRACE(std::string(r.command) + (r.sig == SIGTERM ? " TERM" : " HUP") +
                  (r.group ? " to the group" : " to the make"));
     sandbox box(commands);

@@ -1,6 +1,6 @@
 // Unit tests of the object-file dependency check: the record reader and the judgement of the
 // recorded files, on real files in a scratch directory.
-#include "graph/autodep.h"
+#include "engine/autodep.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/make.h"
+#include "engine/make.h"
 #include "objwriter.h"
 #include "platform/files.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "reader/input.h"
+#include "base/input.h"
 #include "reader/interp.h"
 
 namespace dosmake {

@@ -1,11 +1,12 @@
 // The formatter and the diagnostic lines.
-#include "driver/diag.h"
+#include "base/diag.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
+#include "ending.h"
 #include "platform/console.h"
 #include "scratch.h"
 
@@ -83,6 +84,27 @@ TEST_F(fataltest, FatalEndsWithStatusOne) {
   });
   EXPECT_EQ(o.out, "Fatal inc.mak 3: Unable to open makefile x\r\n");
   EXPECT_EQ(o.status, 1);
+}
+
+TEST(Diagnostics, EveryEndGoesThroughTheEndInPlace) {
+  captured c;
+  msgfile = "inc.mak";
+  lineno = 3;
+  EXPECT_EQ(endstatus([] { fatal("Unable to open makefile %s", "x"); }), 1);
+  msgfile = nullptr;
+  lineno = 0;
+  EXPECT_EQ(endstatus([] { endrun(0); }), 0);
+  EXPECT_EQ(endstatus([] { endrun(7); }), 7);
+  EXPECT_EQ(endstatus([] {}), -1);
+  EXPECT_EQ(c.text, "Fatal inc.mak 3: Unable to open makefile x\r\n");
+}
+
+TEST_F(fataltest, AnEndThatReturnsStillEndsTheProcess) {
+  outcome o = inchild([] {
+    setrunend([](int) {});
+    endrun(5);
+  });
+  EXPECT_EQ(o.status, 5);
 }
 
 TEST(Memory, NewstrCopies) {

@@ -6,8 +6,8 @@
 #include <climits>
 #include <string>
 
-#include "driver/diag.h"
-#include "driver/options.h"
+#include "base/diag.h"
+#include "base/flags.h"
 #include "platform/console.h"
 
 namespace dosmake {

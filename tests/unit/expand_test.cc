@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "driver/diag.h"
+#include "base/diag.h"
+#include "base/input.h"
 #include "macros/table.h"
 #include "platform/console.h"
-#include "reader/input.h"
 
 namespace dosmake {
 namespace {

@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
+#include "scratch.h"
 
 namespace dosmake {
 namespace {
@@ -83,6 +86,125 @@ TEST(Hostname, ASettledListingIsCheckedAgainstItsDirectory) {
   namecachedrop();
   EXPECT_NE(filetime((sub + "/NEW.TXT").c_str()), 0u);
   EXPECT_NE(filetime((sub + "/OLD.TXT").c_str()), 0u);
+}
+
+// Names resolved after the directories changed under the cached listings, with change
+// notification keeping them and with re-reading by the directory's time.
+class Namechange : public scratchtest {
+ protected:
+  void TearDown() override {
+    namenotify(true);
+    scratchtest::TearDown();
+  }
+};
+
+void settime(const std::string& path, time_t t) {
+  struct timespec ts[2] = {{t, 0}, {t, 0}};
+  utimensat(AT_FDCWD, path.c_str(), ts, 0);
+}
+
+void makefile(const std::string& name) {
+  std::ofstream(name) << "x";
+}
+
+struct namestep {
+  std::function<void()> change;  // what a command did, before the cache is told
+  std::vector<std::pair<std::string, std::string>> want;  // DOS name, host name
+};
+
+struct namerow {
+  const char* what;
+  std::vector<std::string> files;  // made first; "dir/" makes a directory
+  std::vector<namestep> steps;     // the first step's change is empty: it fills the cache
+  bool watchedonly = false;        // re-reading by time cannot see this change
+};
+
+TEST_F(Namechange, MappingHoldsAfterEveryChange) {
+  const time_t held = std::time(nullptr);  // a directory time kept still, within the second
+  namerow rows[] = {
+      {"a command makes FOO.C; the makefile names foo.c",
+       {"a"},
+       {{nullptr, {{"foo.c", "foo.c"}}}, {[] { makefile("FOO.C"); }, {{"foo.c", "FOO.C"}}}}},
+      {"a deleted entry no longer answers; its case twin does",
+       {"OLD.C", "Old.c"},
+       {{nullptr, {{"old.c", "OLD.C"}}},
+        {[] { unlink("OLD.C"); }, {{"old.c", "Old.c"}}},
+        {[] { unlink("Old.c"); }, {{"old.c", "old.c"}}}}},
+      {"a renamed entry answers under its new name only",
+       {"A.C"},
+       {{nullptr, {{"a.c", "A.C"}, {"b.c", "b.c"}}},
+        {[] { rename("A.C", "B.C"); }, {{"a.c", "a.c"}, {"b.c", "B.C"}}},
+        {[] { rename("B.C", "b.C"); }, {{"b.c", "b.C"}, {"B.c", "b.C"}}}}},
+      {"a case twin made later comes first in byte order; an exact name still wins",
+       {"Twin.c"},
+       {{nullptr, {{"twin.c", "Twin.c"}}},
+        {[] { makefile("TWIN.C"); }, {{"twin.c", "TWIN.C"}, {"Twin.c", "Twin.c"}}},
+        {[] { rename("TWIN.C", "twin.C"); },
+         {{"twin.c", "Twin.c"}, {"TWIN.c", "Twin.c"}, {"twin.C", "twin.C"}}}}},
+      {"a directory changed twice within one second",
+       {"d/"},
+       {{nullptr, {{"d/x.c", "d/x.c"}}},
+        {[=] {
+           makefile("d/X.C");
+           settime("d", held);
+         },
+         {{"d/x.c", "d/X.C"}, {"d/y.c", "d/y.c"}}},
+        {[=] {
+           makefile("d/Y.C");
+           settime("d", held);
+         },
+         {{"d/x.c", "d/X.C"}, {"d/y.c", "d/Y.C"}}}}},
+      {"a directory replaced by another of the same name",
+       {"sub/A.C"},
+       {{nullptr, {{"sub/a.c", "sub/A.C"}}},
+        {[] {
+           rename("sub", "old");
+           mkdir("sub", 0755);
+           makefile("sub/B.C");
+         },
+         {{"sub/a.c", "sub/a.c"}, {"SUB/b.c", "sub/B.C"}}},
+        {[] {
+           unlink("sub/B.C");
+           rmdir("sub");
+           mkdir("sub", 0755);
+           makefile("sub/a.C");
+         },
+         {{"sub/a.c", "sub/a.C"}, {"sub/b.c", "sub/b.c"}}}}},
+      {"a directory whose time was put back after the change",
+       {"old/"},
+       {{nullptr, {{"old/n.c", "old/n.c"}}},
+        {[] {
+           makefile("old/N.C");
+           settime("old", 1000000000);
+         },
+         {{"old/n.c", "old/N.C"}}}},
+       true},
+  };
+  for (bool notify : {true, false}) {
+    for (const namerow& r : rows) {
+      if (r.watchedonly && !notify) continue;
+      SCOPED_TRACE(std::string(r.what) + (notify ? ", notified" : ", read again"));
+      namenotify(notify);
+      ASSERT_EQ(std::system("rm -rf ./*"), 0);
+      for (const std::string& f : r.files) {
+        if (f.back() == '/') {
+          mkdir(f.c_str(), 0755);
+        } else {
+          write(f, "x");
+        }
+      }
+      // A directory that has not changed for long counts as settled when first read.
+      settime(".", 1000000000);
+      for (const std::string& f : r.files)
+        if (f.back() == '/') settime(f, 1000000000);
+      namecachedrop();
+      for (const namestep& s : r.steps) {
+        if (s.change) s.change();
+        namecachedrop();
+        for (const auto& [dos, host] : s.want) EXPECT_EQ(mapped(dos), host) << dos;
+      }
+    }
+  }
 }
 
 TEST(Fileremove, SaysWhetherTheFileWent) {

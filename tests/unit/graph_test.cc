@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/diag.h"
+#include "base/diag.h"
 
 namespace dosmake {
 namespace {

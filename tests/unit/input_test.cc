@@ -1,5 +1,5 @@
 // The makefile input stream: blank folding, comments, continuations, CR and Ctrl-Z, positions.
-#include "reader/input.h"
+#include "base/input.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "driver/diag.h"
+#include "base/diag.h"
 
 namespace dosmake {
 namespace {

@@ -1,6 +1,6 @@
 // The update engine: cycles named whole, the source name of an implicit rule, and the
 // timestamps.
-#include "graph/make.h"
+#include "engine/make.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
+#include "base/flags.h"
 #include "macros/expand.h"
 #include "platform/clock.h"
 #include "platform/console.h"

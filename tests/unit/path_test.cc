@@ -1,5 +1,5 @@
 // Path components: splitting with the part limits, and merging.
-#include "exec/path.h"
+#include "base/path.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,29 @@ TEST(Splitpath, Parts) {
   for (auto& r : rows) {
     char drive[DRIVESIZE], dir[DIRSIZE], base[BASESIZE], ext[EXTSIZE];
     splitpath(r.name.c_str(), drive, dir, base, ext);
+    EXPECT_EQ(drive, r.drive) << r.name;
+    EXPECT_EQ(dir, r.dir) << r.name;
+    EXPECT_EQ(base, r.base) << r.name;
+    EXPECT_EQ(ext, r.ext) << r.name;
+  }
+}
+
+TEST(Splitlong, CutsNoPart) {
+  struct {
+    std::string name, drive, dir, base, ext;
+  } rows[] = {
+      {"statetable.c", "", "", "statetable", ".c"},
+      {"c:/source.files/parser.text", "c:", "/source.files/", "parser", ".text"},
+      {"  archive.tar.gz", "", "", "archive.tar", ".gz"},
+      {"x:y", "x:", "", "y", ""},
+      {std::string(200, 'd') + "\\" + std::string(100, 'b') + ".impl", "",
+       std::string(200, 'd') + "\\", std::string(100, 'b'), ".impl"},
+      // Beyond the 511 characters that the name buffer holds, a name is cut.
+      {std::string(600, 'a') + ".c", "", "", std::string(511, 'a'), ""},
+  };
+  for (auto& r : rows) {
+    char drive[LONGSIZE], dir[LONGSIZE], base[LONGSIZE], ext[LONGSIZE];
+    splitlong(r.name.c_str(), drive, dir, base, ext);
     EXPECT_EQ(drive, r.drive) << r.name;
     EXPECT_EQ(dir, r.dir) << r.name;
     EXPECT_EQ(base, r.base) << r.name;

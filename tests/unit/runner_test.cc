@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
+#include "base/flags.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -40,7 +40,9 @@ class runnertest : public scratchtest {
     std::vector<cmdnode> block(lines.size());
     for (size_t i = 0; i < lines.size(); i++)
       block[i] = {i + 1 < lines.size() ? &block[i + 1] : nullptr, lines[i]};
-    return inchild([&] { runcommands(target, block.empty() ? nullptr : block.data(), target); });
+    return inchild([&] {
+      runcommands(target, block.empty() ? nullptr : block.data(), target, nullptr, nullptr);
+    });
   }
 };
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -73,6 +75,41 @@ TEST(MacroTable, EmptyNameAndExpandingFlag) {
   m->flags = 0;
   undefine("");
   EXPECT_EQ(isdef(""), 0);
+}
+
+// The record a scan of the name's bucket finds first.
+macro* scanned(const char* name) {
+  for (macro* m = macbucket(hashname(name)); m; m = m->next)
+    if (samename(m->name, name)) return m;
+  return nullptr;
+}
+
+// Random definitions and removals among names that crowd the buckets, some agreeing in their
+// first 32 characters, some with bytes of 128 and more: every look-up answers as the scan of
+// the bucket does, for a table that grows to thousands of macros and shrinks again.
+TEST(MacroTable, LookupsAnswerAsTheBucketScan) {
+  std::mt19937 rng(1225);
+  std::vector<std::string> pool = {"", "\xff", "CC", "cc"};
+  for (int i = 0; i < 4000; ++i) pool.push_back("M" + std::to_string(i));
+  for (int i = 0; i < 200; ++i)
+    pool.push_back(std::string(32, static_cast<char>('a' + i % 7)) + std::to_string(i));
+  for (int i = 0; i < 200; ++i) pool.push_back("\x80\xe9" + std::to_string(i));
+  for (int step = 0; step < 40000; ++step) {
+    const std::string& name = pool[rng() % pool.size()];
+    unsigned op = rng() % 100;
+    if (op < (step < 20000 ? 60u : 20u)) {
+      define(name.c_str(), "v");
+    } else if (op < 90) {
+      undefine(name.c_str());
+    } else if (macro* m = scanned(name.c_str())) {
+      m->flags ^= MACEXPANDING;
+    }
+    const std::string& probe = pool[rng() % pool.size()];
+    macro* want = scanned(probe.c_str());
+    ASSERT_EQ(isdef(probe.c_str()), want ? 1 : 0) << step;
+    ASSERT_EQ(findmacro(probe.c_str()), want && !(want->flags & MACEXPANDING) ? want : nullptr)
+        << step;
+  }
 }
 
 }  // namespace

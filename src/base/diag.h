@@ -17,9 +17,21 @@ void error(const char* fmt, ...);
 // Writes "Fatal[ file][ line]: text\n" and ends the run with status 1.
 [[noreturn]] void fatal(const char* fmt, ...);
 
+// Ends the run with the status: through the end put in place by setrunend, else (and should that
+// end return) the host's exit, which flushes the console. Every end of a run comes here.
+[[noreturn]] void endrun(int status);
+
+// Puts another end of the run in place (null: the host's exit again). A test's end may leave
+// the run by other means than the process's end; it must not return.
+using runend = void (*)(int status);
+void setrunend(runend end);
+
 extern int32_t errorcount;   // 32 bits, so that no count of errors wraps back to 0
 extern const char* msgfile;  // the makefile being read, or null
 extern int32_t lineno;       // its line counter, 0 when none is read; 32 bits for large makefiles
+
+// Forgets the error count, the makefile position and the end put in place.
+void diagreset();
 
 // n fresh bytes that are never freed; fatal "Not enough memory" when the host refuses.
 void* getmem(unsigned n);

@@ -1,14 +1,16 @@
 // The update engine: timestamps, the recursive make with its cycle check, the implicit-rule
 // source search, and the big-stack entry used by the driver.
-#include "graph/make.h"
+#include "engine/make.h"
 
 #include <cstring>
 
-#include "driver/diag.h"
-#include "driver/options.h"
-#include "exec/path.h"
+#include "base/diag.h"
+#include "base/flags.h"
+#include "engine/autodep.h"
+#include "engine/batch.h"
+#include "engine/locate.h"
 #include "exec/runner.h"
-#include "graph/autodep.h"
+#include "graph/paths.h"
 #include "macros/expand.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -40,7 +42,7 @@ constexpr size_t CYCLESHOWN = 1000;  // beyond this many characters a chain is c
     f = up;
   }
   // Two names of up to a line each, the chain shown, and the arrows between.
-  static char text[2 * LINESIZE + CYCLESHOWN + 16];
+  static char text[2 * LINEMAX + CYCLESHOWN + 16];
   size_t len = 0;
   for (makeframe* f = from; f; f = f->up) {
     const char* name = f->file->name;
@@ -61,8 +63,9 @@ constexpr size_t CYCLESHOWN = 1000;  // beyond this many characters a chain is c
 // The object-file check of an explicit or implicit rule: an up-to-date .obj target may still be
 // out of date through a changed file that the object file records.
 uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
-  if (autodepflag && newest <= age && t->ext && std::strcmp(t->ext->name, "obj") == 0) {
-    uint32_t rec = autodepend(t->name);
+  if ((autodepflag || autodepread) && newest <= age && t->ext &&
+      std::strcmp(t->ext->name, "obj") == 0) {
+    uint32_t rec = autodepend(filename(t));
     if (rec > newest) newest = rec;
   }
   return newest;
@@ -71,37 +74,45 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
 // Steps 3 to 5 of make, once the newest dependency time is known. Kept out of make so that the
 // recursion does not carry this frame's buffer.
 [[gnu::noinline]] uint32_t decide(filenode* t, uint32_t newest) {
+  // The file is known by its located name from its first timestamp on: for the macros, the
+  // object-file check and the deletion of a failed target alike.
   if (t->commands) {
-    uint32_t age = fileage(t->name);
+    uint32_t age = targetage(t);
     newest = objcheck(t, newest, age);
     if (newest > age) {
-      runcommands(t->name, t->commands, t->name);
+      runbatch();  // the commands of the run keep their order
+      runcommands(filename(t), t->commands, filename(t), t, nullptr);
       return t->time = timenow();
     }
     return t->time = age;
   }
 
   if (t->ext) {
-    for (rulenode* r = t->ext->rules; r; r = r->next) {
-      uint32_t src = sourceage(t->name, t->dir, r->source);
+    for (rulenode* r = firstrule(t->ext); r; r = nextrule(t->ext, r)) {
+      uint32_t src = ruleage(t, r);
       if (!src) continue;
       // The first rule whose source exists decides, whatever its outcome.
       char source[NAMESIZE];
       std::strcpy(source, namebuf);
       if (src > newest) newest = src;
-      uint32_t age = fileage(t->name);
+      uint32_t age = targetage(t);
       if (traceflag) message("aging %s %lx ? %lx\n", t->name, age, newest);
       newest = objcheck(t, newest, age);
       if (newest > age) {
         if (traceflag) message("rebuilding %s\n", t->name);
-        runcommands(source, r->commands, t->name);
+        if (batchable(r)) {
+          batchadd(t, source, r);
+        } else {
+          runbatch();
+          runcommands(source, r->commands, filename(t), t, source);
+        }
         return t->time = timenow();
       }
       return t->time = age;
     }
   }
 
-  uint32_t age = fileage(t->name);
+  uint32_t age = targetage(t);
   if (age) return t->time = age;
   // A grouping target: newer than anything, and judged afresh when reached again.
   if (t->depends) return timenow();
@@ -129,7 +140,13 @@ constexpr unsigned long MAKESTACK = 1ul << 30;
 
 }  // namespace
 
+void makereset() {
+  chain = nullptr;
+  onstack = false;
+}
+
 uint32_t fileage(const char* name) {
+  batchfor(name);  // a file still to be made by the pending batch is made before it is timed
   uint32_t t = filetime(name);
   if (t && traceflag) message("age of %s is %x:%x\n", name, (int)(t >> 16), (int)(t & 0xffff));
   return t;
@@ -140,21 +157,8 @@ uint32_t timenow() {
 }
 
 uint32_t sourceage(const char* name, const char* dir, extnode* source) {
-  char drive[DRIVESIZE], path[DIRSIZE], base[BASESIZE];
-  splitpath(name, drive, path, base, nullptr);
-  // A <dir> (or the target's own drive and directory) with an extension too long for the name
-  // buffer names no file this system can open.
-  size_t lead = *dir ? std::strlen(dir) : std::strlen(drive) + std::strlen(path);
-  if (lead + BASESIZE + 2 + std::strlen(source->name) >= NAMESIZE) {
-    namebuf[0] = 0;
-    return 0;
-  }
-  // obj\main.obj with the source c gives obj\main.c; with the dir src\ it gives src\main.c.
-  if (*dir)
-    mergepath(namebuf, nullptr, dir, base, ".");
-  else
-    mergepath(namebuf, drive, path, base, ".");
-  std::strcat(namebuf, source->name);
+  rulenode rule{nullptr, source, nullptr, nullptr};
+  if (!sourcename(name, dir, &rule, false)) return 0;
   return fileage(namebuf);
 }
 

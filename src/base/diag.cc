@@ -1,17 +1,37 @@
 // Diagnostics and message output: the program's own formatter, error and fatal, allocation.
-#include "driver/diag.h"
+#include "base/diag.h"
 
 #include <cstring>
 
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/memory.h"
+#include "platform/temps.h"
 
 namespace dosmake {
 
 int32_t errorcount;
 const char* msgfile;
 int32_t lineno;
+
+static runend endhook;
+
+void diagreset() {
+  errorcount = 0;
+  msgfile = nullptr;
+  lineno = 0;
+  endhook = nullptr;
+}
+
+void setrunend(runend end) {
+  endhook = end;
+}
+
+void endrun(int status) {
+  tempsweep();  // no file the run made for itself outlives it, however it ends
+  if (endhook) endhook(status);
+  hostexit(status);
+}
 
 static void putdecimal(int32_t v) {
   if (v == INT32_MIN) {  // its negation does not fit
@@ -105,7 +125,7 @@ void fatal(const char* fmt, ...) {
   va_start(ap, fmt);
   diagline("Fatal", fmt, ap);
   va_end(ap);
-  hostexit(1);
+  endrun(1);
 }
 
 void* getmem(unsigned n) {

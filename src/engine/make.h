@@ -14,6 +14,9 @@ constexpr uint32_t TIMEREBUILD = 0xffffffffu;  // newer than every real timestam
 // dependency cycle leads back to a target being made.
 uint32_t make(filenode* target);
 
+// Forgets the chain of targets being made, as after a run that ended inside make.
+void makereset();
+
 // The file's packed timestamp, or 0 when there is no such file.
 uint32_t fileage(const char* name);
 

@@ -1,12 +1,20 @@
 // Path components: splitpath and mergepath with the fixed part lengths.
-#include "exec/path.h"
+#include "base/path.h"
 
 #include <cstring>
 #include <initializer_list>
 
 namespace dosmake {
 
-static const int MAXNAME = 80;  // characters of a file name that are considered
+static const int MAXNAME = 80;            // characters of a file name that are considered
+static const int MAXLONG = LONGSIZE - 1;  // the same for a long name
+
+// The largest part each destination takes.
+struct partlimits {
+  int name, drive, dir, base, ext;
+};
+static const partlimits CUT = {MAXNAME, DRIVESIZE - 1, DIRSIZE - 1, BASESIZE - 1, EXTSIZE - 1};
+static const partlimits WHOLE = {MAXLONG, MAXLONG, MAXLONG, MAXLONG, MAXLONG};
 
 // Copies at most max characters of [from, from + len) into dest, when dest is given.
 static void setpart(char* dest, const char* from, int len, int max) {
@@ -17,12 +25,13 @@ static void setpart(char* dest, const char* from, int len, int max) {
   dest[len] = 0;
 }
 
-void splitpath(const char* name, char* drive, char* dir, char* base, char* ext) {
+static void split(const partlimits& cut, const char* name, char* drive, char* dir, char* base,
+                  char* ext) {
   for (char* d : {drive, dir, base, ext})
     if (d) *d = 0;
   while (*name == ' ') ++name;
-  char buf[MAXNAME + 1];
-  int len = static_cast<int>(strnlen(name, MAXNAME));
+  char buf[MAXLONG + 1];
+  int len = static_cast<int>(strnlen(name, static_cast<size_t>(cut.name)));
   std::memcpy(buf, name, static_cast<size_t>(len));
   buf[len] = 0;
 
@@ -34,13 +43,13 @@ void splitpath(const char* name, char* drive, char* dir, char* base, char* ext) 
     char c = buf[i];
     if (c == '.' && !hasext) {
       hasext = true;
-      setpart(ext, buf + i, len - i, EXTSIZE - 1);
+      setpart(ext, buf + i, len - i, cut.ext);
       end = i;
     } else if (c == '/' || c == '\\' || c == ':') {
       break;
     }
   }
-  setpart(base, buf + i + 1, end - (i + 1), BASESIZE - 1);
+  setpart(base, buf + i + 1, end - (i + 1), cut.base);
   if (i < 0) return;
 
   int sep = -1;  // the last separator, which ends the directory
@@ -48,9 +57,17 @@ void splitpath(const char* name, char* drive, char* dir, char* base, char* ext) 
     sep = i;
     for (--i; i >= 0 && buf[i] != ':'; --i) {
     }
-    setpart(dir, buf + i + 1, sep - i, DIRSIZE - 1);
+    setpart(dir, buf + i + 1, sep - i, cut.dir);
   }
-  if (i >= 0) setpart(drive, buf, i + 1, DRIVESIZE - 1);
+  if (i >= 0) setpart(drive, buf, i + 1, cut.drive);
+}
+
+void splitpath(const char* name, char* drive, char* dir, char* base, char* ext) {
+  split(CUT, name, drive, dir, base, ext);
+}
+
+void splitlong(const char* name, char* drive, char* dir, char* base, char* ext) {
+  split(WHOLE, name, drive, dir, base, ext);
 }
 
 void mergepath(char* dest, const char* drive, const char* dir, const char* base, const char* ext) {

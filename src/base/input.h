@@ -13,6 +13,9 @@ int openfile(const char* name);
 // Closes the current makefile.
 void closefile();
 
+// Closes the current makefile, if any, and empties the stream.
+void inputreset();
+
 // The next raw character: carriage returns dropped, Ctrl-Z and end of data give -1.
 int readch();
 

@@ -1,7 +1,7 @@
 // The makefile input stream: blocks of 1024 bytes, push-back, and the character reader nextch.
-#include "reader/input.h"
+#include "base/input.h"
 
-#include "driver/diag.h"
+#include "base/diag.h"
 #include "platform/files.h"
 
 namespace dosmake {
@@ -30,6 +30,10 @@ void closefile() {
   handle = -1;
   blocklen = blockpos = 0;
   npending = 0;
+}
+
+void inputreset() {
+  closefile();
 }
 
 int readch() {

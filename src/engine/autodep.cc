@@ -1,8 +1,8 @@
 // The object-file dependency check: reads the dependency comments a compiler leaves in an object
 // file and compares each recorded file's date and time with the file on disk.
-#include "graph/autodep.h"
+#include "engine/autodep.h"
 
-#include "graph/make.h"
+#include "engine/make.h"
 #include "platform/files.h"
 
 namespace dosmake {

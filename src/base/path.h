@@ -7,11 +7,16 @@ constexpr int DRIVESIZE = 3;  // buffer sizes, terminator included
 constexpr int DIRSIZE = 66;
 constexpr int BASESIZE = 9;
 constexpr int EXTSIZE = 5;
-constexpr int PATHSIZE = 81;  // room for a merged name made of split parts
+constexpr int PATHSIZE = 81;   // room for a merged name made of split parts
+constexpr int LONGSIZE = 512;  // a part of a long name, terminator included: the name buffer
 
 // Fills each destination that is not null; considers at most 80 characters of name after its
 // leading blanks, and cuts each part to its buffer.
 void splitpath(const char* name, char* drive, char* dir, char* base, char* ext);
+
+// splitpath without the cut, for the extended dialect's long names: considers at most 511
+// characters of name and cuts no part; each destination holds LONGSIZE bytes.
+void splitlong(const char* name, char* drive, char* dir, char* base, char* ext);
 
 // Joins the parts that are not null into dest: "d:", the directory with a separator, the base
 // name, the extension as given.

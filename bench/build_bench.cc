@@ -1,0 +1,375 @@
+// Full builds beside the machine's floor, in one run: a generated flat project of N empty sources
+// made into objects by `.c.obj:` and gathered into groups, each command one launch of a small
+// static program that creates its target. The spawn floor is the same N launches, one after the
+// other, with posix_spawn and waitpid. Beside it the no-op and -n runs of the built project
+// against the stat floor (every source and object name given to stat once), the macro-heavy
+// shape (one macro per rule naming its target), the batching shape (the extended dialect's braces
+// join the compiles into few commands) against the build of one command per source, GNU make on
+// the same graph when it is on PATH, the no-op run of the tree renamed to upper case (the
+// makefile naming it in lower case), and a build of 500 sources in a directory that holds 50,000
+// unrelated files besides; and the command interpreter's ren and copy of N files (N up to
+// 10,000) beside plain renames and copies.
+//
+//   build_bench [--reps=R] [--dosmake=PROGRAM] [--nogmake] [--nobuild] [N ...]
+//
+// (N: 1000 10000 by default; --nobuild leaves out the full builds, --nogmake the peer.)
+//
+// Every figure is the minimum over R repetitions (5 R for the no-op and -n runs); ratios are to the
+// floor of the same run. Peak memory is the largest resident set of the run (wait4).
+#include <fcntl.h>
+#include <limits.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int GROUPSIZE = 100;  // members of one grouping rule, well within the line buffer
+constexpr time_t OLD = 1000000000, NEWER = OLD + 1000;
+
+std::string bindir() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string path(buf, static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/'));
+}
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string object(int i) {
+  return "x_" + std::to_string(i) + ".obj";
+}
+std::string source(int i) {
+  return "x_" + std::to_string(i) + ".c";
+}
+
+// Rules that gather the names into groups of at most GROUPSIZE, level by level, up to `all`.
+std::string grouping(std::vector<std::string> names) {
+  std::string text;
+  for (int level = 0; names.size() > GROUPSIZE; ++level) {
+    std::vector<std::string> groups;
+    for (size_t at = 0; at < names.size(); at += GROUPSIZE) {
+      std::string g = "g" + std::to_string(level) + "_" + std::to_string(groups.size());
+      text += g + ":";
+      for (size_t k = at; k < std::min(names.size(), at + GROUPSIZE); ++k) text += " " + names[k];
+      text += "\n";
+      groups.push_back(g);
+    }
+    names.swap(groups);
+  }
+  std::string all = "all:";
+  for (const std::string& n : names) all += " " + n;
+  return all + "\n" + text;
+}
+
+void settime(const std::string& path, time_t t) {
+  struct timespec ts[2] = {{t, 0}, {t, 0}};
+  utimensat(AT_FDCWD, path.c_str(), ts, 0);
+}
+
+bool copyprogram(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  out << in.rdbuf();
+  out.close();
+  return in && chmod(to.c_str(), 0755) == 0;
+}
+
+// The project of n sources in dir: makefile (ours), macros.mak (the macro-heavy shape) and
+// gnu.mk (the same graph for GNU make), with the stand-in compiler tch beside them.
+bool generate(const std::string& dir, int n, int others = 0) {
+  mkdir(dir.c_str(), 0755);
+  for (int i = 0; i < others; ++i) std::ofstream(dir + "/u_" + std::to_string(i) + ".txt").close();
+  std::vector<std::string> objects;
+  std::string macros = ".c.obj:\n\ttch $*.obj\n";
+  for (int i = 0; i < n; ++i) {
+    std::string s = dir + "/" + source(i);
+    std::ofstream(s).close();
+    settime(s, OLD);
+    objects.push_back(object(i));
+    macros += "O" + std::to_string(i) + " = " + object(i) + "\n";
+    macros += "$(O" + std::to_string(i) + "): " + source(i) + "\n";
+  }
+  std::string groups = grouping(objects);
+  std::ofstream(dir + "/makefile") << ".c.obj:\n\ttch $*.obj\n" << groups;
+  std::ofstream(dir + "/macros.mak") << groups << macros;
+  // The batching shape: the extended dialect joins the compiles into as few commands as the line
+  // buffer allows.
+  std::ofstream(dir + "/batch.mak") << "DOSMAKE_EXTENSIONS = 1\n.c.obj:\n\ttch{ $*.obj}\n"
+                                    << groups;
+  std::ofstream(dir + "/gnu.mk") << ".SUFFIXES:\n.SUFFIXES: .c .obj\n.c.obj:\n\t./tch $*.obj\n"
+                                 << groups;
+  return copyprogram(bindir() + "/touchtarget", dir + "/tch");
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// Renames every source and object to upper case, or back.
+void recase(const std::string& dir, int n, bool up) {
+  for (int i = 0; i < n; ++i)
+    for (const std::string& name : {source(i), object(i)}) {
+      std::string lower = dir + "/" + name, caps = dir + "/" + upper(name);
+      if (rename((up ? lower : caps).c_str(), (up ? caps : lower).c_str()) != 0) std::exit(1);
+    }
+}
+
+void clean(const std::string& dir, int n) {
+  for (int i = 0; i < n; ++i) unlink((dir + "/" + object(i)).c_str());
+}
+
+struct measure {
+  double seconds;
+  long peakkb;
+};
+
+// Runs a program in dir with its output discarded; fails the bench when it fails.
+measure runin(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> store = args;
+  std::vector<char*> argv;
+  for (std::string& a : store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  double start = now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage ru;
+  wait4(pid, &status, 0, &ru);
+  double end = now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed in %s\n", args[0].c_str(), dir.c_str());
+    std::exit(1);
+  }
+  return {end - start, ru.ru_maxrss};
+}
+
+// The spawn floor: the n commands of the build, launched and waited for one after the other.
+double spawnfloor(const std::string& dir, int n) {
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) std::exit(1);
+  double start = now();
+  for (int i = 0; i < n; ++i) {
+    std::string target = object(i);
+    char prog[] = "tch";
+    char* argv[] = {prog, target.data(), nullptr};
+    pid_t pid;
+    int status;
+    if (posix_spawn(&pid, "tch", nullptr, nullptr, argv, environ) != 0 ||
+        waitpid(pid, &status, 0) != pid)
+      std::exit(1);
+  }
+  double end = now();
+  if (chdir(cwd) != 0) std::exit(1);
+  return end - start;
+}
+
+// The stat floor: every name the makefile gives, sources and objects, queried once.
+double statfloor(const std::string& dir, int n) {
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) {
+    names.push_back(dir + "/" + source(i));
+    names.push_back(dir + "/" + object(i));
+  }
+  double start = now();
+  struct stat st;
+  for (const std::string& name : names) stat(name.c_str(), &st);
+  return now() - start;
+}
+
+struct best {
+  double seconds = 1e30;
+  long peakkb = 0;
+  void add(measure m) {
+    seconds = std::min(seconds, m.seconds);
+    peakkb = std::max(peakkb, m.peakkb);
+  }
+  void add(double s) { seconds = std::min(seconds, s); }
+};
+
+void row(const char* what, int n, const best& floor, const best& ours, const best* gnu) {
+  std::printf("| %-18s | %7d | %9.1f ms | %9.1f ms | %5.2fx | %6.1f MB |", what, n,
+              floor.seconds * 1e3, ours.seconds * 1e3, ours.seconds / floor.seconds,
+              static_cast<double>(ours.peakkb) / 1024);
+  if (gnu)
+    std::printf(" %9.1f ms | %5.2fx |\n", gnu->seconds * 1e3, gnu->seconds / floor.seconds);
+  else
+    std::printf("            |        |\n");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int reps = 3;
+  bool gmake = std::system("make --version >/dev/null 2>&1") == 0;
+  bool fullbuild = true;
+  std::string dosmake = bindir() + "/dosmake";
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--reps=", 7) == 0)
+      reps = std::max(1, std::atoi(argv[i] + 7));
+    else if (std::strncmp(argv[i], "--dosmake=", 10) == 0)
+      dosmake = argv[i] + 10;
+    else if (std::strcmp(argv[i], "--nogmake") == 0)
+      gmake = false;
+    else if (std::strcmp(argv[i], "--nobuild") == 0)
+      fullbuild = false;
+    else
+      sizes.push_back(std::atoi(argv[i]));
+  }
+  if (sizes.empty()) sizes = {1000, 10000};
+  const char* tmp = std::getenv("TMPDIR");
+  std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/dosmake-build-bench-XXXXXX";
+  if (!mkdtemp(root.data())) return 1;
+
+  std::printf("| %-18s | %7s | %12s | %12s | %6s | %9s | %12s | %6s |\n", "run", "sources", "floor",
+              "dosmake", "ratio", "peak", "GNU make", "ratio");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  for (int n : sizes) {
+    std::string dir = root + "/p" + std::to_string(n);
+    if (!generate(dir, n)) return 1;
+    const std::vector<std::string> gnuargs = {"make", "-r", "-s", "-f", "gnu.mk"};
+    best spawn, build, batched, gbuild;
+    for (int r = 0; r < (fullbuild ? reps : 0); ++r) {
+      spawn.add(spawnfloor(dir, n));
+      clean(dir, n);
+      build.add(runin(dir, {dosmake}));
+      clean(dir, n);
+      batched.add(runin(dir, {dosmake, "-fbatch.mak"}));
+      clean(dir, n);
+      if (gmake) {
+        gbuild.add(runin(dir, gnuargs));
+        clean(dir, n);
+      }
+    }
+    if (fullbuild) {
+      row("full build", n, spawn, build, gmake ? &gbuild : nullptr);
+      std::printf("| %-18s |         | %9.1f us | %9.1f us |        |           |\n",
+                  "  per command", spawn.seconds / n * 1e6, build.seconds / n * 1e6);
+      row("full build, batched", n, spawn, batched, nullptr);
+      std::printf("|   one per source / batched | %7d | %6.1fx faster |\n", n,
+                  build.seconds / batched.seconds);
+    }
+
+    // Everything built and newer than its source: the no-op runs.
+    for (int i = 0; i < n; ++i) {
+      std::string o = dir + "/" + object(i);
+      std::ofstream(o).close();
+      settime(o, NEWER);
+    }
+    // Runs this short are noisier: more repetitions.
+    const int quick = reps * 5;
+    best stats, noop, mnoop, gnoop;
+    for (int r = 0; r < quick; ++r) {
+      stats.add(statfloor(dir, n));
+      noop.add(runin(dir, {dosmake}));
+      mnoop.add(runin(dir, {dosmake, "-fmacros.mak"}));
+      if (gmake) gnoop.add(runin(dir, gnuargs));
+    }
+    row("no-op", n, stats, noop, gmake ? &gnoop : nullptr);
+    row("no-op, macros", n, stats, mnoop, nullptr);
+
+    // The same tree in upper case on disk, named in lower case by the makefile.
+    recase(dir, n, true);
+    best upnoop;
+    for (int r = 0; r < quick; ++r) upnoop.add(runin(dir, {dosmake}));
+    row("no-op, upper case", n, stats, upnoop, nullptr);
+    recase(dir, n, false);
+
+    // Nothing built: the -n runs print every command and run none.
+    clean(dir, n);
+    best dry, mdry, gdry;
+    for (int r = 0; r < quick; ++r) {
+      dry.add(runin(dir, {dosmake, "-n"}));
+      mdry.add(runin(dir, {dosmake, "-n", "-fmacros.mak"}));
+      if (gmake) gdry.add(runin(dir, {"make", "-r", "-n", "-f", "gnu.mk"}));
+    }
+    row("-n", n, stats, dry, gmake ? &gdry : nullptr);
+    row("-n, macros", n, stats, mdry, nullptr);
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+
+  // The command interpreter's ren and copy of N files, beside the same renames and copies made
+  // by one process with plain system calls.
+  std::string doscmd = dosmake.substr(0, dosmake.rfind('/') + 1) + "doscmd";
+  for (int n : sizes) {
+    if (n > 10000) continue;
+    std::string dir = root + "/files" + std::to_string(n);
+    mkdir(dir.c_str(), 0755);
+    best renfloor, ren, copyfloor, copy;
+    for (int r = 0; r < reps; ++r) {
+      for (int i = 0; i < n; ++i) std::ofstream(dir + "/f" + std::to_string(i) + ".txt") << "x";
+      double start = now();
+      for (int i = 0; i < n; ++i) {
+        std::string f = dir + "/f" + std::to_string(i);
+        if (rename((f + ".txt").c_str(), (f + ".bak").c_str()) != 0) return 1;
+      }
+      renfloor.add(now() - start);
+      start = now();
+      for (int i = 0; i < n; ++i) {
+        std::string f = dir + "/f" + std::to_string(i);
+        char buf[4096];
+        int in = open((f + ".bak").c_str(), O_RDONLY);
+        int out = open((f + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        ssize_t got = read(in, buf, sizeof buf);
+        if (in < 0 || out < 0 || got < 0 || write(out, buf, static_cast<size_t>(got)) != got)
+          return 1;
+        close(in);
+        close(out);
+      }
+      copyfloor.add(now() - start);
+      std::system(("rm -f '" + dir + "'/*").c_str());
+      for (int i = 0; i < n; ++i) std::ofstream(dir + "/f" + std::to_string(i) + ".txt") << "x";
+      ren.add(runin(dir, {doscmd, "/c", "ren", "*.txt", "*.bak"}));
+      copy.add(runin(dir, {doscmd, "/c", "copy", "*.bak", "*.txt"}));
+      std::system(("rm -f '" + dir + "'/*").c_str());
+    }
+    row("doscmd ren", n, renfloor, ren, nullptr);
+    row("doscmd copy", n, copyfloor, copy, nullptr);
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+
+  // A few targets beside many unrelated files cost what they cost alone.
+  if (fullbuild) {
+    constexpr int FEW = 500, OTHERS = 50000;
+    std::string dir = root + "/beside";
+    if (!generate(dir, FEW, OTHERS)) return 1;
+    best spawn, build;
+    for (int r = 0; r < reps; ++r) {
+      spawn.add(spawnfloor(dir, FEW));
+      clean(dir, FEW);
+      build.add(runin(dir, {dosmake}));
+      clean(dir, FEW);
+    }
+    row("build, 50,000 more", FEW, spawn, build, nullptr);
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  rmdir(root.c_str());
+  return 0;
+}

@@ -1,0 +1,126 @@
+// Batching: the pending batch, its members' braced parts, and the joined command.
+#include "engine/batch.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "base/diag.h"
+#include "base/flags.h"
+#include "exec/runner.h"
+#include "macros/dialect.h"
+#include "macros/expand.h"
+
+namespace dosmake {
+
+namespace {
+
+struct member {
+  filenode* node;
+  const char* target;  // the name of its file: deleted when the batch fails
+  std::string source;  // the file the rule found, for a batch of one
+  std::vector<std::string> groups;
+};
+
+// The pending batch: its rule, the expanded text outside its groups, and its members.
+struct batch {
+  rulenode* rule = nullptr;
+  std::vector<std::string> outside;
+  std::vector<member> members;
+  size_t length = 0;  // of the joined line
+  std::unordered_set<std::string_view> targets;
+};
+batch pending;
+
+// Expands the parts of rule r's command for t: the text outside the groups into outside, each
+// group's content into groups, every part on its own.
+void expandparts(filenode* t, const char* source, rulenode* r, std::vector<std::string>* outside,
+                 std::vector<std::string>* groups) {
+  const char* p = r->commands->text;
+  const char *open, *close;
+  const char* target = filename(t);
+  while (bracegroup(p, &open, &close)) {
+    expandfor(p, open, source, target, t, source);
+    outside->push_back(linebuf);
+    expandfor(open + 1, close, source, target, t, source);
+    groups->push_back(linebuf);
+    p = close + 1;
+  }
+  expandfor(p, nullptr, source, target, t, source);
+  outside->push_back(linebuf);
+}
+
+size_t sum(const std::vector<std::string>& parts) {
+  size_t n = 0;
+  for (const std::string& s : parts) n += s.size();
+  return n;
+}
+
+}  // namespace
+
+bool batchable(const rulenode* r) {
+  const char *open, *close;
+  return extmaking() && r->commands && !r->commands->next && !r->commands->inlines &&
+         bracegroup(r->commands->text, &open, &close);
+}
+
+void batchadd(filenode* t, const char* source, rulenode* r) {
+  member m{t, filename(t), source, {}};
+  std::vector<std::string> outside;
+  expandparts(t, source, r, &outside, &m.groups);
+  // "cc -c -o $*.obj {$< }" never batches two targets: the outside names each one's object.
+  bool joins = pending.rule == r && pending.outside == outside &&
+               pending.length + sum(m.groups) <= static_cast<size_t>(LINEMAX);
+  if (!joins) {
+    runbatch();
+    pending.rule = r;
+    pending.outside = std::move(outside);
+    pending.length = sum(pending.outside);
+  }
+  if (traceflag) message("batch(%s)\n", t->name);
+  pending.length += sum(m.groups);
+  pending.targets.insert(m.target);
+  pending.members.push_back(std::move(m));
+}
+
+void runbatch() {
+  if (!pending.rule) return;
+  batch b = std::move(pending);
+  pending = batch();
+  if (traceflag) message("runbatch(%d)\n", static_cast<int>(b.members.size()));
+  if (b.members.size() == 1) {
+    member& m = b.members[0];
+    runcommands(m.source.c_str(), b.rule->commands, m.target, m.node, m.source.c_str());
+    return;
+  }
+  // The outside text with each group replaced by every member's content of it, in batch order.
+  clearline();
+  takecapacity(1);
+  for (size_t k = 0; k < b.outside.size(); k++) {
+    for (char c : b.outside[k]) outch(static_cast<unsigned char>(c));
+    if (k + 1 == b.outside.size()) break;
+    for (const member& m : b.members)
+      for (char c : m.groups[k]) outch(static_cast<unsigned char>(c));
+  }
+  std::vector<const char*> targets;
+  for (const member& m : b.members) targets.push_back(m.target);
+  runbatchline(targets.data(), static_cast<int>(targets.size()));
+}
+
+void batchfor(const char* name) {
+  if (!pending.rule || !pending.targets.count(name)) return;
+  // The name asked about may stand in the name buffer (a rule's source name), which the batch's
+  // commands are expanded through: the caller finds it there again afterwards.
+  char kept[NAMESIZE];
+  std::memcpy(kept, namebuf, NAMESIZE);
+  runbatch();
+  std::memcpy(namebuf, kept, NAMESIZE);
+}
+
+void batchreset() {
+  pending = batch();
+}
+
+}  // namespace dosmake

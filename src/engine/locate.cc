@@ -1,0 +1,155 @@
+// Finding files: the located name of a file and the source name of a rule.
+#include "engine/locate.h"
+
+#include <cstring>
+
+#include "base/diag.h"
+#include "base/flags.h"
+#include "base/path.h"
+#include "engine/make.h"
+#include "graph/paths.h"
+#include "macros/dialect.h"
+#include "macros/expand.h"
+
+namespace dosmake {
+
+namespace {
+
+// Whether the name names a drive or a directory of its own.
+bool hasdir(const char* name) {
+  return std::strpbrk(name, ":/\\") != nullptr;
+}
+
+// Whether a directory is joined to a name without a backslash of its own: "", "src\", "c:".
+bool endsdir(const char* dir) {
+  size_t n = std::strlen(dir);
+  return n == 0 || dir[n - 1] == '\\' || dir[n - 1] == '/' || dir[n - 1] == ':';
+}
+
+// The extension part of a file name without directory ("main.obj" gives "obj"), or null.
+const char* extof(const char* name) {
+  const char* dot = std::strrchr(name, '.');
+  return dot ? dot + 1 : nullptr;
+}
+
+// Forms dir, a backslash where needed, and name in buf of size bytes; false when it does not fit.
+bool join(char* buf, size_t size, const char* dir, const char* name) {
+  size_t d = std::strlen(dir), n = std::strlen(name);
+  size_t sep = endsdir(dir) ? 0 : 1;
+  if (d + sep + n >= size) return false;
+  std::memcpy(buf, dir, d);
+  if (sep) buf[d] = '\\';
+  std::memcpy(buf + d + sep, name, n + 1);
+  return true;
+}
+
+// Looks for the source in the name buffer along its extension's list; on success the name
+// found replaces it. Only a name without drive and directory that does not exist is searched.
+uint32_t searchsource(const rulenode* r) {
+  uint32_t age = fileage(namebuf);
+  if (age || r->dir || hasdir(namebuf)) return age;
+  char found[NAMESIZE];
+  for (dirnode* d = searchlist(r->source->name); d; d = d->next) {
+    if (!join(found, sizeof found, d->name, namebuf)) continue;
+    age = fileage(found);
+    if (!age) continue;
+    if (traceflag) message("locate(%s) = %s\n", namebuf, found);
+    std::strcpy(namebuf, found);
+    return age;
+  }
+  return 0;
+}
+
+}  // namespace
+
+uint32_t targetage(filenode* t) {
+  if (t->located) return fileage(t->located);
+  t->located = t->name;
+  uint32_t age = fileage(t->name);
+  if (age || hasdir(t->name)) return age;
+  dirnode* list = searchlist(extof(t->name));
+  if (!list) return 0;
+  // A file still to be made is expected where its extension's files live: the first directory.
+  const char* first = nullptr;
+  char name[NAMESIZE];
+  for (dirnode* d = list; d; d = d->next) {
+    if (!join(name, sizeof name, d->name, t->name)) continue;
+    age = fileage(name);
+    if (!first || age) first = newstr(name);
+    if (age) break;
+  }
+  if (first) {
+    t->located = first;
+    if (traceflag) message("locate(%s) = %s\n", t->name, first);
+  }
+  return age;
+}
+
+bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole) {
+  namebuf[0] = 0;
+  const char* ext = r->source->name;
+  if (!whole && !r->dir) {
+    char drive[DRIVESIZE], path[DIRSIZE], base[BASESIZE];
+    splitpath(name, drive, path, base, nullptr);
+    // A <dir> (or the target's own drive and directory) with an extension too long for the
+    // name buffer names no file this system can open.
+    size_t lead = *dir ? std::strlen(dir) : std::strlen(drive) + std::strlen(path);
+    if (lead + BASESIZE + 2 + std::strlen(ext) >= NAMESIZE) return false;
+    // obj\main.obj with the source c gives obj\main.c; with the dir src\ it gives src\main.c.
+    if (*dir)
+      mergepath(namebuf, nullptr, dir, base, ".");
+    else
+      mergepath(namebuf, drive, path, base, ".");
+    std::strcat(namebuf, ext);
+    return true;
+  }
+
+  static char drive[LONGSIZE], path[LONGSIZE], base[LONGSIZE];
+  if (whole) {
+    splitlong(name, drive, path, base, nullptr);
+  } else {
+    char cut[BASESIZE];
+    splitpath(name, nullptr, nullptr, cut, nullptr);
+    std::strcpy(base, cut);
+  }
+  // The lead: a path rule's directory; else the <dir>, or the target's drive and directory.
+  char lead[NAMESIZE];
+  if (r->dir) {
+    if (!join(lead, sizeof lead, r->dir, "")) return false;
+  } else if (*dir) {
+    // As in the base dialect's name, a <dir> of "c:" is joined with a backslash: c:\main.c.
+    size_t d = std::strlen(dir);
+    bool sep = dir[d - 1] == '\\' || dir[d - 1] == '/';
+    if (d + 1 >= sizeof lead) return false;
+    std::memcpy(lead, dir, d);
+    if (!sep) lead[d++] = '\\';
+    lead[d] = 0;
+  } else {
+    size_t d = std::strlen(drive) ? 2 : 0;
+    if (d) lead[0] = drive[0], lead[1] = ':';
+    if (!join(lead + d, sizeof lead - d, path, "")) return false;
+    if (!*path) lead[d] = 0;
+  }
+  size_t l = std::strlen(lead), b = std::strlen(base), e = std::strlen(ext);
+  if (l + b + 1 + e >= NAMESIZE) return false;
+  std::memcpy(namebuf, lead, l);
+  std::memcpy(namebuf + l, base, b);
+  namebuf[l + b] = '.';
+  std::memcpy(namebuf + l + b + 1, ext, e + 1);
+  return true;
+}
+
+uint32_t ruleage(const filenode* t, const rulenode* r) {
+  bool whole = extmaking() != 0;
+  bool formed = sourcename(t->name, t->dir, r, whole);
+  uint32_t age = formed ? searchsource(r) : 0;
+  if (age || !whole) return age;
+  // A tree copied from DOS media holds the cut names: STATETAB.C for statetable.c.
+  char first[NAMESIZE];
+  std::strcpy(first, namebuf);
+  if (!sourcename(t->name, t->dir, r, false)) return 0;
+  if (formed && std::strcmp(first, namebuf) == 0) return 0;
+  return searchsource(r);
+}
+
+}  // namespace dosmake

@@ -1,0 +1,24 @@
+// Finding files: the name a file is located under along the search lists, and the source name
+// of an implicit rule.
+#pragma once
+
+#include <cstdint>
+
+#include "graph/graph.h"
+
+namespace dosmake {
+
+// The timestamp of t's file, or 0. The first call locates the file: a name without drive or
+// directory that does not exist is looked for along its extension's list, and taken to be in the
+// first listed directory when it exists nowhere. Later calls ask for the located name again.
+uint32_t targetage(filenode* t);
+
+// Forms in the name buffer the source name that rule r gives for target (name, dir), cut to 8.3
+// or whole; false (the buffer emptied) when the name would not fit the buffer.
+bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole);
+
+// The timestamp of the source rule r finds for t, or 0; its name is left in the name buffer.
+// The name is formed whole in the extended dialect, and the 8.3 name is tried second.
+uint32_t ruleage(const filenode* t, const rulenode* r);
+
+}  // namespace dosmake

@@ -1,0 +1,24 @@
+// Inline files while making: their names, writing them, the -n listing, and their removal.
+#pragma once
+
+#include "graph/graph.h"
+
+namespace dosmake {
+
+// Chooses a name "dmNNNNNN.tmp" for each inline file of cmd, passing over names that exist,
+// and unless listing (-n) creates each file exclusively and writes its content lines, each
+// expanded as a command with the file-name macros of macroname and ended by CR LF. Returns
+// cmd's text with each opener replaced by its file's name, ready for expansion. Ends the run
+// with "Unable to create temporary file '%s'" when a file cannot be made or written.
+const char* writeinline(cmdnode* cmd, const char* macroname, bool listing);
+
+// Prints each content line of cmd's inline files, expanded, as "%s\n": the -n listing.
+void listinline(cmdnode* cmd, const char* macroname);
+
+// Removes the inline files written for the last command, tracing "removeinline(NAME)".
+void removeinline();
+
+// Forgets the name counter and the files written, as at the start of a run.
+void inlinereset();
+
+}  // namespace dosmake

@@ -1,0 +1,109 @@
+// The arguments of host programs end to end: DOS names handed over as host names, the words
+// that stay as written, the switch that turns it off, the interpreter's line left to the
+// interpreter, and an upper-case tree built with the host's C compiler.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+// An upper-case tree as a DOS-era code base has it on disk, and a program that shows the words
+// it receives, one to a line.
+const std::vector<file> tree = {
+    {"show", "#!/bin/sh\nfor a; do printf '[%s]\\n' \"$a\"; done\n", T0, true},
+    // The compiler's own #include search is case-sensitive: the source names the header as on disk.
+    {"SRC/MAIN.C", "#include \"UTIL.H\"\nint main(void) { return say(); }\n"},
+    {"INC/UTIL.H", "#include <stdio.h>\nstatic int say(void) { puts(\"built\"); return 0; }\n"},
+    {"INC/SYS/TYPES.H", ""},
+    {"OBJ/KEEP", ""},
+    {"OBJS.RSP", ""},
+};
+
+// The row of one command under the target "t": the make echoes it, and the program shows its
+// words after the echo.
+row command(const std::string& text, const std::string& shown,
+            const std::vector<std::string>& env = {}) {
+  return {.makefile = "t:\n\t" + text + "\n",
+          .env = env,
+          .out = memline() + "\t" + text + "\r\n" + shown};
+}
+
+TEST(HostArgs, DosNamesBecomeHostNames) {
+  row rows[] = {
+      // Names of existing files, with backslashes or in another letter case; option words
+      // carry theirs after the option letter, after "=", or after "@".
+      command("show -c src\\main.c src/main.c -Iinc -Iinc\\sys @objs.rsp --include=inc\\util.h",
+              "[-c]\n[SRC/MAIN.C]\n[SRC/MAIN.C]\n[-IINC]\n[-IINC/SYS]\n[@OBJS.RSP]\n"
+              "[--include=INC/UTIL.H]\n"),
+      // An output file in an existing directory, and a directory with its backslash.
+      command("show -oobj\\main.obj obj\\main.exe obj\\ ..\\x",
+              "[-oOBJ/main.obj]\n[OBJ/main.exe]\n[OBJ/]\n[../x]\n"),
+      // The directories of a name must exist for it to be mapped.
+      command("show src\\new\\main.c nosuch\\x.c -Inosuch",
+              "[src\\new\\main.c]\n[nosuch\\x.c]\n[-Inosuch]\n"),
+  };
+  for (const row& r : rows) check(r, tree);
+}
+
+TEST(HostArgs, WordsThatOnlyLookLikePathsStay) {
+  row rows[] = {
+      command("show s/a\\b/c/ \"a\\\\b\" /c /Isrc c:\\x -Ic:\\inc http://x/y",
+              "[s/a\\b/c/]\n[a\\\\b]\n[/c]\n[/Isrc]\n[c:\\x]\n[-Ic:\\inc]\n[http://x/y]\n"),
+      // Names spelled as on disk, names of nothing, and options without a path part.
+      command("show SRC/MAIN.C makefile main.c -c - -DX=1 \"\"",
+              "[SRC/MAIN.C]\n[makefile]\n[main.c]\n[-c]\n[-]\n[-DX=1]\n[]\n"),
+      // Turned off, every word goes as written.
+      command("show src\\main.c -Iinc -oobj\\main.obj",
+              "[src\\main.c]\n[-Iinc]\n[-oobj\\main.obj]\n", {"DOSMAKE_ARGMAP=0"}),
+      // Any other value leaves it on.
+      command("show src\\main.c", "[SRC/MAIN.C]\n", {"DOSMAKE_ARGMAP=1"}),
+  };
+  for (const row& r : rows) check(r, tree);
+}
+
+// The interpreter's line goes to it as written: it maps the names itself, and it maps the words
+// of the programs it starts.
+TEST(HostArgs, InterpreterLineUnmappedItsProgramsMapped) {
+  row rows[] = {
+      command("copy src\\main.c obj", "[/c]\n[copy]\n[src\\main.c]\n[obj]\n", {"COMSPEC=show"}),
+      command("type inc\\util.h",
+              "#include <stdio.h>\nstatic int say(void) { puts(\"built\"); return 0; }\n"),
+      command("run src\\main.c", "[SRC/MAIN.C]\n"),
+      // The interpreter follows its own environment.
+      command("off src\\main.c", "[src\\main.c]\n"),
+  };
+  std::vector<file> files = tree;
+  files.push_back({"run.bat", "@show %1\r\n"});
+  files.push_back({"off.bat", "@set DOSMAKE_ARGMAP=0\r\n@show %1\r\n"});
+  for (const row& r : rows) check(r, files);
+}
+
+// A makefile written in lower case with backslashes builds the upper-case tree with cc: the
+// object goes into the existing OBJ directory, the program links and runs, and a second run
+// finds everything up to date.
+TEST(HostArgs, UpperCaseTreeBuildsWithTheHostCompiler) {
+  sandbox box(tree);
+  box.write("makefile",
+            "prog.exe: obj\\main.obj\n"
+            "\tcc -o prog.exe obj\\main.obj\n"
+            "obj\\main.obj: src\\main.c inc\\util.h\n"
+            "\tcc -c -Iinc -oobj\\main.obj src\\main.c\n");
+  const std::string echo =
+      "\tcc -c -Iinc -oobj\\main.obj src\\main.c\r\n\tcc -o prog.exe obj\\main.obj\r\n";
+  result got = box.run({});
+  EXPECT_EQ(got.out, SIGNON + memline() + echo);
+  EXPECT_EQ(got.status, 0);
+  EXPECT_TRUE(box.exists("OBJ/main.obj"));
+  EXPECT_FALSE(box.exists("obj"));
+  EXPECT_EQ(box.shell("./prog.exe"), "built\n");
+  got = box.run({});
+  EXPECT_EQ(got.out, SIGNON + memline());
+  EXPECT_EQ(got.status, 0);
+}
+
+}  // namespace
+}  // namespace e2e

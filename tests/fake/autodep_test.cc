@@ -1,0 +1,62 @@
+// The object-file check on the fake host: an object file newer than its source is still made
+// again when a file it records has changed since, as the clock tells.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../unit/objwriter.h"
+#include "fakehost.h"
+#include "fakerun.h"
+
+namespace dosmake {
+namespace {
+
+using namespace objwriter;
+
+TEST(objcheck, ARecordedFileChangedSinceTheCompileMakesTheObjectAgain) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    void (*change)();
+    bool made;
+  } cases[] = {
+      {"nothing changed", {"-a"}, [] {}, false},
+      {"header rewritten", {"-a"}, [] { fakewrite("defs.h", "new"); }, true},
+      {"header gone", {"-a"}, [] { fakeremove("defs.h"); }, true},
+      {"header moved back in time", {"-a"}, [] { faketime("defs.h", fakenow() - 86400); }, true},
+      {"without -a", {}, [] { fakewrite("defs.h", "new"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakereset();
+    fakewrite("makefile", "main.obj: main.c\n\tcc main.c\n");
+    fakewrite("cc.exe");
+    fakewrite("main.c");
+    fakewrite("defs.h");
+    long long compiled = fakenow();
+    fakeadvance(100);
+    fakewrite("main.obj", header() + depend(fakepacked(compiled), "main.c") +
+                              depend(fakepacked(compiled), "defs.h") + endmarker());
+    fakeadvance(100);
+    c.change();
+    fakeadvance(100);
+    std::vector<std::string> args = c.args;
+    args.push_back("main.obj");
+    fakerun r = runmake(args);
+    std::vector<fakelaunch> none, cc{{"cc.exe", "main.c"}};
+    EXPECT_EQ(r.launches, c.made ? cc : none);
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST(objcheck, ACycleEndsTheRunNamingIt) {
+  fakewrite("makefile", "a: b\n\tx\nb: c\n\ty\nc: a\n\tz\n");
+  fakerun r = runmake();
+  EXPECT_EQ(r.out, SIGNON + MEMORY + "Fatal: Dependency cycle: a -> b -> c -> a\r\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.launches, std::vector<fakelaunch>{});
+}
+
+}  // namespace
+}  // namespace dosmake

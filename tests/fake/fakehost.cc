@@ -1,0 +1,473 @@
+// The fake host: the platform headers implemented on memory, for tests.
+#include "fakehost.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/argmap.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/launch.h"
+#include "platform/memory.h"
+#include "platform/stack.h"
+#include "platform/temps.h"
+
+namespace dosmake {
+
+namespace {
+
+constexpr long long FROM1970 = 315532800;  // 1970-01-01 to 1980-01-01, in seconds
+constexpr long long START = 315532800;     // 1980-01-01 to 1990-01-01
+
+struct fakefile {
+  std::string name;  // as first written
+  std::string bytes;
+  long long time;    // last written, in the clock's seconds
+  long long serial;  // which write it was, to tell writes within one second apart
+};
+
+// The disk, keyed by the folded name: '/' as '\', ASCII letters in lower case.
+std::map<std::string, fakefile> disk;
+long long clockseconds = START;
+long long writes;
+std::string console;
+std::string* capture;
+std::vector<fakelaunch> launches;
+std::map<std::string, fakeprogram> answers;
+
+struct openfile {
+  std::string bytes;
+  long pos;
+};
+std::vector<std::unique_ptr<openfile>> handles;
+
+std::vector<std::string> envtext;
+std::vector<char*> envlist{nullptr};
+
+std::vector<std::string> held;  // by slot: the folded name of a held file, "" once removed
+bool diskfull;
+
+std::string fold(const std::string& name) {
+  std::string k = name;
+  for (char& c : k) {
+    if (c == '/') c = '\\';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return k;
+}
+
+fakefile* find(const char* dosname) {
+  auto it = disk.find(fold(dosname));
+  return it == disk.end() ? nullptr : &it->second;
+}
+
+openfile* handleof(int h) {
+  return h >= 0 && h < static_cast<int>(handles.size()) ? handles[h].get() : nullptr;
+}
+
+bool copyout(const std::string& s, char* out, unsigned n) {
+  if (s.size() + 1 > n) return false;
+  std::memcpy(out, s.c_str(), s.size() + 1);
+  return true;
+}
+
+// Days since 1970-01-01 to a civil date, for the clock's calendar.
+void civil(long long days, int* year, int* month, int* day) {
+  days += 719468;
+  long long era = (days >= 0 ? days : days - 146096) / 146097;
+  long long doe = days - era * 146097;
+  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  long long mp = (5 * doy + 2) / 153;
+  *day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *year = static_cast<int>(yoe + era * 400 + (*month <= 2));
+}
+
+}  // namespace
+
+// --- the test's controls
+
+void fakereset() {
+  held.clear();
+  diskfull = false;
+  disk.clear();
+  clockseconds = START;
+  writes = 0;
+  console.clear();
+  capture = nullptr;
+  launches.clear();
+  answers.clear();
+  handles.clear();
+}
+
+long long fakenow() {
+  return clockseconds;
+}
+
+void fakeadvance(long long seconds) {
+  clockseconds += seconds;
+}
+
+void fakewrite(const std::string& name, const std::string& bytes) {
+  fakefile& f = disk[fold(name)];
+  if (f.name.empty()) f.name = name;
+  f.bytes = bytes;
+  f.time = clockseconds;
+  f.serial = ++writes;
+}
+
+void faketime(const std::string& name, long long seconds) {
+  if (fakefile* f = find(name.c_str())) f->time = seconds;
+}
+
+void fakeremove(const std::string& name) {
+  disk.erase(fold(name));
+}
+
+bool fakeexists(const std::string& name) {
+  return find(name.c_str()) != nullptr;
+}
+
+std::string fakeread(const std::string& name) {
+  fakefile* f = find(name.c_str());
+  return f ? f->bytes : "";
+}
+
+std::vector<std::string> fakefiles() {
+  std::vector<std::string> names;
+  for (const auto& [key, f] : disk) names.push_back(f.name);
+  return names;
+}
+
+uint32_t fakepacked(long long seconds) {
+  return packclock(seconds + FROM1970);
+}
+
+std::string fakeconsole() {
+  return console;
+}
+
+void fakefull(bool full) {
+  diskfull = full;
+}
+
+const std::vector<fakelaunch>& fakelaunches() {
+  return launches;
+}
+
+void fakeanswer(const std::string& program, fakeprogram what) {
+  answers[fold(program)] = std::move(what);
+}
+
+void fakeanswer(const std::string& program, int status) {
+  fakeanswer(program, [status](const std::string&) { return status; });
+}
+
+int fakeend(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const fakeexit& e) {
+    return e.status;
+  }
+  return -1;
+}
+
+// --- files.h
+
+bool hostname(const char* dosname, char* out, unsigned n) {
+  fakefile* f = find(dosname);
+  std::string s = f ? f->name : dosname;
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return copyout(s, out, n);
+}
+
+int fileopen(const char* dosname) {
+  fakefile* f = find(dosname);
+  if (!f) return -1;
+  handles.push_back(std::make_unique<openfile>(openfile{f->bytes, 0}));
+  return static_cast<int>(handles.size() - 1);
+}
+
+int fileread(int handle, void* buf, unsigned n) {
+  openfile* h = handleof(handle);
+  if (!h) return -1;
+  long left = static_cast<long>(h->bytes.size()) - h->pos;
+  unsigned got = left <= 0 ? 0 : (static_cast<unsigned long>(left) < n ? left : n);
+  std::memcpy(buf, h->bytes.data() + h->pos, got);
+  h->pos += got;
+  return static_cast<int>(got);
+}
+
+long filetell(int handle) {
+  openfile* h = handleof(handle);
+  return h ? h->pos : -1;
+}
+
+bool fileseek(int handle, long offset) {
+  openfile* h = handleof(handle);
+  if (!h || offset < 0) return false;
+  h->pos = offset;
+  return true;
+}
+
+bool fileskip(int handle, long n) {
+  openfile* h = handleof(handle);
+  return h && fileseek(handle, h->pos + n);
+}
+
+void fileclose(int handle) {
+  if (handleof(handle)) handles[handle].reset();
+}
+
+uint32_t filetime(const char* dosname) {
+  fakefile* f = find(dosname);
+  return f ? fakepacked(f->time) : 0;
+}
+
+// The fake clock has no summer time: the clock's time and standard time are one.
+uint32_t filelocaltime(const char* dosname) {
+  return filetime(dosname);
+}
+
+bool fileexists(const char* dosname) {
+  return find(dosname) != nullptr;
+}
+
+bool programhost(const char* dosname, char* out, unsigned n) {
+  return hostname(dosname, out, n);
+}
+
+bool fileremove(const char* dosname) {
+  return disk.erase(fold(dosname)) == 1;
+}
+
+bool dirnames(const char* dosdir, std::vector<std::string>* out) {
+  out->clear();
+  std::string prefix = fold(dosdir);
+  if (!prefix.empty() && prefix.back() != '\\') prefix += '\\';
+  for (const auto& [key, f] : disk)
+    if (key.compare(0, prefix.size(), prefix) == 0 &&
+        key.find('\\', prefix.size()) == std::string::npos)
+      out->push_back(f.name.substr(prefix.size()));
+  return true;
+}
+
+filestate filestat(const char* dosname) {
+  fakefile* f = find(dosname);
+  if (!f) return {false, 0, 0};
+  return {true, static_cast<long long>(f->bytes.size()), f->time * 1000000000LL + f->serial};
+}
+
+void namecachedrop() {}
+
+void filesreset() {}
+
+// --- clock.h
+
+uint32_t packclock(long long seconds) {
+  long long since = seconds - FROM1970;
+  if (since < 0) return packtime(1980, 1, 1, 0, 0, 0);
+  int year, month, day;
+  civil(seconds / 86400, &year, &month, &day);
+  if (year > 2107) return packtime(2107, 12, 31, 23, 59, 58);
+  long long s = seconds % 86400;
+  return packtime(year, month, day, static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
+                  static_cast<int>(s % 60));
+}
+
+uint32_t packlocal(long long seconds) {
+  return packclock(seconds);
+}
+
+void clockreset() {}
+
+uint32_t clocknow() {
+  return fakepacked(clockseconds);
+}
+
+void clockread(dosclock* out) {
+  long long seconds = clockseconds + FROM1970;
+  civil(seconds / 86400, &out->year, &out->month, &out->day);
+  out->weekday = static_cast<int>((seconds / 86400 + 4) % 7);  // 1970-01-01 was a Thursday
+  long long s = seconds % 86400;
+  out->hour = static_cast<int>(s / 3600);
+  out->minute = static_cast<int>(s / 60 % 60);
+  out->second = static_cast<int>(s % 60);
+  out->hundredths = 0;
+}
+
+// --- console.h
+
+void conputc(int c) {
+  (capture ? *capture : console).push_back(static_cast<char>(c));
+}
+
+void conflush() {}
+
+void concapture(std::string* sink) {
+  capture = sink;
+}
+
+void conreset() {
+  capture = nullptr;
+}
+
+int conreadline(char* buf, unsigned n) {
+  if (n) buf[0] = 0;
+  return -1;
+}
+
+bool coninteractive() {
+  return false;
+}
+
+// --- host.h (the record of the start is the same on every host)
+
+void hostreset() {
+  hostforget();
+  envtext.clear();
+  envlist.assign(1, nullptr);
+}
+
+// The entries are copied, so that the record outlives the caller's strings.
+void hoststart(int argc, char** argv, char** envp) {
+  envtext.clear();
+  for (char** e = envp; e && *e; ++e) envtext.push_back(*e);
+  envlist.clear();
+  for (std::string& s : envtext) envlist.push_back(s.data());
+  envlist.push_back(nullptr);
+  hostrecord(argc > 0 && argv[0] ? argv[0] : "", envlist.data(), "/\\", nullptr);
+}
+
+char hostpathsep(const char* value) {
+  return ';';
+}
+
+char hostswitchchar() {
+  return '/';
+}
+
+void hostexit(int status) {
+  throw fakeexit{status};
+}
+
+void hostbreak() {
+  throw fakeexit{128 + 2};
+}
+
+// --- launch.h
+
+int hostlaunch(const char* program, const char* tail, char** env) {
+  if (!find(program)) return -1;
+  launches.push_back({program, tail});
+  auto it = answers.find(fold(program));
+  return it == answers.end() ? 0 : it->second(tail);
+}
+
+// The interpreter is launched as any program is; it reports no directory at its end.
+int interplaunch(const char* program, const char* tail, const char* line, char* dir, unsigned n) {
+  if (n) dir[0] = 0;
+  return hostlaunch(program, tail);
+}
+
+// No signal reaches the fake host.
+void hostcatch() {}
+
+bool hostcatching() {
+  return false;
+}
+
+int hosthold(bool on) {
+  return 0;
+}
+
+void hostlaunchreset() {}
+
+bool takedir(const char* hostdir) {
+  return false;
+}
+
+// --- argmap.h: names are handed over as written
+
+bool argword(const char* word, char* out, unsigned n) {
+  size_t len = std::strlen(word);
+  if (len + 1 > n) return false;
+  std::memcpy(out, word, len + 1);
+  return true;
+}
+
+void argline(char* line) {}
+
+bool argmapoff(char** env) {
+  return false;
+}
+
+// --- temps.h: held files are files of the disk
+
+int tempcreate(const char* dosname) {
+  if (find(dosname)) return TEMPTAKEN;
+  fakewrite(dosname);
+  held.push_back(fold(dosname));
+  return static_cast<int>(held.size() - 1);
+}
+
+bool tempwrite(int slot, const char* buf, unsigned n) {
+  if (diskfull) return false;
+  disk[held[slot]].bytes.append(buf, n);
+  return true;
+}
+
+bool tempclose(int slot) {
+  return !diskfull;
+}
+
+void tempremove(int slot) {
+  disk.erase(held[slot]);
+  held[slot].clear();
+}
+
+void tempsweep() {
+  for (std::string& name : held) {
+    if (!name.empty()) disk.erase(name);
+    name.clear();
+  }
+}
+
+void tempsweepnow() {
+  for (const std::string& name : held)
+    if (!name.empty()) disk.erase(name);
+}
+
+bool tempchild(bool running) {
+  return false;
+}
+
+void tempreset() {
+  held.clear();
+}
+
+// --- memory.h (the pool itself is the same on every host)
+
+long poolfree() {
+  return 400000;
+}
+
+// --- stack.h
+
+void runonstack(void (*fn)(void*), void* arg, unsigned long size) {
+  fn(arg);
+}
+
+bool stackshort() {
+  return false;
+}
+
+}  // namespace dosmake

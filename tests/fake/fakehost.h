@@ -1,0 +1,72 @@
+// The fake host: every function of the platform headers, on a disk held in memory, a clock that
+// moves only when a test moves it, a console that keeps what is written, and a launcher that
+// records each program and tail and answers the status word a test chose. Linked instead of the
+// real host, it lets the engine, the runner and the launch be tested without files, processes
+// or waiting.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace dosmake {
+
+// Empties the disk, the console and the launch record, forgets the chosen answers, and sets the
+// clock to 1990-01-01 00:00:00.
+void fakereset();
+
+// The clock, in seconds since 1980-01-01 00:00:00 (a calendar without time zones).
+long long fakenow();
+void fakeadvance(long long seconds);
+
+// Puts a file on the disk with the given bytes, last written now.
+void fakewrite(const std::string& name, const std::string& bytes = "");
+// Sets a file's last-write time, in the clock's seconds.
+void faketime(const std::string& name, long long seconds);
+void fakeremove(const std::string& name);
+bool fakeexists(const std::string& name);
+std::string fakeread(const std::string& name);
+
+// The names on the disk as written, in byte order of their folded form.
+std::vector<std::string> fakefiles();
+
+// The packed DOS timestamp of a time in the clock's seconds.
+uint32_t fakepacked(long long seconds);
+
+// Makes every write to a file the run makes for itself (an inline file) fail, or succeed again.
+void fakefull(bool full);
+
+// Everything written to the console since the reset.
+std::string fakeconsole();
+
+struct fakelaunch {
+  std::string program;  // the DOS name the launch was given
+  std::string tail;
+  bool operator==(const fakelaunch&) const = default;
+};
+
+inline void PrintTo(const fakelaunch& l, std::ostream* os) {
+  *os << l.program << " [" << l.tail << "]";
+}
+
+// The launches since the reset, in order.
+const std::vector<fakelaunch>& fakelaunches();
+
+// What launching program (the DOS name, any letter case) does: its effect on the disk, and the
+// status word it answers. A program without one answers 0. The file must exist on the disk for
+// the launch to start at all.
+using fakeprogram = std::function<int(const std::string& tail)>;
+void fakeanswer(const std::string& program, fakeprogram what);
+void fakeanswer(const std::string& program, int status);
+
+// The end of the process on the fake host: hostexit unwinds to the test with the status.
+struct fakeexit {
+  int status;
+};
+
+// Runs f; the status the process ended with, or -1 when f returned.
+int fakeend(const std::function<void()>& f);
+
+}  // namespace dosmake

@@ -1,0 +1,103 @@
+// The words a host program receives: which words are mapped to host names and how, and the
+// mapping of the words of a line of text with its blanks and quotes kept.
+#include "platform/argmap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scratch.h"
+
+namespace dosmake {
+namespace {
+
+class argmaptest : public scratchtest {
+ protected:
+  void SetUp() override {
+    scratchtest::SetUp();
+    for (const char* name : {"SRC/MAIN.C", "INC/SYS/TYPES.H", "OBJ/KEEP", "OBJS.RSP", "lower.c"})
+      write(name, "");
+  }
+};
+
+struct wordcase {
+  const char* word;
+  const char* handed;
+};
+
+TEST_F(argmaptest, WordsAsHandedOver) {
+  const wordcase cases[] = {
+      {"src\\main.c", "SRC/MAIN.C"},
+      {"src/main.c", "SRC/MAIN.C"},
+      {"SRC/MAIN.C", "SRC/MAIN.C"},
+      {"-Iinc\\sys", "-IINC/SYS"},
+      {"-Iinc", "-IINC"},
+      {"-oobj\\main.obj", "-oOBJ/main.obj"},
+      {"--include=inc\\sys\\types.h", "--include=INC/SYS/TYPES.H"},
+      {"-DX=src\\main.c", "-DX=SRC/MAIN.C"},
+      {"@objs.rsp", "@OBJS.RSP"},
+      {"obj\\", "OBJ/"},
+      {"obj\\new\\x.obj", "obj\\new\\x.obj"},  // obj\new is no directory
+      {"lower.c", "lower.c"},
+      {"LOWER.C", "lower.c"},
+      {"missing.c", "missing.c"},
+      {"s/a\\b/c/", "s/a\\b/c/"},
+      {"a\\\\b", "a\\\\b"},
+      {"/c", "/c"},
+      {"/SRC/MAIN.C", "/SRC/MAIN.C"},
+      {"c:\\src\\main.c", "c:\\src\\main.c"},
+      {"-Ic:\\inc", "-Ic:\\inc"},
+      {"http://src/main.c", "http://src/main.c"},
+      {"-", "-"},
+      {"-c", "-c"},
+      {"@", "@"},
+      {"", ""},
+  };
+  for (const wordcase& c : cases) {
+    char out[256];
+    ASSERT_TRUE(argword(c.word, out, sizeof out)) << c.word;
+    EXPECT_STREQ(out, c.handed) << c.word;
+  }
+  char small[4];
+  EXPECT_FALSE(argword("src\\main.c", small, sizeof small));
+}
+
+TEST_F(argmaptest, LinesKeepTheirBlanksAndQuotes) {
+  const wordcase cases[] = {
+      {"src\\main.c  -Iinc\t@objs.rsp", "SRC/MAIN.C  -IINC\t@OBJS.RSP"},
+      {"\"src\\main.c\" \"-oobj\\a b.obj\"", "\"SRC/MAIN.C\" \"-oOBJ/a b.obj\""},
+      {"s\"rc\\ma\"in.c", "S\"RC/MA\"IN.C"},
+      {"  s/a\\b/c/ nothing here ", "  s/a\\b/c/ nothing here "},
+      {"", ""},
+  };
+  for (const wordcase& c : cases) {
+    std::string line = c.word;
+    argline(line.data());
+    EXPECT_EQ(line, c.handed) << c.word;
+  }
+  setenvlist({"PATH=", "DOSMAKE_ARGMAP=0"});
+  std::string line = "src\\main.c";
+  argline(line.data());
+  EXPECT_EQ(line, "src\\main.c");
+}
+
+TEST_F(argmaptest, OnlyZeroTurnsItOff) {
+  std::vector<std::pair<std::vector<std::string>, bool>> cases = {
+      {{}, false},
+      {{"DOSMAKE_ARGMAP=0"}, true},
+      {{"DOSMAKE_ARGMAP=1"}, false},
+      {{"DOSMAKE_ARGMAP="}, false},
+      {{"DOSMAKE_ARGMAP=00"}, false},
+      {{"dosmake_argmap=0"}, false},
+  };
+  for (auto& [strings, off] : cases) {
+    std::vector<char*> env;
+    for (std::string& s : strings) env.push_back(s.data());
+    env.push_back(nullptr);
+    EXPECT_EQ(argmapoff(env.data()), off) << (strings.empty() ? "" : strings[0]);
+  }
+}
+
+}  // namespace
+}  // namespace dosmake

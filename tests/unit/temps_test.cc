@@ -1,0 +1,85 @@
+// Files the run makes for itself: exclusive creation, and removal at the end however it comes,
+// from another current directory and on a signal while the system itself runs.
+#include "platform/temps.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/diag.h"
+#include "scratch.h"
+
+namespace dosmake {
+namespace {
+
+using Temps = scratchtest;
+
+bool present(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0;
+}
+
+TEST_F(Temps, CreatedOnlyUnderAFreeName) {
+  write("DM000000.TMP", "mine");
+  EXPECT_EQ(tempcreate("dm000000.tmp"), TEMPTAKEN);  // taken in another case
+  EXPECT_EQ(readall("DM000000.TMP"), "mine");
+  EXPECT_EQ(tempcreate("nodir\\dm000001.tmp"), -1);
+  int slot = tempcreate("dm000001.tmp");
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(tempcreate("dm000001.tmp"), TEMPTAKEN);
+  EXPECT_TRUE(tempwrite(slot, "a\r\n", 3));
+  EXPECT_TRUE(tempclose(slot));
+  EXPECT_EQ(readall("dm000001.tmp"), "a\r\n");
+  tempremove(slot);
+  EXPECT_FALSE(present("dm000001.tmp"));
+  EXPECT_TRUE(present("DM000000.TMP"));
+}
+
+TEST_F(Temps, RemovedAtTheEndFromAnotherDirectory) {
+  mkdir("sub", 0755);
+  int open = tempcreate("dm000000.tmp");
+  int closed = tempcreate("dm000001.tmp");
+  ASSERT_GE(open, 0);
+  ASSERT_GE(closed, 0);
+  EXPECT_TRUE(tempclose(closed));
+  ASSERT_EQ(chdir("sub"), 0);
+  outcome o = inchild([] { endrun(3); });
+  EXPECT_EQ(o.status, 3);
+  ASSERT_EQ(chdir(".."), 0);
+  EXPECT_FALSE(present("dm000000.tmp"));
+  EXPECT_FALSE(present("dm000001.tmp"));
+  tempsweep();  // the child's end removed them; here they are only forgotten
+}
+
+TEST_F(Temps, ASignalWhileTheSystemRunsRemovesThemAndEndsTheRun) {
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    outcome o = inchild([sig] {
+      signal(sig, SIG_DFL);  // as a run started from a terminal finds it
+      tempcreate("dm000000.tmp");
+      raise(sig);
+    });
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_FALSE(present("dm000000.tmp"));
+  }
+  // A signal ignored before stays ignored while files are held, and once none is held a signal
+  // has its former action again.
+  outcome o = inchild([] {
+    signal(SIGHUP, SIG_IGN);
+    int slot = tempcreate("dm000000.tmp");
+    raise(SIGHUP);
+    tempremove(slot);
+    raise(SIGHUP);
+    signal(SIGTERM, SIG_IGN);
+    tempremove(tempcreate("dm000001.tmp"));
+    raise(SIGTERM);
+  });
+  EXPECT_EQ(o.status, -1);
+  EXPECT_FALSE(present("dm000000.tmp"));
+}
+
+}  // namespace
+}  // namespace dosmake
