@@ -4,13 +4,18 @@
 // other, with posix_spawn and waitpid. Beside it the no-op and -n runs of the built project
 // against the stat floor (every source and object name given to stat once), the macro-heavy
 // shape (one macro per rule naming its target), the batching shape (the extended dialect's braces
-// join the compiles into few commands) against the build of one command per source, and GNU make
-// on the same graph when it is on PATH.
+// join the compiles into few commands) against the build of one command per source, GNU make on
+// the same graph when it is on PATH, the no-op run of the tree renamed to upper case (the
+// makefile naming it in lower case), and a build of 500 sources in a directory that holds 50,000
+// unrelated files besides; and the command interpreter's ren and copy of N files (N up to
+// 10,000) beside plain renames and copies.
 //
-//   build_bench [--reps=R] [--dosmake=PROGRAM] [--nogmake] [N ...]     (N: 1000 10000 by default)
+//   build_bench [--reps=R] [--dosmake=PROGRAM] [--nogmake] [--nobuild] [N ...]
 //
-// Every figure is the minimum over R repetitions; ratios are to the floor of the same run. Peak
-// memory is the largest resident set of the run (wait4).
+// (N: 1000 10000 by default; --nobuild leaves out the full builds, --nogmake the peer.)
+//
+// Every figure is the minimum over R repetitions (5 R for the no-op and -n runs); ratios are to the
+// floor of the same run. Peak memory is the largest resident set of the run (wait4).
 #include <fcntl.h>
 #include <limits.h>
 #include <spawn.h>
@@ -33,7 +38,7 @@ extern char** environ;
 namespace {
 
 constexpr int GROUPSIZE = 100;  // members of one grouping rule, well within the line buffer
-constexpr time_t OLD = 1000000000;
+constexpr time_t OLD = 1000000000, NEWER = OLD + 1000;
 
 std::string bindir() {
   char buf[PATH_MAX];
@@ -88,8 +93,9 @@ bool copyprogram(const std::string& from, const std::string& to) {
 
 // The project of n sources in dir: makefile (ours), macros.mak (the macro-heavy shape) and
 // gnu.mk (the same graph for GNU make), with the stand-in compiler tch beside them.
-bool generate(const std::string& dir, int n) {
+bool generate(const std::string& dir, int n, int others = 0) {
   mkdir(dir.c_str(), 0755);
+  for (int i = 0; i < others; ++i) std::ofstream(dir + "/u_" + std::to_string(i) + ".txt").close();
   std::vector<std::string> objects;
   std::string macros = ".c.obj:\n\ttch $*.obj\n";
   for (int i = 0; i < n; ++i) {
@@ -102,7 +108,7 @@ bool generate(const std::string& dir, int n) {
   }
   std::string groups = grouping(objects);
   std::ofstream(dir + "/makefile") << ".c.obj:\n\ttch $*.obj\n" << groups;
-  std::ofstream(dir + "/macros.mak") << macros << groups;
+  std::ofstream(dir + "/macros.mak") << groups << macros;
   // The batching shape: the extended dialect joins the compiles into as few commands as the line
   // buffer allows.
   std::ofstream(dir + "/batch.mak") << "DOSMAKE_EXTENSIONS = 1\n.c.obj:\n\ttch{ $*.obj}\n"
@@ -110,6 +116,21 @@ bool generate(const std::string& dir, int n) {
   std::ofstream(dir + "/gnu.mk") << ".SUFFIXES:\n.SUFFIXES: .c .obj\n.c.obj:\n\t./tch $*.obj\n"
                                  << groups;
   return copyprogram(bindir() + "/touchtarget", dir + "/tch");
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// Renames every source and object to upper case, or back.
+void recase(const std::string& dir, int n, bool up) {
+  for (int i = 0; i < n; ++i)
+    for (const std::string& name : {source(i), object(i)}) {
+      std::string lower = dir + "/" + name, caps = dir + "/" + upper(name);
+      if (rename((up ? lower : caps).c_str(), (up ? caps : lower).c_str()) != 0) std::exit(1);
+    }
 }
 
 void clean(const std::string& dir, int n) {
@@ -207,6 +228,7 @@ void row(const char* what, int n, const best& floor, const best& ours, const bes
 int main(int argc, char** argv) {
   int reps = 3;
   bool gmake = std::system("make --version >/dev/null 2>&1") == 0;
+  bool fullbuild = true;
   std::string dosmake = bindir() + "/dosmake";
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
@@ -216,6 +238,8 @@ int main(int argc, char** argv) {
       dosmake = argv[i] + 10;
     else if (std::strcmp(argv[i], "--nogmake") == 0)
       gmake = false;
+    else if (std::strcmp(argv[i], "--nobuild") == 0)
+      fullbuild = false;
     else
       sizes.push_back(std::atoi(argv[i]));
   }
@@ -232,7 +256,7 @@ int main(int argc, char** argv) {
     if (!generate(dir, n)) return 1;
     const std::vector<std::string> gnuargs = {"make", "-r", "-s", "-f", "gnu.mk"};
     best spawn, build, batched, gbuild;
-    for (int r = 0; r < reps; ++r) {
+    for (int r = 0; r < (fullbuild ? reps : 0); ++r) {
       spawn.add(spawnfloor(dir, n));
       clean(dir, n);
       build.add(runin(dir, {dosmake}));
@@ -244,17 +268,25 @@ int main(int argc, char** argv) {
         clean(dir, n);
       }
     }
-    row("full build", n, spawn, build, gmake ? &gbuild : nullptr);
-    std::printf("|   per command      |         | %9.1f us | %9.1f us |        |           |\n",
-                spawn.seconds / n * 1e6, build.seconds / n * 1e6);
-    row("full build, batched", n, spawn, batched, nullptr);
-    std::printf("|   one per source / batched | %7d | %6.1fx faster |\n", n,
-                build.seconds / batched.seconds);
+    if (fullbuild) {
+      row("full build", n, spawn, build, gmake ? &gbuild : nullptr);
+      std::printf("| %-18s |         | %9.1f us | %9.1f us |        |           |\n",
+                  "  per command", spawn.seconds / n * 1e6, build.seconds / n * 1e6);
+      row("full build, batched", n, spawn, batched, nullptr);
+      std::printf("|   one per source / batched | %7d | %6.1fx faster |\n", n,
+                  build.seconds / batched.seconds);
+    }
 
     // Everything built and newer than its source: the no-op runs.
-    runin(dir, {dosmake});
+    for (int i = 0; i < n; ++i) {
+      std::string o = dir + "/" + object(i);
+      std::ofstream(o).close();
+      settime(o, NEWER);
+    }
+    // Runs this short are noisier: more repetitions.
+    const int quick = reps * 5;
     best stats, noop, mnoop, gnoop;
-    for (int r = 0; r < reps; ++r) {
+    for (int r = 0; r < quick; ++r) {
       stats.add(statfloor(dir, n));
       noop.add(runin(dir, {dosmake}));
       mnoop.add(runin(dir, {dosmake, "-fmacros.mak"}));
@@ -263,16 +295,79 @@ int main(int argc, char** argv) {
     row("no-op", n, stats, noop, gmake ? &gnoop : nullptr);
     row("no-op, macros", n, stats, mnoop, nullptr);
 
+    // The same tree in upper case on disk, named in lower case by the makefile.
+    recase(dir, n, true);
+    best upnoop;
+    for (int r = 0; r < quick; ++r) upnoop.add(runin(dir, {dosmake}));
+    row("no-op, upper case", n, stats, upnoop, nullptr);
+    recase(dir, n, false);
+
     // Nothing built: the -n runs print every command and run none.
     clean(dir, n);
     best dry, mdry, gdry;
-    for (int r = 0; r < reps; ++r) {
+    for (int r = 0; r < quick; ++r) {
       dry.add(runin(dir, {dosmake, "-n"}));
       mdry.add(runin(dir, {dosmake, "-n", "-fmacros.mak"}));
       if (gmake) gdry.add(runin(dir, {"make", "-r", "-n", "-f", "gnu.mk"}));
     }
     row("-n", n, stats, dry, gmake ? &gdry : nullptr);
     row("-n, macros", n, stats, mdry, nullptr);
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+
+  // The command interpreter's ren and copy of N files, beside the same renames and copies made
+  // by one process with plain system calls.
+  std::string doscmd = dosmake.substr(0, dosmake.rfind('/') + 1) + "doscmd";
+  for (int n : sizes) {
+    if (n > 10000) continue;
+    std::string dir = root + "/files" + std::to_string(n);
+    mkdir(dir.c_str(), 0755);
+    best renfloor, ren, copyfloor, copy;
+    for (int r = 0; r < reps; ++r) {
+      for (int i = 0; i < n; ++i) std::ofstream(dir + "/f" + std::to_string(i) + ".txt") << "x";
+      double start = now();
+      for (int i = 0; i < n; ++i) {
+        std::string f = dir + "/f" + std::to_string(i);
+        if (rename((f + ".txt").c_str(), (f + ".bak").c_str()) != 0) return 1;
+      }
+      renfloor.add(now() - start);
+      start = now();
+      for (int i = 0; i < n; ++i) {
+        std::string f = dir + "/f" + std::to_string(i);
+        char buf[4096];
+        int in = open((f + ".bak").c_str(), O_RDONLY);
+        int out = open((f + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        ssize_t got = read(in, buf, sizeof buf);
+        if (in < 0 || out < 0 || got < 0 || write(out, buf, static_cast<size_t>(got)) != got)
+          return 1;
+        close(in);
+        close(out);
+      }
+      copyfloor.add(now() - start);
+      std::system(("rm -f '" + dir + "'/*").c_str());
+      for (int i = 0; i < n; ++i) std::ofstream(dir + "/f" + std::to_string(i) + ".txt") << "x";
+      ren.add(runin(dir, {doscmd, "/c", "ren", "*.txt", "*.bak"}));
+      copy.add(runin(dir, {doscmd, "/c", "copy", "*.bak", "*.txt"}));
+      std::system(("rm -f '" + dir + "'/*").c_str());
+    }
+    row("doscmd ren", n, renfloor, ren, nullptr);
+    row("doscmd copy", n, copyfloor, copy, nullptr);
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+
+  // A few targets beside many unrelated files cost what they cost alone.
+  if (fullbuild) {
+    constexpr int FEW = 500, OTHERS = 50000;
+    std::string dir = root + "/beside";
+    if (!generate(dir, FEW, OTHERS)) return 1;
+    best spawn, build;
+    for (int r = 0; r < reps; ++r) {
+      spawn.add(spawnfloor(dir, FEW));
+      clean(dir, FEW);
+      build.add(runin(dir, {dosmake}));
+      clean(dir, FEW);
+    }
+    row("build, 50,000 more", FEW, spawn, build, nullptr);
     std::system(("rm -rf '" + dir + "'").c_str());
   }
   rmdir(root.c_str());

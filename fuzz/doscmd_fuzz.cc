@@ -68,7 +68,7 @@ void fresh() {
   doscmd::shellreset();
   char* env[] = {const_cast<char*>("PROMPT=$p$g"), nullptr};
   doscmd::envinit(env);
-  doscmd::commandsleft = 500;
+  doscmd::commandsleft = 100;
 }
 
 // Whether descriptor fd points at the null device.

@@ -192,7 +192,7 @@ void expandfor(const char* start, const char* end, const char* macrofile, const 
   depsof deps{node, source};
   cmdnames names{target, writedeps, &deps, true};
   startnames(macrofile, &names);
-  expandpiece(start, end, macroname);
+  expandpiece(start, end, macroname, true);
   setcmdnames(nullptr);
 }
 

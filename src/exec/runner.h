@@ -12,7 +12,8 @@ void runcommands(const char* macrofile, cmdnode* block, const char* target, file
                  const char* source);
 
 // Expands the text from start up to end of an implicit rule's stored command into the line
-// buffer, as runcommands would expand that part of it for the target.
+// buffer, as runcommands would expand that part of it for the target; a part too long for the
+// buffer is cut without a message.
 void expandfor(const char* start, const char* end, const char* macrofile, const char* target,
                filenode* node, const char* source);
 

@@ -313,8 +313,9 @@ void expandcommand(const char* command, const char* filename) {
   endcommand();
 }
 
-void expandpiece(const char* start, const char* end, const char* filename) {
+void expandpiece(const char* start, const char* end, const char* filename, bool quiet) {
   startcommand(filename);
+  if (quiet) onemessage = overflowed = true;
   expandpart(start, end);
   endcommand();
 }

@@ -46,8 +46,9 @@ void expandcommand(const char* command, const char* filename);
 bool bracegroup(const char* p, const char** open, const char** close);
 
 // Expands the stored text from start up to end (null: its end) into the line buffer as a
-// command of its own, as expandcommand expands each part of a command that braces divide.
-void expandpiece(const char* start, const char* end, const char* filename);
+// command of its own, as expandcommand expands each part of a command that braces divide. Quiet,
+// a part too long for the buffer is cut without a message (the command it joins reports it).
+void expandpiece(const char* start, const char* end, const char* filename, bool quiet = false);
 
 // What the extended dialect's $@ and $** stand for in the commands of one target.
 struct cmdnames {

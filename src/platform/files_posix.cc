@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -32,6 +33,11 @@ struct listing {
   int watch;      // the change notification that keeps names up to date, or -1
   bool stale;     // notifications were lost: read it again before use
   unsigned seen;  // the generation in which it was last known to answer
+  // For the listing a name's walk starts from ("" or "/"): how often names under it were found
+  // by letter case, and how often the spelling of the listings was tried for a name that was
+  // there as written.
+  unsigned casehits;
+  unsigned exacthits;
 };
 
 // Listings by directory name, as the mapping forms it ("" for the current directory, "sub/").
@@ -122,6 +128,8 @@ static void drainnotify() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) lose(-1);
     if (n <= 0) return;
+    // A read that left room for the longest event took all there was.
+    bool all = static_cast<size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf;
     for (char* p = buf; p < buf + n;) {
       inotify_event* e = reinterpret_cast<inotify_event*>(p);
       p += sizeof *e + e->len;
@@ -143,6 +151,7 @@ static void drainnotify() {
         watchers.erase(range.first, range.second);
       }
     }
+    if (all) return;
   }
 }
 
@@ -187,30 +196,37 @@ static void readlisting(listing* l, const char* path, const struct stat& st) {
 // not moved just before the reading, and is read again otherwise. Looking a name up in a run
 // that launches nothing thus costs no more than the one status query of the name itself, and
 // a launch costs one status query per directory looked at again, plus what it changed.
-static const listing& listdir(const std::string& dir) {
-  const char* path = dir.empty() ? "." : dir.c_str();
-  auto [it, made] = listings.try_emplace(dir);
-  listing& l = it->second;
-  struct stat st;
-  if (made) {
-    l.watch = -1;
-    if (stat(path, &st) != 0) st = {};
-    readlisting(&l, path, st);
-    return l;
-  }
-  if (l.seen == generation) return l;
+// answers tells whether the cached listing of path may be used as it is (st: the directory's
+// status, when it had to be asked).
+static bool answers(listing* l, const char* path, struct stat* st) {
+  if (l->seen == generation) return true;
   if (notifyfd >= 0 && drained != generation) {
     drained = generation;
     drainnotify();
   }
-  if (stat(path, &st) != 0) st = {};
-  bool same = st.st_dev == l.dev && st.st_ino == l.ino;
-  bool kept = !l.stale && (l.watch >= 0 || (l.settled && st.st_mtim.tv_sec == l.mtime.tv_sec &&
-                                            st.st_mtim.tv_nsec == l.mtime.tv_nsec));
-  if (same && kept)
-    l.seen = generation;
-  else
-    readlisting(&l, path, st);
+  if (stat(path, st) != 0) *st = {};
+  bool same = st->st_dev == l->dev && st->st_ino == l->ino;
+  bool kept = !l->stale && (l->watch >= 0 || (l->settled && st->st_mtim.tv_sec == l->mtime.tv_sec &&
+                                              st->st_mtim.tv_nsec == l->mtime.tv_nsec));
+  if (!same || !kept) return false;
+  l->seen = generation;
+  return true;
+}
+
+// The listing of dir, read when there is none that answers.
+static listing* listdir(const std::string& dir) {
+  const char* path = dir.empty() ? "." : dir.c_str();
+  auto [it, made] = listings.try_emplace(dir);
+  listing* l = &it->second;
+  struct stat st;
+  if (made) {
+    l->watch = -1;
+    l->casehits = l->exacthits = 0;
+    if (stat(path, &st) != 0) st = {};
+    readlisting(l, path, st);
+  } else if (!answers(l, path, &st)) {
+    readlisting(l, path, st);
+  }
   return l;
 }
 
@@ -231,17 +247,22 @@ static std::string resolve(const std::string& path) {
     out = "/";
     pos = 1;
   }
+  listing* root = nullptr;
   bool matching = true;
   while (pos <= path.size()) {
     size_t end = path.find('/', pos);
     if (end == std::string::npos) end = path.size();
     std::string comp = path.substr(pos, end - pos);
     if (matching && !comp.empty() && comp != "." && comp != "..") {
-      const char* entry = namematch(&listdir(out).names, comp.data(), comp.size());
-      if (entry)
-        comp = entry;
-      else
+      listing* l = listdir(out);
+      if (!root) root = l;
+      const char* entry = namematch(&l->names, comp.data(), comp.size());
+      if (!entry) {
         matching = false;
+      } else if (comp != entry) {
+        comp = entry;
+        ++root->casehits;
+      }
     }
     out += comp;
     if (end < path.size()) out += '/';
@@ -250,20 +271,61 @@ static std::string resolve(const std::string& path) {
   return out;
 }
 
+// The spelling that the cached listings give a name when names under its first directory are
+// often found by their letter case (an upper-case tree named in lower case): each component the
+// entry of exactly that name, else the first in byte order that matches ignoring case. Empty
+// when that is not so, when a directory on the way has no listing that answers without a
+// reading, or when a component matches nothing: the name is then queried as written first.
+// Trying this spelling first saves the status query of the name as written, which would fail.
+static std::string knownspelling(const std::string& path) {
+  auto root = listings.find(!path.empty() && path[0] == '/' ? "/" : "");
+  if (root == listings.end() || root->second.watch < 0 || !root->second.casehits ||
+      root->second.casehits * 4 < root->second.exacthits)
+    return "";
+  std::string out = path[0] == '/' ? "/" : "";
+  size_t pos = out.size();
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    if (end == pos || path.compare(pos, end - pos, ".") == 0 ||
+        path.compare(pos, end - pos, "..") == 0)
+      return "";
+    auto it = listings.find(out);
+    struct stat st;
+    if (it == listings.end() || it->second.watch < 0 ||
+        !answers(&it->second, out.empty() ? "." : out.c_str(), &st))
+      return "";
+    const char* entry = namematch(&it->second.names, path.data() + pos, end - pos);
+    if (!entry) return "";
+    out += entry;
+    if (end < path.size()) out += '/';
+    pos = end + 1;
+  }
+  if (out == path)
+    ++root->second.exacthits;
+  else
+    ++root->second.casehits;
+  return out;
+}
+
 bool dirnames(const char* dosdir, std::vector<std::string>* out) {
   std::string dir = *dosdir ? slashed(dosdir) : "";
   struct stat st;
   if (!dir.empty() && stat(dir.c_str(), &st) != 0 && errno == ENOENT) dir = resolve(dir);
-  const listing& l = listdir(dir);
+  const listing* l = listdir(dir);
   out->clear();
-  for (const char* name : namesorted(&l.names)) out->push_back(name);
-  return l.readable;
+  for (const char* name : namesorted(&l->names)) out->push_back(name);
+  return l->readable;
 }
 
 bool hostname(const char* dosname, char* out, unsigned n) {
   std::string path = slashed(dosname);
+  std::string known = knownspelling(path);
   struct stat st;
-  if (!path.empty() && stat(path.c_str(), &st) != 0 && errno == ENOENT) path = resolve(path);
+  if (!known.empty() && known != path && stat(known.c_str(), &st) == 0)
+    path = known;
+  else if (!path.empty() && stat(path.c_str(), &st) != 0 && errno == ENOENT)
+    path = resolve(path);
   if (path.size() + 1 > n) return false;
   std::memcpy(out, path.c_str(), path.size() + 1);
   return true;
@@ -273,6 +335,11 @@ bool hostname(const char* dosname, char* out, unsigned n) {
 static int statname(const char* dosname, struct stat* st, std::string* host = nullptr) {
   std::string path = slashed(dosname);
   if (path.empty()) return -1;
+  std::string known = knownspelling(path);
+  if (!known.empty() && known != path && stat(known.c_str(), st) == 0) {
+    if (host) *host = known;
+    return 0;
+  }
   int r = stat(path.c_str(), st);
   if (r != 0 && errno == ENOENT) {
     std::string alt = resolve(path);

@@ -73,6 +73,14 @@ TEST(Batch, JoinsTheCompilesOfOneRule) {
                 .status = 1,
                 .absent = {"a.obj", "b.obj", "c.obj", "all.lib"},
                 .after = {{"runs.log", "-c a.c b.c c.c\n"}}}),
+          with(
+              {.what = "a failing batch names and deletes its members' located files",
+               .makefile = ON + ".path.obj = obj\n.c.obj:\n\tcomp -obj{ $<}\nall: a.obj b.obj\n",
+               .files = {{"a.c", "", T1}, {"b.c", "", T1}, {"obj/.keep", ""}},
+               .env = {"FAIL=1"},
+               .out = made("\tcomp -obj a.c b.c\n\n** error 1 ** deleting obj\\a.obj obj\\b.obj\n"),
+               .status = 1,
+               .absent = {"obj/a.obj", "obj/b.obj"}}),
           with({.what = "the cut-off is the batch's: a tolerated failure keeps the objects",
                 .makefile = ON + ".c.obj:\n\t-2 comp -c{ $<}\n" + lib,
                 .env = {"FAIL=2"},
@@ -177,6 +185,21 @@ TEST(Batch, SplitsWhereTheLineBufferEnds) {
           with({.makefile = ON + "PAD = " + pad + "\n.c.obj:\n\tcomp{ $(PAD)$<}\n",
                 .args = {"-n", "a.obj", "b.obj", "c.obj"},
                 .out = made("\tcomp " + pad + "a.c " + pad + "b.c\n\tcomp " + pad + "c.c\n")}),
+      },
+      tools);
+}
+
+// A part too long for the line buffer on its own: the target is a batch of one, and its command
+// reports the overflow once, as without batching.
+TEST(Batch, AnOverlongPartIsReportedOnce) {
+  const std::string half(9000, 'p');
+  const std::string cut = "comp " + (half + half).substr(0, 16384 - 5);
+  check(
+      {
+          with({.makefile = ON + "P = " + half + "\n.c.obj:\n\tcomp{ $(P)$(P)$<}\n",
+                .args = {"-n", "a.obj", "b.obj"},
+                .out = memline() + "Error: Command too long\r\n\t" + cut +
+                       "\r\nError: Command too long\r\n\t" + cut + "\r\n"}),
       },
       tools);
 }

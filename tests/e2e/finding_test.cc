@@ -310,6 +310,13 @@ TEST(LongNames, WholeNamesAndTheCutNameSecond) {
             "\tsay cc -c short.c short short short.c \n"),
        0,
        {{"STATETAB.C", ""}, {"src/LEXICALA.C", ""}, {"short.c", ""}}},
+      {"long names beside cut ones in one tree",
+       ON + rule,
+       {"-n", "statetable.obj", "lexicalanalyser.obj"},
+       made("\tsay cc -c statetable.c statetable statetable statetable.c \n"
+            "\tsay cc -c lexicala.c lexicala lexicala lexicala.c \n"),
+       0,
+       {{"statetable.c", ""}, {"LEXICALA.C", ""}}},
       {"the whole name wins when both are there",
        ON + rule,
        {"-n", "statetable.obj"},

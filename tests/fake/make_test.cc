@@ -147,5 +147,38 @@ TEST_F(engine, AnInterruptedCommandDeletesOnlyATargetItWrote) {
   }
 }
 
+TEST(implicit, TheFirstRuleWhoseSourceExistsDecides) {
+  const char* const RULES =
+      ".c.obj:\n\tcc -c $<\n"
+      ".asm.obj:\n\tasm $<\n";
+  const struct {
+    const char* name;
+    std::vector<const char*> older;  // written first
+    std::vector<const char*> newer;  // written a minute later
+    std::vector<fakelaunch> launches;
+  } cases[] = {
+      {"source newer", {"main.obj"}, {"main.c"}, {{"cc.exe", "-c main.c"}}},
+      {"object newer", {"main.c"}, {"main.obj"}, {}},
+      {"no object", {"main.c"}, {}, {{"cc.exe", "-c main.c"}}},
+      {"second rule", {"main.obj"}, {"main.asm"}, {{"asm.exe", "main.asm"}}},
+      // The first source found decides, even when a later one is newer.
+      {"first rule decides", {"main.c", "main.obj"}, {"main.asm"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakereset();
+    fakewrite("makefile", RULES);
+    fakewrite("cc.exe");
+    fakewrite("asm.exe");
+    for (const char* f : c.older) fakewrite(f);
+    fakeadvance(60);
+    for (const char* f : c.newer) fakewrite(f);
+    fakeadvance(60);
+    fakerun r = runmake({"main.obj"});
+    EXPECT_EQ(r.launches, c.launches);
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
 }  // namespace
 }  // namespace dosmake
