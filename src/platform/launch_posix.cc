@@ -48,6 +48,7 @@ void onending(int sig) {
   } else if (caught && !held) {
     // No command runs, and the make writes no file of its own but those it holds.
     tempsweepnow();
+    conflush();
     _exit(1);
   }
   errno = saved;
