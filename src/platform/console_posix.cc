@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/console.h"
@@ -68,7 +69,11 @@ void conputc(int c) {
     return;
   }
   if (isterm < 0) isterm = isatty(1) ? 1 : 0;
-  outbuf[outlen++] = static_cast<char>(c);
+  // The byte is in place before it is counted: a signal handler that writes the buffer out
+  // never sends a byte not yet stored.
+  outbuf[outlen] = static_cast<char>(c);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  ++outlen;
   if (outlen == sizeof outbuf || (c == '\n' && isterm)) conflush();
 }
 

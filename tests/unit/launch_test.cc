@@ -137,19 +137,32 @@ TEST(appendarg, RefusesAResultThatReachesTheLimit) {
   EXPECT_EXIT(appendarg(3, buf, ""), testing::ExitedWithCode(1), "");
 }
 
-TEST_F(launchtest, PathEntriesBeyondTheirLimitsEndTheRun) {
-  std::string d63(63, 'd'), d62(62, 'd');
-  mkdir(d62.c_str(), 0755);
-  write(d62 + "/t.com", "");
-  setenvlist({"PATH=" + d62});
-  EXPECT_EQ(std::string(findprogram("t")), d62 + "\\t.com");
-  setenvlist({"PATH=" + d63});
-  EXPECT_EXIT(findprogram("t"), testing::ExitedWithCode(1), "");
-  // 78 characters in all are accepted, 79 are not.
-  std::string d(60, 'e');
-  setenvlist({"PATH=" + d});
-  EXPECT_EQ(findprogram(std::string(17, 'p').c_str()), nullptr);
-  EXPECT_EXIT(findprogram(std::string(18, 'p').c_str()), testing::ExitedWithCode(1), "");
+TEST_F(launchtest, PathEntriesOfAnyLengthAreSearched) {
+  // Host directories have names of any length; an entry is passed over only when no host file
+  // can have the candidate's name.
+  const std::string d63(63, 'd'), d200(200, 'e'), p60(60, 'p');
+  write(d63 + "/t.com", "");
+  write(d200 + "/" + p60 + "/tool", "#!/bin/sh\n", true);
+  write("bin/t2.com", "");
+  const std::string far(5000, 'f'), x4000(4000, 'x');
+  struct {
+    std::string path, word;
+    std::string want;  // the candidate found; empty: none
+  } cases[] = {
+      {d63, "t", d63 + "\\t.com"},
+      {d63 + "/", "t", d63 + "/t.com"},
+      {d200, p60 + "/tool", d200 + "\\" + p60 + "/tool.exe"},
+      {far + ";" + d63, "t", d63 + "\\t.com"},
+      {d63 + ";" + x4000 + ";bin", "t2", "bin\\t2.com"},
+      {far, "t", ""},
+      {d200, std::string(18, 'q'), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 80) + " " + c.word);
+    setenvlist({"PATH=" + c.path});
+    const char* got = findprogram(c.word.c_str());
+    EXPECT_EQ(got ? std::string(got) : "", c.want);
+  }
 }
 
 // The host launch: a script that reports its argument vector and environment.
