@@ -17,9 +17,11 @@
 #include "macros/dialect.h"
 #include "macros/expand.h"
 #include "macros/table.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/launch.h"
 #include "platform/memory.h"
 #include "platform/temps.h"
 #include "reader/control.h"
@@ -50,6 +52,8 @@ void runreset() {
   launchreset();
   inlinereset();
   tempreset();
+  hostlaunchreset();
+  clockreset();
   envlist = nullptr;
 }
 
@@ -89,6 +93,7 @@ void readbuiltins(const char* progpath) {
 
 void run(int argc, char** argv, char** envp) {
   hoststart(argc, argv, envp);
+  hostcatch();
   // The indexes and listings kept beside the memory pool run out as the pool does.
   std::set_new_handler([] { fatal("Not enough memory"); });
   message("dosmake Version 1.0\n");

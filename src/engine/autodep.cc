@@ -50,11 +50,14 @@ entry checkentry(const unsigned char* buf) {
   char name[NAMESIZE];
   for (unsigned i = 0; i < n; i++) name[i] = static_cast<char>(contents[7 + i]);
   name[n] = 0;
+  uint32_t recorded = word(contents + 4) << 16 | word(contents + 2);
   uint32_t age = fileage(name);
   // A file gone since the compile is a change even against a recorded time of all zeros.
-  if (age == 0 || age >> 16 != word(contents + 4) || (age & 0xffff) != word(contents + 2))
-    return entry::changed;
-  return entry::same;
+  if (age == 0) return entry::changed;
+  if (age == recorded) return entry::same;
+  // The compiler recorded the time as the clock showed it; in summer time that is not the
+  // standard time the make packs.
+  return filelocaltime(name) == recorded ? entry::same : entry::changed;
 }
 
 }  // namespace

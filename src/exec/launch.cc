@@ -36,15 +36,16 @@ const char* const extinternals[] = {
 };
 constexpr int NEXTINTERNALS = sizeof extinternals / sizeof extinternals[0];
 
-constexpr unsigned PATHLIMIT = 79;  // a candidate built from PATH holds at most 78 characters
-constexpr unsigned DIRLIMIT = 64;   // a PATH entry with its backslash, at most 63
 constexpr unsigned CMDLIMIT = 128;  // the interpreter's command line, at most 127
 // In the extended dialect: more than any command from the line buffer can need.
 constexpr unsigned EXTCMDLIMIT = 16400;
+// No host file has a longer name: a candidate built from PATH that would not be shorter names
+// nothing, and the search passes over it.
 constexpr unsigned HOSTPATHSIZE = 4096;
 
-// Room for any program word as written (it comes from the line buffer) and a probe's extension.
-char candidate[LINEMAX + 5];
+// Room for any program word as written (it comes from the line buffer) or a candidate built from
+// PATH, and a probe's extension.
+char candidate[(LINEMAX > HOSTPATHSIZE ? LINEMAX : HOSTPATHSIZE) + 5];
 char interpcmd[EXTCMDLIMIT];
 // The directory the last interpreter run ended in, as it reported it; "" when none.
 char interpdir[HOSTPATHSIZE];
@@ -59,8 +60,9 @@ bool isbatch(const char* ext) {
   return (ext[1] | 0x20) == 'b' && (ext[2] | 0x20) == 'a' && (ext[3] | 0x20) == 't' && !ext[4];
 }
 
-// Ends the run after Ctrl-C or a critical-error abort. The target goes only when the command
-// had started to write it: its existence, size or modification time moved.
+// Ends the run after Ctrl-C, a critical-error abort, or SIGTERM or SIGHUP while the command was
+// the current one. The target goes only when the command had started to write it: its
+// existence, size or modification time moved.
 [[noreturn]] void interrupted() {
   for (size_t i = 0; i < guardnames.size(); i++) {
     const filestate& before = guardbefore[i];
@@ -147,19 +149,21 @@ char* findprogram(const char* program) {
 
   const char* path = hostgetenv("PATH");
   if (!path) return nullptr;
-  // c:\bin;c:\dos tries c:\bin\tool and c:\dos\tool; an entry "c:" gives c:tool.
+  // c:\bin;c:\dos tries c:\bin\tool and c:\dos\tool; an entry "c:" gives c:tool. Host
+  // directories along PATH have names of any length (package stores, versioned tool
+  // directories), so an entry is searched whatever its length.
   for (const char* entry = path;;) {
     const char* end = std::strchr(entry, ';');
     if (!end) end = entry + std::strlen(entry);
     size_t n = end - entry;
-    // An entry this long fails one of the two appends below whatever the program word.
-    if (n >= PATHLIMIT) fatal("Command arguments too long");
-    std::memcpy(candidate, entry, n);
-    candidate[n] = 0;
-    char last = n ? candidate[n - 1] : 0;
-    if (n && last != ':' && last != '/' && last != '\\') appendarg(DIRLIMIT, candidate, "\\");
-    appendarg(PATHLIMIT, candidate, program);
-    if (tryprogram(candidate)) return candidate;
+    char last = n ? entry[n - 1] : 0;
+    size_t sep = n && last != ':' && last != '/' && last != '\\' ? 1 : 0;
+    if (n + sep + len < HOSTPATHSIZE) {
+      std::memcpy(candidate, entry, n);
+      if (sep) candidate[n] = '\\';
+      std::memcpy(candidate + n + sep, program, len + 1);
+      if (tryprogram(candidate)) return candidate;
+    }
     // A ';' at the very end adds no empty entry.
     if (!*end || !end[1]) return nullptr;
     entry = end + 1;
@@ -203,6 +207,13 @@ void guardtarget(const char* target) {
 }
 
 void guardtargets(const char* const* targets, int count) {
+  if (!count) {
+    // A SIGTERM or SIGHUP kept since the command was named ends the run now, as one received
+    // while it ran would have.
+    if (hosthold(false)) interrupted();
+  } else {
+    hosthold(true);
+  }
   guardnames.assign(targets, targets + count);
   guardbefore.clear();
   for (int i = 0; i < count; i++) guardbefore.push_back(filestat(targets[i]));

@@ -37,9 +37,12 @@ void appendarg(unsigned limit, char* buf, const char* text);
 // reported one that still exists: a "cd" it ran holds for the make and the commands after it.
 void takeinterpdir();
 
-// Names the target of the commands about to run (null: none) and notes its file's state. When a
-// command is then ended by Ctrl-C or a critical error, runprogram deletes the target if its file
-// changed while the command ran, so that a half-written target is not taken as up to date.
+// Names the target of the command about to run and notes its file's state; null when the
+// runner is done with the command's outcome. When the command is then ended by Ctrl-C or a
+// critical error, runprogram deletes the target if its file changed while the command ran, so
+// that a half-written target is not taken as up to date. A SIGTERM or SIGHUP between the two
+// calls ends the run the same way: passed on to the program while it runs, else kept until
+// the second call.
 void guardtarget(const char* target);
 
 // The same for the count targets of one batched command: each is dealt with as guardtarget says.

@@ -140,9 +140,10 @@ void runline(const char* const* targets, int count) {
   *wordend = 0;
   if (!ext && std::strlen(args) > ARGLIMIT) fatal("Command arguments too long");
 
+  // Guarded until a failed target is deleted, so that no signal can end the run between the
+  // command's end and the deletion.
   guardtargets(targets, count);
   int code = runprogram(word, args, tointerp);
-  guardtarget(nullptr);
   if (traceflag) message("exit code = %d cutoff = %d\n", code, cutoff);
   removeinline();
   if (code < 0 || code > cutoff) {
@@ -152,6 +153,7 @@ void runline(const char* const* targets, int count) {
     message("\n");
     endrun(1);
   }
+  guardtarget(nullptr);
   // After the failed target's deletion, which names it as at the launch, and before anything
   // else is looked up.
   takeinterpdir();

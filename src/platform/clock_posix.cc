@@ -5,16 +5,75 @@
 
 namespace dosmake {
 
-uint32_t packclock(long long seconds) {
-  time_t t = static_cast<time_t>(seconds);
-  struct tm tm;
-  // A time too far out for the broken-down form is beyond one end of the range or the other.
-  if (!localtime_r(&t, &tm))
-    return seconds < 0 ? packtime(1980, 1, 1, 0, 0, 0) : packtime(2107, 12, 31, 23, 59, 58);
+namespace {
+
+constexpr long MONTH = 30L * 24 * 60 * 60;
+constexpr int PROBES = 8;  // months looked at on each side: longer than any summer time lasts
+
+// The last standard offset found, for daylight-saving times of one offset in one year: the files
+// of a project mostly fall in a few such stretches, and each needs the search below only once.
+struct {
+  bool known;
+  long dstoffset;
+  int year;
+  long offset;
+} laststandard;
+
+// The zone's standard offset from UTC at t, whose local time is daylight-saving time at the
+// offset dstoffset: the offset of the nearest time, a month or more away on either side, that is
+// not daylight-saving time. A zone that keeps daylight-saving time all year has only that one.
+long standardoffset(time_t t, long dstoffset, int year) {
+  if (laststandard.known && laststandard.dstoffset == dstoffset && laststandard.year == year)
+    return laststandard.offset;
+  long offset = dstoffset;
+  for (int k = 1; k <= PROBES * 2; ++k) {
+    time_t probe = k % 2 ? t + (k + 1) / 2 * MONTH : t - k / 2 * MONTH;
+    struct tm tm;
+    if (localtime_r(&probe, &tm) && tm.tm_isdst == 0) {
+      offset = tm.tm_gmtoff;
+      break;
+    }
+  }
+  laststandard = {true, dstoffset, year, offset};
+  return offset;
+}
+
+uint32_t packclamped(const struct tm& tm) {
   int year = tm.tm_year + 1900;
   if (year < 1980) return packtime(1980, 1, 1, 0, 0, 0);
   if (year > 2107) return packtime(2107, 12, 31, 23, 59, 58);
   return packtime(year, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+// A time too far out for the broken-down form is beyond one end of the range or the other.
+uint32_t packbeyond(long long seconds) {
+  return seconds < 0 ? packtime(1980, 1, 1, 0, 0, 0) : packtime(2107, 12, 31, 23, 59, 58);
+}
+
+}  // namespace
+
+uint32_t packclock(long long seconds) {
+  time_t t = static_cast<time_t>(seconds);
+  struct tm tm;
+  if (!localtime_r(&t, &tm)) return packbeyond(seconds);
+  if (tm.tm_isdst <= 0) return packclamped(tm);
+  // Daylight-saving time is packed as the zone's standard time: the hour that the clock repeats
+  // when summer time ends would otherwise pack smaller than the hour before it, and a file
+  // written then would be taken as older than one written before it.
+  time_t standard = t + standardoffset(t, tm.tm_gmtoff, tm.tm_year);
+  if (!gmtime_r(&standard, &tm)) return packbeyond(seconds);
+  return packclamped(tm);
+}
+
+uint32_t packlocal(long long seconds) {
+  time_t t = static_cast<time_t>(seconds);
+  struct tm tm;
+  if (!localtime_r(&t, &tm)) return packbeyond(seconds);
+  return packclamped(tm);
+}
+
+void clockreset() {
+  laststandard = {};
 }
 
 uint32_t clocknow() {

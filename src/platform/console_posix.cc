@@ -2,8 +2,10 @@
 // from file descriptor 0.
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/console.h"
@@ -15,12 +17,16 @@ static unsigned outlen;
 static int isterm = -1;  // unknown until the first write
 static std::string* capture;
 static bool lost;  // standard output refused bytes since the mark was last set
+// Set while conflush writes. A flush made by a signal handler that interrupts one writes
+// nothing, since how much of the interrupted write went out is not known: it would repeat it.
+static volatile sig_atomic_t flushing;
 
 void conreset() {
   outlen = 0;
   isterm = -1;
   capture = nullptr;
   lost = false;
+  flushing = 0;
 }
 
 void concapture(std::string* sink) {
@@ -29,6 +35,8 @@ void concapture(std::string* sink) {
 }
 
 void conflush() {
+  if (flushing) return;
+  flushing = 1;
   unsigned done = 0;
   while (done < outlen) {
     ssize_t n = write(1, outbuf + done, outlen - done);
@@ -46,6 +54,7 @@ void conflush() {
     done += n;
   }
   outlen = 0;
+  flushing = 0;
 }
 
 bool conswaplost(bool mark) {
@@ -60,7 +69,11 @@ void conputc(int c) {
     return;
   }
   if (isterm < 0) isterm = isatty(1) ? 1 : 0;
-  outbuf[outlen++] = static_cast<char>(c);
+  // The byte is in place before it is counted: a signal handler that writes the buffer out
+  // never sends a byte not yet stored.
+  outbuf[outlen] = static_cast<char>(c);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  ++outlen;
   if (outlen == sizeof outbuf || (c == '\n' && isterm)) conflush();
 }
 

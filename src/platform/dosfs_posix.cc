@@ -60,7 +60,7 @@ static dosentry entryof(const std::string& name, const struct stat& st) {
   std::memcpy(e.name, name.c_str(), name.size() + 1);
   e.isdir = S_ISDIR(st.st_mode);
   e.size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
-  e.time = packclock(st.st_mtime);
+  e.time = packlocal(st.st_mtime);  // as the clock showed it, as DOS listings do
   return e;
 }
 

@@ -30,9 +30,14 @@ bool fileskip(int handle, long n);
 
 void fileclose(int handle);
 
-// The packed DOS timestamp (date word high, time word low) of a regular file, clamped to
-// 1980-01-01 00:00:00 .. 2107-12-31 23:59:58; 0 when there is no such regular file.
+// The packed DOS timestamp (date word high, time word low) of a regular file, in local standard
+// time as packclock packs it, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58; 0 when
+// there is no such regular file.
 uint32_t filetime(const char* dosname);
+
+// The same file's time packed as the local clock showed it, daylight-saving time included (as a
+// compiler records it for a file it read); 0 when there is no such regular file.
+uint32_t filelocaltime(const char* dosname);
 
 // The attribute query: true for any existing file. "NAME.exe" also answers true when NAME is an
 // executable regular file, since host programs carry no extension.

@@ -399,6 +399,12 @@ uint32_t filetime(const char* dosname) {
   return packclock(st.st_mtime);
 }
 
+uint32_t filelocaltime(const char* dosname) {
+  struct stat st;
+  if (statname(dosname, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return packlocal(st.st_mtime);
+}
+
 // The name without a final ".exe" (any case), or "" when it has none.
 static std::string exebase(const char* dosname) {
   size_t len = std::strlen(dosname);

@@ -101,6 +101,12 @@ uint32_t filetime(const char* dosname) {
   return packclock(unixseconds(a.ftLastWriteTime));
 }
 
+uint32_t filelocaltime(const char* dosname) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!attributes(dosname, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  return packlocal(unixseconds(a.ftLastWriteTime));
+}
+
 bool fileexists(const char* dosname) {
   WIN32_FILE_ATTRIBUTE_DATA a;
   return attributes(dosname, &a);

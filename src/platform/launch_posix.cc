@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/argmap.h"
@@ -31,7 +33,74 @@ constexpr unsigned HOSTPATHSIZE = 4096;
 constexpr unsigned TAILSIZE = 16401;
 constexpr int MAXWORDS = TAILSIZE / 2;  // a tail shorter than TAILSIZE has fewer words
 
+// SIGTERM and SIGHUP: what the handler needs, all of it safe to touch from the handler. The
+// handler may run on another thread than the launch (the make runs on a thread of its own), so
+// the program and the signal are atomic: each side writes its own before it reads the other's.
+std::atomic<int> child;   // the program being waited for, 0 when none
+std::atomic<int> ending;  // the signal received and kept, 0 when none
+std::atomic<int> held;    // whether one that comes with no program running is kept
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free atomics");
+bool caught;                  // whether the handler stays for the whole run (hostcatch)
+struct sigaction atstart[2];  // the dispositions hostcatch found
+
+void onending(int sig) {
+  int saved = errno;
+  ending = sig;
+  pid_t p = child;
+  if (p > 0) {
+    kill(p, sig);  // waited for by the launch, which then answers as after Ctrl-C
+  } else if (caught && !held) {
+    // No command runs, and the make writes no file of its own but those it holds.
+    tempsweepnow();
+    conflush();
+    _exit(1);
+  }
+  errno = saved;
+}
+
+// Puts the handler in place for both signals, keeping the dispositions found in old. A signal
+// ignored from the start (as under nohup) stays ignored, by the make and by its programs.
+void setending(struct sigaction old[2]) {
+  struct sigaction act;
+  std::memset(&act, 0, sizeof act);
+  act.sa_handler = onending;
+  sigemptyset(&act.sa_mask);
+  sigaddset(&act.sa_mask, SIGTERM);
+  sigaddset(&act.sa_mask, SIGHUP);
+  const int sigs[2] = {SIGTERM, SIGHUP};
+  for (int i = 0; i < 2; ++i) {
+    sigaction(sigs[i], nullptr, &old[i]);
+    if (old[i].sa_handler != SIG_IGN) sigaction(sigs[i], &act, nullptr);
+  }
+}
+
 }  // namespace
+
+void hostcatch() {
+  if (caught) return;
+  caught = true;
+  setending(atstart);
+}
+
+bool hostcatching() {
+  return caught;
+}
+
+int hosthold(bool on) {
+  held = on ? 1 : 0;
+  return caught ? ending.load() : 0;
+}
+
+void hostlaunchreset() {
+  if (caught) {
+    sigaction(SIGTERM, &atstart[0], nullptr);
+    sigaction(SIGHUP, &atstart[1], nullptr);
+  }
+  caught = false;
+  child = 0;
+  ending = 0;
+  held = 0;
+}
 
 namespace {
 
@@ -112,10 +181,36 @@ int spawnwait(const char* path, char** argv, char** env) {
   sigaction(SIGINT, &ignore, &oldint);
   sigaction(SIGQUIT, &ignore, &oldquit);
 
+  // SIGTERM and SIGHUP are held back from before the start until the program is known, so that
+  // each one reaches it; the program starts with none held back (the spawn mask above).
+  sigset_t ends, oldmask;
+  sigemptyset(&ends);
+  sigaddset(&ends, SIGTERM);
+  sigaddset(&ends, SIGHUP);
+  sigprocmask(SIG_BLOCK, &ends, &oldmask);
+  struct sigaction oldends[2];
+  if (!caught) {
+    ending = 0;
+    setending(oldends);
+  }
+
   pid_t pid;
   int word = -1;
   tempchild(true);
-  if (posix_spawn(&pid, path, nullptr, &attr, argv, env) == 0) {
+  if (ending) {
+    word = 0x100;  // told to end before the program started: it does not start
+  } else if (posix_spawn(&pid, path, nullptr, &attr, argv, env) == 0) {
+    child = pid;
+    // One taken by another thread before the program was known is passed on here.
+    if (int sig = ending) kill(pid, sig);
+    sigprocmask(SIG_SETMASK, &oldmask, nullptr);
+    // The program is waited for without being reaped, so that a signal passed on to it in the
+    // meantime cannot reach another process that took its number.
+    siginfo_t info;
+    while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    sigprocmask(SIG_BLOCK, &ends, nullptr);
+    child = 0;
     int status;
     pid_t got;
     do got = waitpid(pid, &status, 0);
@@ -130,12 +225,29 @@ int spawnwait(const char* path, char** argv, char** env) {
     }
   }
   posix_spawnattr_destroy(&attr);
-  // Told to stop while the program ran: it has been waited for, and the run ends as after a
-  // Ctrl-C at the keyboard.
-  if (tempchild(false) && word >= 0) word = 0x100;
+  if (!caught) {
+    // One that came after the program ended still belongs to this launch: taken here, it does
+    // not meet the disposition put back below.
+    sigset_t pending;
+    sigpending(&pending);
+    struct timespec now = {0, 0};
+    for (int sig : {SIGTERM, SIGHUP}) {
+      if (!sigismember(&pending, sig)) continue;
+      sigset_t one;
+      sigemptyset(&one);
+      sigaddset(&one, sig);
+      if (sigtimedwait(&one, nullptr, &now) == sig) ending = sig;
+    }
+    sigaction(SIGTERM, &oldends[0], nullptr);
+    sigaction(SIGHUP, &oldends[1], nullptr);
+  }
+  // Told to stop while the program ran: it got the signal too and has been waited for, and the
+  // run ends as after a Ctrl-C at the keyboard, whatever the program answered.
+  if ((tempchild(false) || ending) && word >= 0) word = 0x100;
   namecachedrop();  // the program may have made or removed files anywhere
   sigaction(SIGINT, &oldint, nullptr);
   sigaction(SIGQUIT, &oldquit, nullptr);
+  sigprocmask(SIG_SETMASK, &oldmask, nullptr);  // one kept by the handler ends the make here
   return word;
 }
 

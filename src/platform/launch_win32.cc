@@ -169,6 +169,27 @@ int interplaunch(const char* program, const char* tail, const char* line, char* 
   return word;
 }
 
+// The host has no SIGTERM or SIGHUP: the end of the console or of the session comes to the
+// console handler (temps_win32.cc), which notes it while a program runs, so that the launch
+// answers as after a Ctrl-C once the program has ended. Nothing is kept for a hold.
+static bool catching;
+
+void hostcatch() {
+  catching = true;
+}
+
+bool hostcatching() {
+  return catching;
+}
+
+int hosthold(bool on) {
+  return 0;
+}
+
+void hostlaunchreset() {
+  catching = false;
+}
+
 bool takedir(const char* hostdir) {
   DWORD a = GetFileAttributesA(hostdir);
   if (!*hostdir || a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return false;

@@ -13,6 +13,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/launch.h"
 #include "platform/temps.h"
 
 namespace dosmake {
@@ -68,10 +69,13 @@ void install() {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = onstop;
   sa.sa_mask = stopset();
-  // A signal ignored from the start (a job in the background, nohup) stays ignored.
+  // A signal ignored from the start (a job in the background, nohup) stays ignored. SIGTERM and
+  // SIGHUP, when the launch catches them for the run, are left to it: it passes them on to a
+  // program that runs and removes the files as it ends the run.
   for (int i = 0; i < 4; ++i) {
     sigaction(stopsignals[i], nullptr, &previous[i]);
-    if (previous[i].sa_handler != SIG_IGN) sigaction(stopsignals[i], &sa, nullptr);
+    bool launchs = hostcatching() && (stopsignals[i] == SIGTERM || stopsignals[i] == SIGHUP);
+    if (previous[i].sa_handler != SIG_IGN && !launchs) sigaction(stopsignals[i], &sa, nullptr);
   }
   installed = true;
 }

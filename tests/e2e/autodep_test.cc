@@ -1,5 +1,6 @@
 // End-to-end tests of -a: object files rebuilt because a file they record has changed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,7 @@ std::string hex(unsigned long v) {
 
 // The trace line of a file whose time is looked up and found.
 std::string age(const std::string& name, std::time_t t) {
-  uint32_t s = dostime(t);
+  uint32_t s = objwriter::standardtime(t);
   return "age of " + name + " is " + hex(s >> 16) + ":" + hex(s & 0xffff) + "\n";
 }
 
@@ -187,6 +188,33 @@ TEST(Autodep, OnlyObjectFilesAndOnlyWithTheOption) {
   });
 }
 
+// A compiler records a file's time as the clock showed it, summer time included; the make packs
+// standard time. Either form of the same time matches.
+TEST(Autodep, ARecordedSummerTimeMatches) {
+  if (access("/usr/share/zoneinfo/America/New_York", R_OK) != 0)
+    GTEST_SKIP() << "no time zone data for America/New_York";
+  const std::time_t july = 1751385600;  // 2025-07-01 12:00 summer time in New York
+  struct {
+    uint32_t recorded;
+    bool rebuilt;
+  } rows[] = {
+      {0x5ae1u << 16 | 12u << 11, false},  // 12:00, as the clock showed it
+      {0x5ae1u << 16 | 11u << 11, false},  // 11:00, standard time
+      {0x5ae1u << 16 | 13u << 11, true},
+      {0x5ae1u << 16 | (12u << 11 | 1u), true},  // two seconds later
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(hex(r.recorded));
+    sandbox box({{"main.c", "", july},
+                 {"inc.h", "", july},
+                 {"main.obj", header() + depend(r.recorded, "inc.h") + endmarker(), july + 60},
+                 {"makefile", EXPLICIT}});
+    result res = box.run({"-a", "-n"}, {"TZ=America/New_York"});
+    EXPECT_EQ(res.out, SIGNON + crlf(MEM + (r.rebuilt ? "\tcc -c main.c\n" : "")));
+    EXPECT_EQ(res.status, 0);
+  }
+}
+
 // With -= every recorded file that exists shows its time, up to the first one that differs;
 // an object already older than its source is rebuilt without looking inside.
 TEST(Autodep, TraceShowsTheAgeOfEachRecordedFile) {
@@ -215,7 +243,8 @@ TEST(Autodep, TraceShowsTheAgeOfEachRecordedFile) {
       "xcmd = 'cc -c $<'\n" +
       MEM + "definefile(main.obj)\n" + "defineextension(obj)\n";
   const std::string aging = "make(main.obj)\n" + age("main.c", T0) + age("main.obj", T2) +
-                            "aging main.obj " + hex(dostime(T2)) + " ? " + hex(dostime(T0)) + "\n";
+                            "aging main.obj " + hex(objwriter::standardtime(T2)) + " ? " +
+                            hex(objwriter::standardtime(T0)) + "\n";
   std::string three = header() + depend(dostime(T0), "main.c") + depend(dostime(T1), "gone.h") +
                       depend(dostime(T1), "inc.h") + endmarker();
   check({

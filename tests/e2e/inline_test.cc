@@ -1,7 +1,11 @@
 // End-to-end tests of inline files: reading their content, the -n listing, the files written and
 // their names, and that none is left behind however the run ends.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -304,6 +308,59 @@ TEST(Inline, WrittenAndRemoved) {
        1,
        "y\r\n"},
   });
+}
+
+// The make is held in its own output, with its inline file made and the command not yet started:
+// its standard output is a pipe of one page that the test stops reading after the trace line of
+// the file; the command's echo, longer than the pipe holds, cannot be written. A signal then
+// reaches the make while it runs itself.
+TEST(Inline, ASignalWhileTheMakeItselfRunsRemovesTheFile) {
+  const std::string x(14000, 'x');
+  const std::string whole =
+      SIGNON +
+      crlf(
+          "process(makefile)\ninterprule: DOSMAKE_EXTENSIONS = 1\ndefine(DOSMAKE_EXTENSIONS, 1)\n"
+          "setdialect(1)\ninterprule: all:\ntarget = 'all'\ndefinefile(all)\ninterpcmd: show &&| " +
+          x + "\nxcmd = 'show &&| " + x + "'\nreadinline(|, 1)\n") +
+      memline() + crlf("make(all)\nwriteinline(dm000000.tmp)\n\tshow dm000000.tmp " + x + "\n");
+  const std::string written = "writeinline(dm000000.tmp)\r\n";
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    sandbox box(tools);
+    box.write("makefile", ON + "all:\n\tshow &&| " + x + "\n\n|\n");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_GE(fcntl(out[0], F_SETPIPE_SZ, 4096), 0);
+    std::string prog = program("dosmake");
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+      if (chdir(box.dir().c_str()) != 0) _exit(126);
+      alarm(120);
+      execl(prog.c_str(), prog.c_str(), "-=", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    std::string got;
+    char buf[4096];
+    ssize_t n;
+    while (got.find(written) == std::string::npos && (n = read(out[0], buf, sizeof buf)) > 0)
+      got.append(buf, n);
+    ASSERT_NE(got.find(written), std::string::npos);
+    EXPECT_TRUE(box.exists("dm000000.tmp"));
+    kill(pid, sig);
+    while ((n = read(out[0], buf, sizeof buf)) > 0) got.append(buf, n);
+    close(out[0]);
+    int status;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    got = masked(got);
+    EXPECT_EQ(got, whole.substr(0, got.size()));  // what was written before the end, no more
+    EXPECT_EQ(tempnames(box), std::vector<std::string>{});
+  }
 }
 
 TEST(Inline, LinksObjectsWithTheHostCompiler) {

@@ -2,6 +2,7 @@
 // their file-name macros, -n and -s, prefixes and cut-offs, failures and what they delete,
 // the refusals, programs not found, signals, cycles and the interpreter route.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -297,6 +298,30 @@ TEST(Making, RefusalsAndProgramsNotFound) {
   for (const row& r : rows) check(r, tools);
 }
 
+TEST(Making, PathEntriesOfAnyLengthAreSearched) {
+  // Host tool directories are often deep; the entry's length alone never ends the run.
+  const std::string d100(100, 'd'), deep = d100 + "/" + std::string(150, 'e');
+  const std::vector<file> bins = {{deep + "/far", "#!/bin/sh\necho far \"$*\"\n", T0, true},
+                                  {"bin/near", "#!/bin/sh\necho near \"$*\"\n", T0, true}};
+  const std::string toolong(5000, 'x');  // no host file has a name this long
+  row rows[] = {
+      {.makefile = "x:\n\tfar 1\n",
+       .env = {"PATH=" + deep},
+       .out = memline() + "\tfar 1\r\nfar 1\n"},
+      {.makefile = "x:\n\tnear 2\n",
+       .env = {"PATH=" + d100 + ":bin"},
+       .out = memline() + "\tnear 2\r\nnear 2\n"},
+      {.makefile = "x:\n\tnear 3\n",
+       .env = {"PATH=" + toolong + ";bin"},
+       .out = memline() + "\tnear 3\r\nnear 3\n"},
+      {.makefile = "x:\n\tfar 4\n",
+       .env = {"PATH=" + toolong + ";" + d100},
+       .out = memline() + "\tfar 4\r\nFatal: Unable to execute command: far\r\n",
+       .status = 1},
+  };
+  for (const row& r : rows) check(r, bins);
+}
+
 TEST(Making, DependencyCycleEndsTheRun) {
   row rows[] = {
       {.makefile = "a: b\n\tsay a\nb: a\n\tsay b\n",
@@ -496,10 +521,16 @@ TEST(Making, AChainOfAHundredThousandTargets) {
   EXPECT_EQ(got.status, 0);
 }
 
-// The packed DOS time of a file time, as the trace shows it: date word and time word.
+// The packed DOS time of a file time, as the trace shows it: date word and time word, in local
+// standard time.
 std::string packed(std::time_t t, const char* sep) {
   struct tm tm;
+  tzset();
   localtime_r(&t, &tm);
+  if (tm.tm_isdst > 0) {
+    std::time_t standard = t - timezone;
+    gmtime_r(&standard, &tm);
+  }
   unsigned date = ((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
   unsigned time = (tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2);
   char buf[32];
@@ -531,6 +562,73 @@ TEST(Making, TraceLines) {
                 "m.obj is newest\r\nage of p.exe is " +
                 packed(T3, ":") + "\r\n\tsay p\r\np\nexit code = 0 cutoff = 0\r\n");
   EXPECT_EQ(got.status, 0);
+}
+
+// File times are packed as local standard time: the order of two file times is the host's
+// order across the end of summer time, and a zone without summer time packs as before.
+TEST(Making, FileTimesKeepTheirOrderAcrossSummerTime) {
+  if (access("/usr/share/zoneinfo/America/New_York", R_OK) != 0 ||
+      access("/usr/share/zoneinfo/Asia/Tokyo", R_OK) != 0)
+    GTEST_SKIP() << "no time zone data for America/New_York and Asia/Tokyo";
+  // 2025-11-02 05:50 and 06:10 UTC are 01:50 summer time and 01:10 standard time in New York;
+  // 2025-03-09 06:50 and 07:10 UTC are 01:50 standard time and 03:10 summer time.
+  const std::time_t fall1 = 1762062600, fall2 = 1762063800;
+  const std::time_t spring1 = 1741503000, spring2 = 1741504200;
+  const std::time_t july = 1751385600;  // 2025-07-01 16:00 UTC, 12:00 summer time in New York
+  const std::string reading = crlf(
+      "process(makefile)\ninterprule: t: dep\ntarget = 't'\ndefinefile(t)\ndefinefile(dep)\n"
+      "interpcmd: say made\nxcmd = 'say made'\n");
+  auto traced = [&](const char* depage, const char* targetage, bool rebuilt) {
+    return reading + memline() + "make(t)\r\nmake(dep)\r\nage of dep is " + depage +
+           "\r\ndep is newest\r\nage of t is " + targetage + "\r\n" +
+           (rebuilt ? "\tsay made\r\nmade\nexit code = 0 cutoff = 0\r\n" : "");
+  };
+  auto times = [](std::time_t target, std::time_t dep) {
+    return std::vector<file>{{"t", "", target}, {"dep", "", dep}};
+  };
+  const std::string makefile = "t: dep\n\tsay made\n";
+  const std::vector<std::string> newyork = {"TZ=America/New_York"}, tokyo = {"TZ=Asia/Tokyo"};
+  row rows[] = {
+      // The hour the clock repeats packs after the hour before it.
+      {.makefile = makefile,
+       .files = times(fall1, fall2),
+       .args = {"-="},
+       .env = newyork,
+       .out = traced("5b62:940", "5b62:640", true)},
+      {.makefile = makefile,
+       .files = times(fall2, fall1),
+       .args = {"-="},
+       .env = newyork,
+       .out = traced("5b62:640", "5b62:940", false)},
+      // The hour the clock skips leaves no gap and no overlap.
+      {.makefile = makefile,
+       .files = times(spring1, spring2),
+       .args = {"-="},
+       .env = newyork,
+       .out = traced("5a69:1140", "5a69:e40", true)},
+      {.makefile = makefile,
+       .files = times(july, july),
+       .args = {"-="},
+       .env = newyork,
+       .out = traced("5ae1:5800", "5ae1:5800", false)},
+      // Without summer time every value packs as the clock shows it.
+      {.makefile = makefile,
+       .files = times(fall1, fall2),
+       .args = {"-="},
+       .env = {"TZ=UTC"},
+       .out = traced("5b62:3140", "5b62:2e40", true)},
+      {.makefile = makefile,
+       .files = times(fall1, fall2),
+       .args = {"-="},
+       .env = tokyo,
+       .out = traced("5b62:7940", "5b62:7640", true)},
+      {.makefile = makefile,
+       .files = times(fall2, fall1),
+       .args = {"-="},
+       .env = tokyo,
+       .out = traced("5b62:7640", "5b62:7940", false)},
+  };
+  for (const row& r : rows) check(r, tools);
 }
 
 // How the make's own output meets the outside: descriptors closed at the start, and a reader

@@ -232,6 +232,11 @@ uint32_t filetime(const char* dosname) {
   return f ? fakepacked(f->time) : 0;
 }
 
+// The fake clock has no summer time: the clock's time and standard time are one.
+uint32_t filelocaltime(const char* dosname) {
+  return filetime(dosname);
+}
+
 bool fileexists(const char* dosname) {
   return find(dosname) != nullptr;
 }
@@ -277,6 +282,12 @@ uint32_t packclock(long long seconds) {
   return packtime(year, month, day, static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
                   static_cast<int>(s % 60));
 }
+
+uint32_t packlocal(long long seconds) {
+  return packclock(seconds);
+}
+
+void clockreset() {}
 
 uint32_t clocknow() {
   return fakepacked(clockseconds);
@@ -366,6 +377,19 @@ int interplaunch(const char* program, const char* tail, const char* line, char* 
   if (n) dir[0] = 0;
   return hostlaunch(program, tail);
 }
+
+// No signal reaches the fake host.
+void hostcatch() {}
+
+bool hostcatching() {
+  return false;
+}
+
+int hosthold(bool on) {
+  return 0;
+}
+
+void hostlaunchreset() {}
 
 bool takedir(const char* hostdir) {
   return false;

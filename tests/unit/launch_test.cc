@@ -137,19 +137,32 @@ TEST(appendarg, RefusesAResultThatReachesTheLimit) {
   EXPECT_EXIT(appendarg(3, buf, ""), testing::ExitedWithCode(1), "");
 }
 
-TEST_F(launchtest, PathEntriesBeyondTheirLimitsEndTheRun) {
-  std::string d63(63, 'd'), d62(62, 'd');
-  mkdir(d62.c_str(), 0755);
-  write(d62 + "/t.com", "");
-  setenvlist({"PATH=" + d62});
-  EXPECT_EQ(std::string(findprogram("t")), d62 + "\\t.com");
-  setenvlist({"PATH=" + d63});
-  EXPECT_EXIT(findprogram("t"), testing::ExitedWithCode(1), "");
-  // 78 characters in all are accepted, 79 are not.
-  std::string d(60, 'e');
-  setenvlist({"PATH=" + d});
-  EXPECT_EQ(findprogram(std::string(17, 'p').c_str()), nullptr);
-  EXPECT_EXIT(findprogram(std::string(18, 'p').c_str()), testing::ExitedWithCode(1), "");
+TEST_F(launchtest, PathEntriesOfAnyLengthAreSearched) {
+  // Host directories have names of any length; an entry is passed over only when no host file
+  // can have the candidate's name.
+  const std::string d63(63, 'd'), d200(200, 'e'), p60(60, 'p');
+  write(d63 + "/t.com", "");
+  write(d200 + "/" + p60 + "/tool", "#!/bin/sh\n", true);
+  write("bin/t2.com", "");
+  const std::string far(5000, 'f'), x4000(4000, 'x');
+  struct {
+    std::string path, word;
+    std::string want;  // the candidate found; empty: none
+  } cases[] = {
+      {d63, "t", d63 + "\\t.com"},
+      {d63 + "/", "t", d63 + "/t.com"},
+      {d200, p60 + "/tool", d200 + "\\" + p60 + "/tool.exe"},
+      {far + ";" + d63, "t", d63 + "\\t.com"},
+      {d63 + ";" + x4000 + ";bin", "t2", "bin\\t2.com"},
+      {far, "t", ""},
+      {d200, std::string(18, 'q'), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 80) + " " + c.word);
+    setenvlist({"PATH=" + c.path});
+    const char* got = findprogram(c.word.c_str());
+    EXPECT_EQ(got ? std::string(got) : "", c.want);
+  }
 }
 
 // The host launch: a script that reports its argument vector and environment.
@@ -210,6 +223,29 @@ TEST_F(launchtest, IgnoresCtrlCWhileWaitingAndGivesTheProgramTheDefault) {
   sigaction(SIGINT, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_IGN);  // the disposition in force before the launch is back
   sigaction(SIGINT, &old, nullptr);
+}
+
+TEST_F(launchtest, PassesOnAnEndingSignalAndAnswersABreak) {
+  // The program asks its parent to end: the parent survives, passes the signal on and answers
+  // as after Ctrl-C, also to a program that takes the signal itself and ends with a code.
+  write("term", "#!/bin/sh\nkill -$1 $PPID\nread x\nexit 0\n", true);
+  write("trap", "#!/bin/sh\ntrap 'exit 5' TERM\nkill -TERM $PPID\nwait\nexit 0\n", true);
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    EXPECT_EQ(hostlaunch("term.exe", sig == SIGTERM ? "TERM" : "HUP"), 0x100);
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);  // the disposition in force before the launch is back
+  }
+  EXPECT_EQ(hostlaunch("trap.exe", ""), 0x100);
+  // Ignored before the launch, the signal stays ignored, by the program too.
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &old);
+  write("hup", "#!/bin/sh\nkill -HUP $PPID\nkill -HUP $$\nexit 6\n", true);
+  EXPECT_EQ(hostlaunch("hup.exe", ""), 6);
+  sigaction(SIGHUP, &old, nullptr);
 }
 
 }  // namespace

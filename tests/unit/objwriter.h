@@ -52,21 +52,50 @@ inline std::string endmarker() {
   return comment(DEPCLASS, "");
 }
 
-// The packed timestamp of a file with the given modification time, in local time as the file
-// system keeps it, clamped to the range the packing can hold.
-inline uint32_t dostime(std::time_t t) {
-  std::tm tm;
+// The broken-down local and universal forms of a time, on either host.
+inline void localform(std::time_t t, std::tm* tm) {
 #ifdef _WIN32
-  localtime_s(&tm, &t);
+  localtime_s(tm, &t);
 #else
-  localtime_r(&t, &tm);
+  localtime_r(&t, tm);
 #endif
+}
+inline void universalform(std::time_t t, std::tm* tm) {
+#ifdef _WIN32
+  gmtime_s(tm, &t);
+#else
+  gmtime_r(&t, tm);
+#endif
+}
+
+// Packs a broken-down time, clamped to the range the packing can hold.
+inline uint32_t packed(const std::tm& tm) {
   int year = tm.tm_year + 1900;
   if (year < 1980) return 1u << 21 | 1u << 16;
   if (year > 2107) return 127u << 25 | 12u << 21 | 31u << 16 | 23u << 11 | 59u << 5 | 29u;
   uint32_t date = (year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday;
   uint32_t time = tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2;
   return date << 16 | time;
+}
+
+// The packed timestamp of a file with the given modification time, in local time as the file
+// system keeps it (and a compiler records it).
+inline uint32_t dostime(std::time_t t) {
+  std::tm tm;
+  localform(t, &tm);
+  return packed(tm);
+}
+
+// The same time as the make packs it: local standard time, without the summer-time shift.
+inline uint32_t standardtime(std::time_t t) {
+  tzset();
+  std::tm tm;
+  localform(t, &tm);
+  if (tm.tm_isdst > 0) {
+    std::time_t standard = t - timezone;
+    universalform(standard, &tm);
+  }
+  return packed(tm);
 }
 
 }  // namespace objwriter
