@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/console.h"
@@ -53,6 +54,7 @@ void conflush() {
     done += n;
   }
   outlen = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // emptied before a handler may flush
   flushing = 0;
 }
 
@@ -68,7 +70,11 @@ void conputc(int c) {
     return;
   }
   if (isterm < 0) isterm = isatty(1) ? 1 : 0;
-  outbuf[outlen++] = static_cast<char>(c);
+  // The byte is stored before it is counted, so that a signal handler's flush sees only bytes
+  // that are in place.
+  outbuf[outlen] = static_cast<char>(c);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  ++outlen;
   if (outlen == sizeof outbuf || (c == '\n' && isterm)) conflush();
 }
 

@@ -1,6 +1,7 @@
 // Deep recursion on a POSIX host: a joined thread with a large stack, and a check of the room left
 // on the current one.
 #include <pthread.h>
+#include <signal.h>
 
 #include "platform/stack.h"
 
@@ -11,10 +12,12 @@ namespace {
 struct call {
   void (*fn)(void*);
   void* arg;
+  sigset_t mask;  // the signal mask of the calling thread
 };
 
 void* start(void* p) {
   call* c = static_cast<call*>(p);
+  pthread_sigmask(SIG_SETMASK, &c->mask, nullptr);
   c->fn(c->arg);
   return nullptr;
 }
@@ -30,7 +33,13 @@ thread_local const char* stackfloor;
 }  // namespace
 
 void runonstack(void (*fn)(void*), void* arg, unsigned long size) {
-  call c{fn, arg};
+  call c{fn, arg, {}};
+  // The calling thread takes no signal while it waits: one sent to the process (Ctrl-C, kill)
+  // then reaches the thread that does the work, whose handlers must not run beside that work.
+  // The new thread starts with every signal blocked and takes the caller's mask back itself.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &c.mask);
   // A limit on the address space may refuse the full size; a smaller stack still does better
   // than the calling thread's, and stackshort tells the routine when it runs out.
   for (; size >= (16ul << 20); size /= 2) {
@@ -41,9 +50,11 @@ void runonstack(void (*fn)(void*), void* arg, unsigned long size) {
     pthread_attr_destroy(&attr);
     if (made) {
       pthread_join(thread, nullptr);
+      pthread_sigmask(SIG_SETMASK, &c.mask, nullptr);
       return;
     }
   }
+  pthread_sigmask(SIG_SETMASK, &c.mask, nullptr);
   fn(arg);
 }
 
