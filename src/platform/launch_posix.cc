@@ -34,8 +34,8 @@ constexpr unsigned TAILSIZE = 16401;
 constexpr int MAXWORDS = TAILSIZE / 2;  // a tail shorter than TAILSIZE has fewer words
 
 // SIGTERM and SIGHUP: what the handler needs, all of it safe to touch from the handler. The
-// handler may run on another thread than the launch (the make runs on a thread of its own), so
-// the program and the signal are atomic: each side writes its own before it reads the other's.
+// program and the signal are atomic, each side writing its own before it reads the other's, so
+// that neither misses the other even where the handler runs on another thread than the launch.
 std::atomic<int> child;   // the program being waited for, 0 when none
 std::atomic<int> ending;  // the signal received and kept, 0 when none
 std::atomic<int> held;    // whether one that comes with no program running is kept
@@ -247,7 +247,7 @@ int spawnwait(const char* path, char** argv, char** env) {
   namecachedrop();  // the program may have made or removed files anywhere
   sigaction(SIGINT, &oldint, nullptr);
   sigaction(SIGQUIT, &oldquit, nullptr);
-  sigprocmask(SIG_SETMASK, &oldmask, nullptr);  // one kept by the handler ends the make here
+  sigprocmask(SIG_SETMASK, &oldmask, nullptr);  // one that came meanwhile reaches the handler
   return word;
 }
 

@@ -16,6 +16,14 @@ std::string bindir();
 // The path of a built program (dosmake, doscmd, ...).
 std::string program(const std::string& name);
 
+// The program that runs the built programs, from DOSMAKE_EMULATOR ("" when they run natively):
+// Windows programs under Wine, whose paths and outputs are the Windows host's.
+std::string emulator();
+
+// A path of this machine as the built programs see it: under the emulator, on its drive Z: with
+// backslashes.
+std::string hostform(const std::string& path);
+
 // The sign-on line that starts every run, with its CR LF.
 extern const char* const SIGNON;
 
