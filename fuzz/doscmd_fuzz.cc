@@ -32,11 +32,15 @@ std::string workdir;
 struct stat nullstat;  // the null device, where standard input and output point between runs
 
 // Whether the input names nothing outside the working directory: no host path ('/'), no DOS
-// path from the root or up ('\', ".."), no home directory.
+// path from the root or up ('\', "..", also with quotes between the dots, which the word loses),
+// no home directory.
 bool acceptable(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size; i++) {
     if (data[i] == '/' || data[i] == '\\' || data[i] == '~') return false;
-    if (data[i] == '.' && i + 1 < size && data[i + 1] == '.') return false;
+    if (data[i] != '.') continue;
+    size_t next = i + 1;
+    while (next < size && data[next] == '"') ++next;
+    if (next < size && data[next] == '.') return false;
   }
   return true;
 }
@@ -69,6 +73,9 @@ void fresh() {
   char* env[] = {const_cast<char*>("PROMPT=$p$g"), nullptr};
   doscmd::envinit(env);
   doscmd::commandsleft = 100;
+  // The fuzzer puts a handler of its own in place after the start: a write past the size limit
+  // must fail as on a full disk, not end the run.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 // Whether descriptor fd points at the null device.

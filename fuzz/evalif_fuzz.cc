@@ -1,14 +1,29 @@
-// Fuzz target over the !if condition evaluator: any text, checked for a consistent answer.
+// Fuzz target over the !if condition evaluator: any text, checked for a consistent answer. The
+// evaluator's messages go to a sink emptied for every input: written out, they would fill the
+// fuzzer's logs at millions of runs.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "base/diag.h"
+#include "platform/console.h"
 #include "reader/evalif.h"
+
+namespace {
+
+std::string sink;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  dosmake::concapture(&sink);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dosmake;
+  sink.clear();
   // The evaluator reads up to the first zero, as it does in the line buffer.
   std::string text(reinterpret_cast<const char*>(data), size);
   const char* start = text.c_str();

@@ -1,5 +1,6 @@
 // Fuzz target for the object-file reader: any bytes as an object file must be judged without
-// reading past a buffer, and the file must be closed again.
+// reading past a buffer, and the file must be closed again. Whatever the make would print goes
+// to a sink emptied for every input, never to the fuzzer's logs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "engine/autodep.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -16,6 +18,7 @@ namespace {
 // names are looked up among a few files made here and nowhere else of interest. A plain array
 // holds its name, since it is still needed after static objects are destroyed at exit.
 char scratch[4096];
+std::string sink;
 
 void removescratch() {
   std::filesystem::remove_all(scratch);
@@ -28,6 +31,7 @@ void makescratch() {
   std::filesystem::current_path(scratch);
   for (const char* name : {"inc.h", "main.c"}) std::fclose(std::fopen(name, "w"));
   std::atexit(removescratch);
+  dosmake::concapture(&sink);
 }
 
 // True when one of the process's open handles is the object file.
@@ -44,6 +48,7 @@ bool objfileopen() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!scratch[0]) makescratch();
+  sink.clear();
   FILE* f = std::fopen("fuzz.obj", "wb");
   if (!f) std::abort();
   std::fwrite(data, 1, size, f);

@@ -54,7 +54,6 @@ void conflush() {
     done += n;
   }
   outlen = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);  // emptied before a handler may flush
   flushing = 0;
 }
 
@@ -70,8 +69,8 @@ void conputc(int c) {
     return;
   }
   if (isterm < 0) isterm = isatty(1) ? 1 : 0;
-  // The byte is stored before it is counted, so that a signal handler's flush sees only bytes
-  // that are in place.
+  // The byte is in place before it is counted: a signal handler that writes the buffer out
+  // never sends a byte not yet stored.
   outbuf[outlen] = static_cast<char>(c);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   ++outlen;

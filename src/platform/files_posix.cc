@@ -102,6 +102,8 @@ static bool notifyready() {
   return notifyfd >= 0;
 }
 
+// Takes the listing off its watch; a watch that serves no listing any more is given up, so
+// that a directory no longer looked at (the old current directory after a cd) sends no news.
 static void unwatch(listing* l) {
   auto range = watchers.equal_range(l->watch);
   for (auto it = range.first; it != range.second; ++it)
@@ -109,6 +111,7 @@ static void unwatch(listing* l) {
       watchers.erase(it);
       break;
     }
+  if (watchers.find(l->watch) == watchers.end()) inotify_rm_watch(notifyfd, l->watch);
   l->watch = -1;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,12 +33,15 @@ constexpr unsigned HOSTPATHSIZE = 4096;
 constexpr unsigned TAILSIZE = 16401;
 constexpr int MAXWORDS = TAILSIZE / 2;  // a tail shorter than TAILSIZE has fewer words
 
-// SIGTERM and SIGHUP: what the handler needs, all of it safe to touch from the handler.
-volatile sig_atomic_t child;   // the program being waited for, 0 when none
-volatile sig_atomic_t ending;  // the signal received and kept, 0 when none
-volatile sig_atomic_t held;    // whether one that comes with no program running is kept
-bool caught;                   // whether the handler stays for the whole run (hostcatch)
-struct sigaction atstart[2];   // the dispositions hostcatch found
+// SIGTERM and SIGHUP: what the handler needs, all of it safe to touch from the handler. The
+// program and the signal are atomic, each side writing its own before it reads the other's, so
+// that neither misses the other even where the handler runs on another thread than the launch.
+std::atomic<int> child;   // the program being waited for, 0 when none
+std::atomic<int> ending;  // the signal received and kept, 0 when none
+std::atomic<int> held;    // whether one that comes with no program running is kept
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free atomics");
+bool caught;                  // whether the handler stays for the whole run (hostcatch)
+struct sigaction atstart[2];  // the dispositions hostcatch found
 
 void onending(int sig) {
   int saved = errno;
@@ -83,8 +87,8 @@ bool hostcatching() {
 }
 
 int hosthold(bool on) {
-  held = on;
-  return caught ? ending : 0;
+  held = on ? 1 : 0;
+  return caught ? ending.load() : 0;
 }
 
 void hostlaunchreset() {
@@ -197,6 +201,8 @@ int spawnwait(const char* path, char** argv, char** env) {
     word = 0x100;  // told to end before the program started: it does not start
   } else if (posix_spawn(&pid, path, nullptr, &attr, argv, env) == 0) {
     child = pid;
+    // One taken by another thread before the program was known is passed on here.
+    if (int sig = ending) kill(pid, sig);
     sigprocmask(SIG_SETMASK, &oldmask, nullptr);
     // The program is waited for without being reaped, so that a signal passed on to it in the
     // meantime cannot reach another process that took its number.
@@ -241,7 +247,7 @@ int spawnwait(const char* path, char** argv, char** env) {
   namecachedrop();  // the program may have made or removed files anywhere
   sigaction(SIGINT, &oldint, nullptr);
   sigaction(SIGQUIT, &oldquit, nullptr);
-  sigprocmask(SIG_SETMASK, &oldmask, nullptr);  // one kept by the handler ends the make here
+  sigprocmask(SIG_SETMASK, &oldmask, nullptr);  // one that came meanwhile reaches the handler
   return word;
 }
 

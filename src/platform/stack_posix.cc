@@ -12,7 +12,7 @@ namespace {
 struct call {
   void (*fn)(void*);
   void* arg;
-  sigset_t mask;  // the signal mask of the calling thread
+  sigset_t mask;  // the caller's signal mask, which the routine runs with
 };
 
 void* start(void* p) {
@@ -34,9 +34,9 @@ thread_local const char* stackfloor;
 
 void runonstack(void (*fn)(void*), void* arg, unsigned long size) {
   call c{fn, arg, {}};
-  // The calling thread takes no signal while it waits: one sent to the process (Ctrl-C, kill)
-  // then reaches the thread that does the work, whose handlers must not run beside that work.
-  // The new thread starts with every signal blocked and takes the caller's mask back itself.
+  // Signals sent to the process are taken by the thread of the routine alone, the caller waiting
+  // with all of them held back: a handler then interrupts the routine (whose output buffer it
+  // may write out) and never runs beside it on another thread.
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &c.mask);

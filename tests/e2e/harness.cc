@@ -25,8 +25,21 @@ std::string bindir() {
   return env && *env ? env : DOSMAKE_BIN_DIR;
 }
 
+std::string emulator() {
+  const char* env = std::getenv("DOSMAKE_EMULATOR");
+  return env ? env : "";
+}
+
 std::string program(const std::string& name) {
-  return bindir() + "/" + name;
+  return bindir() + "/" + name + (emulator().empty() ? "" : ".exe");
+}
+
+std::string hostform(const std::string& path) {
+  if (emulator().empty()) return path;
+  std::string out = "Z:" + path;
+  for (char& c : out)
+    if (c == '/') c = '\\';
+  return out;
 }
 
 std::string crlf(const std::string& text) {
@@ -165,11 +178,24 @@ result sandbox::runprog(const std::string& prog, const std::vector<std::string>&
   for (const std::string& e : env) ownpath |= e.compare(0, 5, "PATH=") == 0;
   const char* path = std::getenv("PATH");
   if (!ownpath) envs.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
-  for (const std::string& e : env) envs.push_back(e);
+  bool comspec = false;
+  for (const std::string& e : env) {
+    envs.push_back(e);
+    comspec |= e.compare(0, 8, "COMSPEC=") == 0;
+  }
+  // Under an emulator the programs are Windows programs: the interpreter is doscmd.exe unless the
+  // row names another (the host's would be its own), and the emulator gets what it needs.
+  std::string emu = emulator();
+  if (!emu.empty()) {
+    if (!comspec) envs.push_back("COMSPEC=" + hostform(program("doscmd")));
+    for (const char* keep : {"WINEPREFIX", "HOME"})
+      if (const char* v = std::getenv(keep)) envs.push_back(std::string(keep) + "=" + v);
+  }
   std::vector<char*> envp;
   for (std::string& e : envs) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::vector<std::string> argstore;
+  if (!emu.empty()) argstore.push_back(emu);
   argstore.push_back(prog);
   for (const std::string& a : args) argstore.push_back(a);
   std::vector<char*> argv;
@@ -188,7 +214,7 @@ result sandbox::runprog(const std::string& prog, const std::vector<std::string>&
     close(out[0]);
     if (chdir(dir_.c_str()) != 0) _exit(126);
     alarm(120);  // a hung run fails its test instead of the whole suite
-    execve(prog.c_str(), argv.data(), envp.data());
+    execve(argstore[0].c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(out[1]);
@@ -224,9 +250,28 @@ std::string sandbox::shell(const std::string& command) const {
 std::string dosdir(const sandbox& box) {
   char buf[PATH_MAX];
   std::string dir = realpath(box.dir().c_str(), buf) ? buf : box.dir();
+  if (!emulator().empty()) return hostform(dir);
   for (char& c : dir)
     if (c == '/') c = '\\';
   return dir;
+}
+
+std::string packed(std::time_t t, const char* sep) {
+  struct tm tm;
+  tzset();
+  localtime_r(&t, &tm);
+  if (tm.tm_isdst > 0) {
+    std::time_t standard = t - timezone;
+    gmtime_r(&standard, &tm);
+  }
+  unsigned date = ((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
+  unsigned time = (tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2);
+  char buf[32];
+  if (*sep)
+    std::snprintf(buf, sizeof buf, "%x%s%x", date, sep, time);
+  else
+    std::snprintf(buf, sizeof buf, "%x", (date << 16) | time);
+  return buf;
 }
 
 std::string maskfree(const std::string& out) {
@@ -250,7 +295,7 @@ void check(const row& r, const std::vector<file>& base) {
   for (const file& f : r.files) box.write(f);
   if (!r.setup.empty()) box.shell(r.setup);
   std::vector<std::string> env = r.env;
-  for (std::string& e : env) e = replaced(e, "{doscmd}", program("doscmd"));
+  for (std::string& e : env) e = replaced(e, "{doscmd}", hostform(program("doscmd")));
   result got = box.runprog(program(r.prog), r.args, env, r.input);
   std::string want = replaced(r.out, "{dir}", dosdir(box));
   if (r.prog == "dosmake") want = SIGNON + want;

@@ -16,6 +16,14 @@ std::string bindir();
 // The path of a built program (dosmake, doscmd, ...).
 std::string program(const std::string& name);
 
+// The program that runs the built programs, from DOSMAKE_EMULATOR ("" when they run natively):
+// Windows programs under Wine, whose paths and outputs are the Windows host's.
+std::string emulator();
+
+// A path of this machine as the built programs see it: under the emulator, on its drive Z: with
+// backslashes.
+std::string hostform(const std::string& path);
+
 // The sign-on line that starts every run, with its CR LF.
 extern const char* const SIGNON;
 
@@ -106,6 +114,10 @@ void check(const std::vector<row>& rows, const std::vector<file>& base = {});
 
 // The sandbox's directory in the DOS form the interpreter shows: "\tmp\x", links resolved.
 std::string dosdir(const sandbox& box);
+
+// The packed DOS time of a file time, as the trace shows it, in local standard time: the date
+// and time words in hex joined by sep, or the one long word when sep is empty.
+std::string packed(std::time_t t, const char* sep);
 
 // The free-space figures of a listing, which depend on the machine, as " N bytes free".
 std::string maskfree(const std::string& out);

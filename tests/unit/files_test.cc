@@ -207,6 +207,36 @@ TEST_F(Namechange, MappingHoldsAfterEveryChange) {
   }
 }
 
+TEST_F(Namechange, AFullQueueOfNewsMeansAFullReading) {
+  // More changes than the notification queue holds (16384 by default): the news that is lost
+  // must not leave names out.
+  write("first.c", "x");
+  EXPECT_EQ(mapped("FIRST.C"), "first.c");
+  for (int i = 0; i < 20000; ++i)
+    close(open(("n" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  makefile("Last.C");
+  namecachedrop();
+  const std::pair<const char*, const char*> rows[] = {
+      {"N0", "n0"}, {"N19999", "n19999"}, {"LAST.c", "Last.C"}, {"FIRST.C", "first.c"}};
+  for (const auto& [dos, host] : rows) EXPECT_EQ(mapped(dos), host) << dos;
+}
+
+TEST_F(Namechange, AChildProcessLeavesTheNewsToItsParent) {
+  // A process made by fork shares the queue of news: what the child reads, the parent would
+  // never see.
+  write("a", "x");
+  EXPECT_EQ(mapped("FOO.C"), "FOO.C");
+  outcome o = inchild([] {
+    makefile("Foo.c");
+    namecachedrop();
+    if (mapped("FOO.C") != "Foo.c") _exit(1);
+    _exit(0);
+  });
+  EXPECT_EQ(o.status, 0);
+  namecachedrop();
+  EXPECT_EQ(mapped("FOO.C"), "Foo.c");
+}
+
 TEST(Fileremove, SaysWhetherTheFileWent) {
   tempdir d;
   std::string p = d.path;

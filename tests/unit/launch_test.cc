@@ -225,5 +225,28 @@ TEST_F(launchtest, IgnoresCtrlCWhileWaitingAndGivesTheProgramTheDefault) {
   sigaction(SIGINT, &old, nullptr);
 }
 
+TEST_F(launchtest, PassesOnAnEndingSignalAndAnswersABreak) {
+  // The program asks its parent to end: the parent survives, passes the signal on and answers
+  // as after Ctrl-C, also to a program that takes the signal itself and ends with a code.
+  write("term", "#!/bin/sh\nkill -$1 $PPID\nread x\nexit 0\n", true);
+  write("trap", "#!/bin/sh\ntrap 'exit 5' TERM\nkill -TERM $PPID\nwait\nexit 0\n", true);
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    EXPECT_EQ(hostlaunch("term.exe", sig == SIGTERM ? "TERM" : "HUP"), 0x100);
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);  // the disposition in force before the launch is back
+  }
+  EXPECT_EQ(hostlaunch("trap.exe", ""), 0x100);
+  // Ignored before the launch, the signal stays ignored, by the program too.
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &old);
+  write("hup", "#!/bin/sh\nkill -HUP $PPID\nkill -HUP $$\nexit 6\n", true);
+  EXPECT_EQ(hostlaunch("hup.exe", ""), 6);
+  sigaction(SIGHUP, &old, nullptr);
+}
+
 }  // namespace
 }  // namespace dosmake

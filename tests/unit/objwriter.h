@@ -52,6 +52,22 @@ inline std::string endmarker() {
   return comment(DEPCLASS, "");
 }
 
+// The broken-down local and universal forms of a time, on either host.
+inline void localform(std::time_t t, std::tm* tm) {
+#ifdef _WIN32
+  localtime_s(tm, &t);
+#else
+  localtime_r(&t, tm);
+#endif
+}
+inline void universalform(std::time_t t, std::tm* tm) {
+#ifdef _WIN32
+  gmtime_s(tm, &t);
+#else
+  gmtime_r(&t, tm);
+#endif
+}
+
 // Packs a broken-down time, clamped to the range the packing can hold.
 inline uint32_t packed(const std::tm& tm) {
   int year = tm.tm_year + 1900;
@@ -66,7 +82,7 @@ inline uint32_t packed(const std::tm& tm) {
 // system keeps it (and a compiler records it).
 inline uint32_t dostime(std::time_t t) {
   std::tm tm;
-  localtime_r(&t, &tm);
+  localform(t, &tm);
   return packed(tm);
 }
 
@@ -74,10 +90,10 @@ inline uint32_t dostime(std::time_t t) {
 inline uint32_t standardtime(std::time_t t) {
   tzset();
   std::tm tm;
-  localtime_r(&t, &tm);
+  localform(t, &tm);
   if (tm.tm_isdst > 0) {
     std::time_t standard = t - timezone;
-    gmtime_r(&standard, &tm);
+    universalform(standard, &tm);
   }
   return packed(tm);
 }

@@ -1,0 +1,463 @@
+// Host services of the command interpreter on a Windows host, where DOS names are the host's
+// own. Sections: listings and directories, copy and rename, redirection (the wildcards and
+// device names are the same on every host, in dosname.cc).
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
+#include "platform/files.h"
+
+namespace dosmake {
+
+static int lower(int c) {
+  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+static bool issep(char c) {
+  return c == '\\' || c == '/';
+}
+
+static long long unixseconds(const FILETIME& ft) {
+  unsigned long long t =
+      (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return static_cast<long long>(t / 10000000ULL) - 11644473600LL;
+}
+
+// The name with "." for the current directory when it is empty.
+static std::string dirname(const char* dosdir) {
+  return *dosdir ? dosdir : ".";
+}
+
+// --- listings and directories
+
+static dosentry entryof(const char* name, DWORD attrs, DWORD sizehigh, DWORD sizelow,
+                        const FILETIME& written) {
+  dosentry e;
+  size_t len = std::strlen(name);
+  e.name = new char[len + 1];
+  std::memcpy(e.name, name, len + 1);
+  e.isdir = (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  e.size = e.isdir ? 0 : (static_cast<long long>(sizehigh) << 32) | sizelow;
+  e.time = packclock(unixseconds(written));
+  return e;
+}
+
+static void fill(doslisting* out, std::vector<dosentry>& v) {
+  std::sort(v.begin(), v.end(),
+            [](const dosentry& a, const dosentry& b) { return std::strcmp(a.name, b.name) < 0; });
+  out->count = static_cast<int>(v.size());
+  out->entries = v.empty() ? nullptr : new dosentry[v.size()];
+  std::copy(v.begin(), v.end(), out->entries);
+}
+
+bool listdir(const char* dosdir, const char* pattern, doslisting* out) {
+  out->entries = nullptr;
+  out->count = 0;
+  std::string all = dirname(dosdir);
+  if (!issep(all.back()) && all.back() != ':') all += '\\';
+  all += '*';
+  // Every entry, matched here against its long name: the host's own matching also tries the
+  // short names it makes up ("*.htm" would find page.html).
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileExA(all.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                              FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  std::vector<dosentry> v;
+  do {
+    const char* n = fd.cFileName;
+    if (!std::strcmp(n, ".") || !std::strcmp(n, "..")) continue;
+    if (fd.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+    if (n[0] == '.' || !wildmatch(pattern, n)) continue;
+    v.push_back(
+        entryof(n, fd.dwFileAttributes, fd.nFileSizeHigh, fd.nFileSizeLow, fd.ftLastWriteTime));
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  fill(out, v);
+  return true;
+}
+
+void freelisting(doslisting* list) {
+  for (int i = 0; i < list->count; ++i) delete[] list->entries[i].name;
+  delete[] list->entries;
+  list->entries = nullptr;
+  list->count = 0;
+}
+
+static bool attributes(const char* dosname, WIN32_FILE_ATTRIBUTE_DATA* a) {
+  return *dosname && devicename(dosname) == notdevice &&
+         GetFileAttributesExA(dosname, GetFileExInfoStandard, a) != 0;
+}
+
+bool statentry(const char* dosname, doslisting* out) {
+  out->entries = nullptr;
+  out->count = 0;
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!attributes(dosname, &a)) return false;
+  // The entry's name as the directory spells it, where the host can tell.
+  std::string name = dosname;
+  while (name.size() > 1 && issep(name.back())) name.pop_back();
+  size_t cut = name.find_last_of("\\/:");
+  name = cut == std::string::npos ? name : name.substr(cut + 1);
+  WIN32_FIND_DATAA fd;
+  HANDLE h = name.find_first_of("*?") == std::string::npos && name != "." && name != ".."
+                 ? FindFirstFileA(dosname, &fd)
+                 : INVALID_HANDLE_VALUE;
+  if (h != INVALID_HANDLE_VALUE) {
+    name = fd.cFileName;
+    FindClose(h);
+  }
+  std::vector<dosentry> v{entryof(name.c_str(), a.dwFileAttributes, a.nFileSizeHigh, a.nFileSizeLow,
+                                  a.ftLastWriteTime)};
+  fill(out, v);
+  return true;
+}
+
+bool isdirectory(const char* dosname) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  return attributes(dosname, &a) && (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool makedir(const char* dosname) {
+  // A device is in every directory: its name is taken.
+  return *dosname && devicename(dosname) == notdevice && CreateDirectoryA(dosname, nullptr);
+}
+
+// The current directory's full path.
+static std::string here() {
+  char buf[MAX_PATH * 4];
+  DWORD len = GetCurrentDirectoryA(sizeof buf, buf);
+  return len > 0 && len < sizeof buf ? std::string(buf, len) : std::string();
+}
+
+bool removedir(const char* dosname) {
+  if (!isdirectory(dosname)) return false;
+  // The host refuses to remove the current directory; so does DOS.
+  return !samefile(dosname, ".") && RemoveDirectoryA(dosname);
+}
+
+static bool hasdrive(const char* s) {
+  char c = static_cast<char>(lower(static_cast<unsigned char>(s[0])));
+  return c >= 'a' && c <= 'z' && s[1] == ':';
+}
+
+bool changedir(const char* dosname) {
+  if (!*dosname || !isdirectory(dosname)) return false;
+  std::string cwd = here();
+  // "cd d:\x" on another drive changes that drive's directory and stays on this drive: the
+  // host keeps each drive's directory in its hidden "=D:" variable.
+  if (hasdrive(dosname) && !cwd.empty() &&
+      lower(static_cast<unsigned char>(dosname[0])) != lower(static_cast<unsigned char>(cwd[0]))) {
+    char full[MAX_PATH * 4];
+    DWORD len = GetFullPathNameA(dosname, sizeof full, full, nullptr);
+    if (len == 0 || len >= sizeof full) return false;
+    char var[4] = {'=', static_cast<char>(dosname[0] & ~0x20), ':', 0};
+    bool ok = SetEnvironmentVariableA(var, full) != 0;
+    namecachecwd();
+    return ok;
+  }
+  bool ok = SetCurrentDirectoryA(dosname) != 0;
+  namecachecwd();
+  return ok;
+}
+
+bool currentdir(char* out, unsigned n) {
+  std::string dir = here();
+  if (dir.empty() || dir.size() + 1 > n) return false;
+  std::memcpy(out, dir.c_str(), dir.size() + 1);
+  return true;
+}
+
+bool fulldir(const char* dosdir, char* out, unsigned n) {
+  std::string dir = dirname(dosdir);
+  if (!isdirectory(dir.c_str())) return false;
+  char full[MAX_PATH * 4];
+  DWORD len = GetFullPathNameA(dir.c_str(), sizeof full, full, nullptr);
+  if (len == 0 || len >= sizeof full) return false;
+  // The host keeps a separator at the end of a name that had one; only a root keeps it here.
+  while (len > 3 && issep(full[len - 1])) full[--len] = 0;
+  if (len + 1 > n) return false;
+  std::memcpy(out, full, len + 1);
+  return true;
+}
+
+long long diskfree(const char* dosdir) {
+  ULARGE_INTEGER avail;
+  std::string dir = dirname(dosdir);
+  if (!issep(dir.back())) dir += '\\';
+  if (!GetDiskFreeSpaceExA(dir.c_str(), &avail, nullptr, nullptr)) return -1;
+  return static_cast<long long>(avail.QuadPart);
+}
+
+// The volume and index of a file, which tell two names of one file apart from two files.
+static bool identity(const char* name, BY_HANDLE_FILE_INFORMATION* info) {
+  if (!*name || devicename(name) != notdevice) return false;
+  HANDLE h = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileInformationByHandle(h, info) != 0;
+  CloseHandle(h);
+  return ok;
+}
+
+bool samefile(const char* a, const char* b) {
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  return identity(a, &ia) && identity(b, &ib) &&
+         ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+// --- copy and rename
+
+static bool writeall(int fd, const char* buf, size_t n) {
+  while (n > 0) {
+    int w = _write(fd, buf, static_cast<unsigned>(n));
+    if (w <= 0) return false;
+    buf += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+static int openbinary(const char* name, int flags) {
+  return _open(name, flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+copyresult copyfile(const char* src, const char* dst, unsigned how) {
+  bool append = (how & copyappend) != 0;
+  int in = -1;
+  devkind sd = devicename(src);
+  if (sd == condevice) {
+    in = 0;
+  } else if (sd == notdevice) {
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!attributes(src, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      return copynosource;
+    in = openbinary(src, _O_RDONLY);
+    if (in < 0) return copynosource;
+  }
+  int out = -1;
+  devkind dd = devicename(dst);
+  if (dd == condevice) {
+    conflush();
+    out = 1;
+  } else if (dd == notdevice) {
+    out = openbinary(dst, _O_WRONLY | _O_CREAT | (append ? _O_APPEND : _O_TRUNC));
+    if (out < 0) {
+      if (in > 0) _close(in);
+      return copynodest;
+    }
+  }
+  bool written = true;
+  if (in >= 0) {
+    static char buf[65536];
+    for (;;) {
+      int r = _read(in, buf, sizeof buf);
+      if (r <= 0) break;
+      bool end = false;
+      if (how & copytext) {
+        if (const void* eof = std::memchr(buf, 0x1A, static_cast<size_t>(r))) {
+          r = static_cast<int>(static_cast<const char*>(eof) - buf);
+          end = true;
+        }
+      }
+      if (out >= 0 && !writeall(out, buf, static_cast<size_t>(r))) {
+        written = false;
+        break;
+      }
+      if (end) break;
+    }
+    if (in > 0) _close(in);
+  }
+  if (out > 1 && _close(out) != 0) written = false;
+  return written ? copyok : copynospace;
+}
+
+copyresult endtext(const char* dst) {
+  if (devicename(dst) != notdevice) return copyok;
+  int out = openbinary(dst, _O_WRONLY | _O_APPEND);
+  if (out < 0) return copynodest;
+  bool written = writeall(out, "\x1a", 1);
+  if (_close(out) != 0) written = false;
+  return written ? copyok : copynospace;
+}
+
+bool cuttext(const char* dosname) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  // Only a plain file is cut.
+  if (!attributes(dosname, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  int fd = openbinary(dosname, _O_RDWR);
+  if (fd < 0) return false;
+  static char buf[65536];
+  long long at = 0;
+  bool ok = true;
+  for (;;) {
+    int r = _read(fd, buf, sizeof buf);
+    if (r < 0) ok = false;
+    if (r <= 0) break;
+    if (const void* eof = std::memchr(buf, 0x1A, static_cast<size_t>(r))) {
+      ok = _chsize_s(fd, at + (static_cast<const char*>(eof) - buf)) == 0;
+      break;
+    }
+    at += r;
+  }
+  if (_close(fd) != 0) ok = false;
+  return ok;
+}
+
+void copytime(const char* src, const char* dst) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!attributes(src, &a) || devicename(dst) != notdevice) return;
+  HANDLE h = CreateFileA(dst, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  SetFileTime(h, nullptr, nullptr, &a.ftLastWriteTime);
+  CloseHandle(h);
+}
+
+bool renamefile(const char* dosname, const char* newname) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  // A device's name is taken in every directory.
+  if (devicename(newname) != notdevice || !attributes(dosname, &a)) return false;
+  std::string from = dosname;
+  size_t cut = from.find_last_of("\\/:");
+  std::string dir = cut == std::string::npos ? "" : from.substr(0, cut + 1);
+  // The name as the directory spells it.
+  std::string oldname = cut == std::string::npos ? from : from.substr(cut + 1);
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(dosname, &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    oldname = fd.cFileName;
+    FindClose(h);
+  }
+  // The name it has already is taken too; a change of letter case alone is a rename.
+  if (oldname == newname) return false;
+  std::string to = dir + newname;
+  WIN32_FILE_ATTRIBUTE_DATA t;
+  if (GetFileAttributesExA(to.c_str(), GetFileExInfoStandard, &t)) {
+    // The host folds letter case: the file itself answers to a name that differs from its own
+    // only in case. Any other entry of that name is another file's.
+    bool samecase = oldname.size() == std::strlen(newname);
+    for (size_t i = 0; samecase && i < oldname.size(); ++i)
+      samecase = lower(static_cast<unsigned char>(oldname[i])) ==
+                 lower(static_cast<unsigned char>(newname[i]));
+    if (!samecase || !samefile(dosname, to.c_str())) return false;
+  }
+  return MoveFileExA(dosname, to.c_str(), 0) != 0;
+}
+
+bool maketemp(char* out, unsigned n) {
+  char dir[MAX_PATH + 1], name[MAX_PATH + 1];
+  DWORD len = GetTempPathA(sizeof dir, dir);
+  if (len == 0 || len > MAX_PATH) return false;
+  if (!GetTempFileNameA(dir, "dc", 0, name)) return false;  // made, empty
+  size_t size = std::strlen(name);
+  if (size + 1 > n) {
+    DeleteFileA(name);
+    return false;
+  }
+  std::memcpy(out, name, size + 1);
+  return true;
+}
+
+// --- redirection
+
+// What each output redirection in force began with: the lost-output mark of the console, so
+// that a redirection reports only what was lost under it, and the file it opened (its absolute
+// path, kept for a command that changes the directory) with its state before.
+struct outredir {
+  bool outerlost;
+  std::string path;  // "" for a device or anything but a plain file
+  bool existed;
+  long long size;
+  bool append;
+};
+static std::vector<outredir> outstack;
+
+int redirect(int fd, const char* dosname, bool append) {
+  conflush();
+  int file;
+  outredir r{false, "", false, 0, append};
+  switch (devicename(dosname)) {
+    case condevice:
+      file = _dup(fd);  // the console is where the descriptor points already
+      break;
+    case nuldevice:
+    case portdevice:  // no port is driven here: like NUL
+      file = _open("NUL", (fd == 0 ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+      break;
+    default:
+      if (fd == 0) {
+        // A directory is no file to read.
+        file = isdirectory(dosname) ? -1 : _open(dosname, _O_RDONLY | _O_BINARY);
+      } else {
+        WIN32_FILE_ATTRIBUTE_DATA a;
+        r.existed = attributes(dosname, &a);
+        r.size = r.existed ? (static_cast<long long>(a.nFileSizeHigh) << 32) | a.nFileSizeLow : 0;
+        file = _open(dosname, _O_WRONLY | _O_CREAT | _O_BINARY | (append ? _O_APPEND : _O_TRUNC),
+                     _S_IREAD | _S_IWRITE);
+        char full[MAX_PATH * 4];
+        DWORD len = GetFullPathNameA(dosname, sizeof full, full, nullptr);
+        if (file >= 0 && len > 0 && len < sizeof full && isdirectory(dosname) == false)
+          r.path = full;
+      }
+  }
+  if (file < 0) return -1;
+  int saved = _dup(fd);
+  if (saved < 0) {
+    _close(file);
+    return -1;
+  }
+  // The saved one must not pass to programs run while the redirection holds.
+  SetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(saved)), HANDLE_FLAG_INHERIT, 0);
+  // The runtime points the standard handle at the file too: programs started get it.
+  _dup2(file, fd);
+  _close(file);
+  _setmode(fd, _O_BINARY);
+  if (fd == 1) {
+    r.outerlost = conswaplost(false);
+    outstack.push_back(r);
+  }
+  return saved;
+}
+
+bool unredirect(int fd, int saved) {
+  conflush();
+  bool ok = true;
+  if (fd == 1) {
+    int file = _dup(fd);
+    _dup2(saved, fd);
+    if (file >= 0 && _close(file) != 0) ok = false;
+    outredir r = outstack.empty() ? outredir{false, "", false, 0, false} : outstack.back();
+    if (!outstack.empty()) outstack.pop_back();
+    if (conswaplost(r.outerlost)) ok = false;
+    // No cut file stays: one the redirection created or emptied goes, one it added to is cut
+    // back to what it held.
+    if (!ok && !r.path.empty()) {
+      if (r.append && r.existed) {
+        int cut = openbinary(r.path.c_str(), _O_RDWR);
+        if (cut >= 0) {
+          _chsize_s(cut, r.size);
+          _close(cut);
+        }
+      } else {
+        DeleteFileA(r.path.c_str());
+      }
+    }
+  } else {
+    _dup2(saved, fd);
+  }
+  _setmode(fd, _O_BINARY);
+  _close(saved);
+  return ok;
+}
+
+}  // namespace dosmake
