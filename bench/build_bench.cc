@@ -8,7 +8,9 @@
 // the same graph when it is on PATH, the no-op run of the tree renamed to upper case (the
 // makefile naming it in lower case), and a build of 500 sources in a directory that holds 50,000
 // unrelated files besides; and the command interpreter's ren and copy of N files (N up to
-// 10,000) beside plain renames and copies.
+// 10,000) beside plain renames and copies. The deep shape chains the same objects, each
+// depending on the next, for the -n and no-op runs (beside the stat floor of the objects alone)
+// and (up to 10,000) the full build.
 //
 //   build_bench [--reps=R] [--dosmake=PROGRAM] [--nogmake] [--nobuild] [N ...]
 //
@@ -189,11 +191,12 @@ double spawnfloor(const std::string& dir, int n) {
   return end - start;
 }
 
-// The stat floor: every name the makefile gives, sources and objects, queried once.
-double statfloor(const std::string& dir, int n) {
+// The stat floor: every name the makefile gives, sources (unless only the objects) and objects,
+// queried once.
+double statfloor(const std::string& dir, int n, bool objectsonly = false) {
   std::vector<std::string> names;
   for (int i = 0; i < n; ++i) {
-    names.push_back(dir + "/" + source(i));
+    if (!objectsonly) names.push_back(dir + "/" + source(i));
     names.push_back(dir + "/" + object(i));
   }
   double start = now();
@@ -312,6 +315,35 @@ int main(int argc, char** argv) {
     }
     row("-n", n, stats, dry, gmake ? &gdry : nullptr);
     row("-n, macros", n, stats, mdry, nullptr);
+
+    // The deep shape: one chain, each object depending on the next, each with its command.
+    {
+      std::string deep;
+      for (int i = 0; i + 1 < n; ++i)
+        deep += object(i) + ": " + object(i + 1) + "\n\ttch " + object(i) + "\n";
+      deep += object(n - 1) + ": " + source(n - 1) + "\n\ttch " + object(n - 1) + "\n";
+      std::ofstream(dir + "/deep.mak") << deep;
+    }
+    best ddry, dbuild, dnoop, dstats;
+    for (int r = 0; r < quick; ++r) {
+      dstats.add(statfloor(dir, n, true));
+      ddry.add(runin(dir, {dosmake, "-n", "-fdeep.mak"}));
+    }
+    if (fullbuild && n <= 10000) {
+      for (int r = 0; r < reps; ++r) {
+        dbuild.add(runin(dir, {dosmake, "-fdeep.mak"}));
+        clean(dir, n);
+      }
+      row("deep, full build", n, spawn, dbuild, nullptr);
+    }
+    for (int i = 0; i < n; ++i) {
+      std::string o = dir + "/" + object(i);
+      std::ofstream(o).close();
+      settime(o, NEWER);
+    }
+    for (int r = 0; r < quick; ++r) dnoop.add(runin(dir, {dosmake, "-fdeep.mak"}));
+    row("deep, no-op", n, dstats, dnoop, nullptr);
+    row("deep, -n", n, dstats, ddry, nullptr);
     std::system(("rm -rf '" + dir + "'").c_str());
   }
 

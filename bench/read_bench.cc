@@ -59,6 +59,21 @@ void readwith(benchmark::State& state, bool extended) {
   std::remove(path.c_str());
 }
 
+// Both readings at 10,000 and 100,000 targets, five runs each, with the min and max beside the
+// median.
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(10000)
+      ->Arg(100000)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
+      ->ComputeStatistics(
+          "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+      ->ComputeStatistics("max", [](const std::vector<double>& v) {
+        return *std::max_element(v.begin(), v.end());
+      });
+}
+
 void readmakefile(benchmark::State& state) {
   readwith(state, false);
 }
@@ -68,33 +83,9 @@ void readextended(benchmark::State& state) {
   readwith(state, true);
 }
 
-BENCHMARK(readextended)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ComputeStatistics("min",
-                        [](const std::vector<double>& v) {
-                          return *std::min_element(v.begin(), v.end());
-                        })
-    ->ComputeStatistics("max", [](const std::vector<double>& v) {
-      return *std::max_element(v.begin(), v.end());
-    });
+BENCHMARK(readextended)->Apply(sizes);
 
-BENCHMARK(readmakefile)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ComputeStatistics("min",
-                        [](const std::vector<double>& v) {
-                          return *std::min_element(v.begin(), v.end());
-                        })
-    ->ComputeStatistics("max", [](const std::vector<double>& v) {
-      return *std::max_element(v.begin(), v.end());
-    });
+BENCHMARK(readmakefile)->Apply(sizes);
 
 }  // namespace
 

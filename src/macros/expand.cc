@@ -58,14 +58,11 @@ void takecapacity(int on) {
   overflowed = false;
 }
 
-void outch(int c) {
-  if (outpos - linebuf < linecap) {
-    *outpos++ = static_cast<char>(c);
-  } else if (!onemessage || !overflowed) {
+void outfull() {
+  if (!onemessage || !overflowed) {
     overflowed = true;
     error(overflow);
   }
-  *outpos = 0;
 }
 
 static int pullch() {

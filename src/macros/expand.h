@@ -22,9 +22,19 @@ void expandreset();
 // Empties the line buffer (outpos at its start, terminator stored).
 void clearline();
 
+// What outch does with a character the full line buffer has no room for.
+void outfull();
+
 // Appends c to the line buffer; when it is full the character is dropped and the overflow
-// message in force is reported as an error (in the extended dialect once per line).
-void outch(int c);
+// message in force is reported as an error (in the extended dialect once per line). Inline: it
+// takes every character of every line read or expanded.
+inline void outch(int c) {
+  if (outpos - linebuf < linecap)
+    *outpos++ = static_cast<char>(c);
+  else
+    outfull();
+  *outpos = 0;
+}
 
 // The capacity and message of each entry point below are taken from the dialect when it starts:
 // the reading state for a directive or rule line, the making state for a command.

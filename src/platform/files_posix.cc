@@ -77,6 +77,17 @@ void namenotify(bool on) {
   notifying = on;
 }
 
+// What the look-up of a name by the spellings of its letter case may spend on a directory: -1
+// for a query per PROBEBYTES of its size, else a fixed count; and what it has spent on each.
+constexpr long PROBEBYTES = 1024;
+static long probelimit = -1;
+static std::unordered_map<std::string, unsigned long> probesspent;
+
+void nameprobes(long perdirectory) {
+  probelimit = perdirectory;
+  probesspent.clear();
+}
+
 void namecachecwd() {
   for (auto& [dir, l] : listings)
     if (dir.empty() || dir[0] != '/') l.stale = true;
@@ -89,6 +100,8 @@ void filesreset() {
   notifying = true;
   generation = 1;
   drained = 0;
+  probelimit = -1;
+  probesspent.clear();
 }
 
 static bool notifyready() {
@@ -102,6 +115,8 @@ static bool notifyready() {
   return notifyfd >= 0;
 }
 
+// Takes the listing off its watch; a watch that serves no listing any more is given up, so
+// that a directory no longer looked at (the old current directory after a cd) sends no news.
 static void unwatch(listing* l) {
   auto range = watchers.equal_range(l->watch);
   for (auto it = range.first; it != range.second; ++it)
@@ -109,6 +124,7 @@ static void unwatch(listing* l) {
       watchers.erase(it);
       break;
     }
+  if (watchers.find(l->watch) == watchers.end()) inotify_rm_watch(notifyfd, l->watch);
   l->watch = -1;
 }
 
@@ -237,6 +253,59 @@ static std::string slashed(const char* dosname) {
   return s;
 }
 
+// The most letters a name may have to be looked for by its spellings: 2^n queries at most.
+constexpr int PROBELETTERS = 20;
+
+// Looks for the entry of dir (as the mapping forms it) that a listing would give for comp,
+// without reading the directory: the entry of exactly that name, else the first of comp's
+// spellings in other letter cases, in byte order, that exists. At each letter an upper-case
+// letter sorts before its lower-case one, so the spellings come in byte order when counted
+// with the first letter as the highest digit and upper case as 0. 1 with the entry's name in
+// entry, 0 when there is none; -1 when the queries do not answer as a listing would (the
+// directory cannot be read or searched) or would cost more than is left for the directory.
+static int probe(const std::string& dir, const std::string& comp, std::string* entry) {
+  int letters = 0;
+  for (char c : comp)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ++letters;
+  if (letters > PROBELETTERS) return -1;
+  unsigned long spellings = 1ul << letters;
+  const char* path = dir.empty() ? "." : dir.c_str();
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+  unsigned long limit = probelimit >= 0 ? static_cast<unsigned long>(probelimit)
+                                        : static_cast<unsigned long>(st.st_size) / PROBEBYTES;
+  unsigned long& spent = probesspent[dir];
+  if (spent + spellings + 1 > limit) return -1;
+  // An entry that cannot be listed is no entry of the mapping's.
+  int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  close(fd);
+  std::string name = dir + comp;
+  size_t at = dir.size();
+  ++spent;
+  if (lstat(name.c_str(), &st) == 0) {
+    *entry = comp;
+    return 1;
+  }
+  if (errno != ENOENT) return -1;
+  for (unsigned long n = 0; n < spellings; ++n) {
+    int digit = letters;
+    for (size_t i = 0; i < comp.size(); ++i) {
+      char c = comp[i] | 0x20;
+      if (c < 'a' || c > 'z') continue;
+      name[at + i] = (n >> --digit & 1) ? c : static_cast<char>(c - 0x20);
+    }
+    if (name.compare(at, std::string::npos, comp) == 0) continue;
+    ++spent;
+    if (lstat(name.c_str(), &st) == 0) {
+      *entry = name.substr(at);
+      return 1;
+    }
+    if (errno != ENOENT) return -1;
+  }
+  return 0;
+}
+
 // Resolves each component of a slashed name against the directory listings: an exact entry
 // wins, else the first entry in byte order that equals it ignoring case. From the first
 // component that matches nothing, the rest is kept as written.
@@ -247,22 +316,33 @@ static std::string resolve(const std::string& path) {
     out = "/";
     pos = 1;
   }
+  // The listing the walk starts from, which counts the names found by letter case.
   listing* root = nullptr;
+  bool first = true;
   bool matching = true;
   while (pos <= path.size()) {
     size_t end = path.find('/', pos);
     if (end == std::string::npos) end = path.size();
     std::string comp = path.substr(pos, end - pos);
     if (matching && !comp.empty() && comp != "." && comp != "..") {
-      listing* l = listdir(out);
-      if (!root) root = l;
-      const char* entry = namematch(&l->names, comp.data(), comp.size());
-      if (!entry) {
+      std::string probed;
+      int found = listings.count(out) ? -1 : probe(out, comp, &probed);
+      if (found == 0) {
         matching = false;
-      } else if (comp != entry) {
-        comp = entry;
-        ++root->casehits;
+      } else if (found > 0) {
+        comp = probed;
+      } else {
+        listing* l = listdir(out);
+        if (first) root = l;
+        const char* entry = namematch(&l->names, comp.data(), comp.size());
+        if (!entry) {
+          matching = false;
+        } else if (comp != entry) {
+          comp = entry;
+          if (root) ++root->casehits;
+        }
       }
+      first = false;
     }
     out += comp;
     if (end < path.size()) out += '/';

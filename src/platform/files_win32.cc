@@ -18,6 +18,7 @@ namespace dosmake {
 
 void namecachedrop() {}
 void namenotify(bool on) {}
+void nameprobes(long perdirectory) {}
 void namecachecwd() {}
 void filesreset() {}
 

@@ -177,10 +177,10 @@ struct linetarget {
   linetarget* next;
 };
 
-// definetargets for a line read in the extended dialect, where a target may have several
-// dependency lines: each target of the line appends the line's dependencies to a list of its own,
-// and only a line with commands replaces commands, reporting that after its block.
-static filenode* definelisted(char* text, linetarget* first, linetarget** link) {
+// Cuts the first target word of a dependency line at its end. Returns the text after it with its
+// blanks skipped and says whether that is the ':' after the last target ("a b : c" cuts "a" and
+// returns "b : c"); null after "Command syntax error" when the line has no target word.
+static char* cuttarget(char* text, bool* last) {
   char* p = text;
   while (*p && *p != ' ' && !(*p == ':' && (p[1] == ' ' || p[1] == 0))) ++p;
   if (p == text) {
@@ -189,8 +189,28 @@ static filenode* definelisted(char* text, linetarget* first, linetarget** link) 
   }
   char* end = p;
   while (*p == ' ') ++p;
-  bool last = *p == ':' && (p[1] == ' ' || p[1] == 0);
+  *last = *p == ':' && (p[1] == ' ' || p[1] == 0);
   *end = 0;
+  return p;
+}
+
+// The next dependency word at *p, cut at its end, with *p moved past it; null at the line's end.
+static char* nextdepend(char** p) {
+  while (**p == ' ') ++*p;
+  if (!**p) return nullptr;
+  char* word = *p;
+  while (**p && **p != ' ') ++*p;
+  if (**p) *(*p)++ = 0;
+  return word;
+}
+
+// definetargets for a line read in the extended dialect, where a target may have several
+// dependency lines: each target of the line appends the line's dependencies to a list of its own,
+// and only a line with commands replaces commands, reporting that after its block.
+static filenode* definelisted(char* text, linetarget* first, linetarget** link) {
+  bool last;
+  char* p = cuttarget(text, &last);
+  if (!p) return nullptr;
   if (last && traceflag) message("target = '%s'\n", text);
   linetarget here;
   char* dir = splitdir(text);
@@ -204,12 +224,7 @@ static filenode* definelisted(char* text, linetarget* first, linetarget** link) 
 
   ++p;  // the separating ':'
   for (linetarget* t = first; t; t = t->next) ownlist(t->file);
-  for (;;) {
-    while (*p == ' ') ++p;
-    if (!*p) break;
-    char* word = p;
-    while (*p && *p != ' ') ++p;
-    if (*p) *p++ = 0;
+  while (char* word = nextdepend(&p)) {
     char* depdir = splitdir(word);
     filenode* file = definefile(newstr(word), newstr(depdir));
     for (linetarget* t = first; t; t = t->next) linkdepend(t->file, file);
@@ -229,16 +244,9 @@ filenode* definetargets(char* text) {
     linetarget* first = nullptr;
     return definelisted(text, nullptr, &first);
   }
-  char* p = text;
-  while (*p && *p != ' ' && !(*p == ':' && (p[1] == ' ' || p[1] == 0))) ++p;
-  if (p == text) {
-    error("Command syntax error");
-    return nullptr;
-  }
-  char* end = p;
-  while (*p == ' ') ++p;
-  bool last = *p == ':' && (p[1] == ' ' || p[1] == 0);
-  *end = 0;
+  bool last;
+  char* p = cuttarget(text, &last);
+  if (!p) return nullptr;
   if (!last) {
     // Another target follows: every target of the line shares the last one's lists.
     filenode* f = definetarget(text);
@@ -252,12 +260,7 @@ filenode* definetargets(char* text) {
   if (traceflag) message("target = '%s'\n", text);
   filenode* f = definetarget(text);
   ++p;  // the separating ':'
-  for (;;) {
-    while (*p == ' ') ++p;
-    if (!*p) break;
-    char* word = p;
-    while (*p && *p != ' ') ++p;
-    if (*p) *p++ = 0;
+  while (char* word = nextdepend(&p)) {
     char* dir = splitdir(word);
     adddepend(f, newstr(word), newstr(dir));
   }

@@ -32,20 +32,6 @@ const std::vector<file> tools = {
 };
 const std::vector<file> abc = {{"a.c", "", T1}, {"b.c", "", T1}, {"c.c", "", T1}};
 
-// The packed DOS time of a file time, as the trace shows it: date word and time word.
-std::string packed(std::time_t t, const char* sep) {
-  struct tm tm;
-  localtime_r(&t, &tm);
-  unsigned date = ((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
-  unsigned time = (tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2);
-  char buf[32];
-  if (*sep)
-    std::snprintf(buf, sizeof buf, "%x%s%x", date, sep, time);
-  else
-    std::snprintf(buf, sizeof buf, "%x", (date << 16) | time);
-  return buf;
-}
-
 std::string made(const std::string& text) {
   return memline() + crlf(text);
 }

@@ -60,20 +60,6 @@ std::string readfault(int line, int count = 1) {
          "*** " + std::to_string(count) + " errors in compile ***\r\n";
 }
 
-// The packed DOS time of a file time, as the trace shows it: date word and time word.
-std::string packed(std::time_t t, const char* sep) {
-  struct tm tm;
-  localtime_r(&t, &tm);
-  unsigned date = ((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
-  unsigned time = (tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2);
-  char buf[32];
-  if (*sep)
-    std::snprintf(buf, sizeof buf, "%x%s%x", date, sep, time);
-  else
-    std::snprintf(buf, sizeof buf, "%x", (date << 16) | time);
-  return buf;
-}
-
 const std::string SEARCH =
     ".path.c = src\n.path.obj = obj;lib\n"
     ".c.obj:\n\tsay cc -c $<\n"

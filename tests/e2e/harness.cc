@@ -302,6 +302,24 @@ std::string dosdir(const sandbox& box) {
   return dir;
 }
 
+std::string packed(std::time_t t, const char* sep) {
+  struct tm tm;
+  tzset();
+  localtime_r(&t, &tm);
+  if (tm.tm_isdst > 0) {
+    std::time_t standard = t - timezone;
+    gmtime_r(&standard, &tm);
+  }
+  unsigned date = ((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
+  unsigned time = (tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2);
+  char buf[32];
+  if (*sep)
+    std::snprintf(buf, sizeof buf, "%x%s%x", date, sep, time);
+  else
+    std::snprintf(buf, sizeof buf, "%x", (date << 16) | time);
+  return buf;
+}
+
 std::string maskfree(const std::string& out) {
   static const std::regex free(" +[0-9,]+ bytes free");
   return std::regex_replace(out, free, " N bytes free");

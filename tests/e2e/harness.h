@@ -120,6 +120,10 @@ void check(const std::vector<row>& rows, const std::vector<file>& base = {});
 // The sandbox's directory in the DOS form the interpreter shows: "\tmp\x", links resolved.
 std::string dosdir(const sandbox& box);
 
+// The packed DOS time of a file time, as the trace shows it, in local standard time: the date
+// and time words in hex joined by sep, or the one long word when sep is empty.
+std::string packed(std::time_t t, const char* sep);
+
 // The free-space figures of a listing, which depend on the machine, as " N bytes free".
 std::string maskfree(const std::string& out);
 

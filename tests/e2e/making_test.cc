@@ -521,26 +521,6 @@ TEST(Making, AChainOfAHundredThousandTargets) {
   EXPECT_EQ(got.status, 0);
 }
 
-// The packed DOS time of a file time, as the trace shows it: date word and time word, in local
-// standard time.
-std::string packed(std::time_t t, const char* sep) {
-  struct tm tm;
-  tzset();
-  localtime_r(&t, &tm);
-  if (tm.tm_isdst > 0) {
-    std::time_t standard = t - timezone;
-    gmtime_r(&standard, &tm);
-  }
-  unsigned date = ((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
-  unsigned time = (tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2);
-  char buf[32];
-  if (*sep)
-    std::snprintf(buf, sizeof buf, "%x%s%x", date, sep, time);
-  else
-    std::snprintf(buf, sizeof buf, "%x", (date << 16) | time);
-  return buf;
-}
-
 TEST(Making, TraceLines) {
   sandbox box(tools);
   box.write({"makefile", "p.exe: m.obj\n\tsay p\n.c.obj:\n\t-1 say $<\n\t@cls\n"});

@@ -50,11 +50,17 @@ TEST(Hostname, ResolvesCaseAndBackslashes) {
   d.make("Src/MAIN.H");
   d.make("Src/Main.h");
   std::string p = d.path;
-  EXPECT_EQ(mapped(p + "\\src\\main.c"), p + "/Src/main.c");  // an exact entry wins
-  EXPECT_EQ(mapped(p + "/SRC/MAIN.C"), p + "/Src/Main.C");    // else the first in byte order
-  EXPECT_EQ(mapped(p + "/src/main.h"), p + "/Src/MAIN.H");
-  EXPECT_EQ(mapped(p + "/src/none/x.c"), p + "/Src/none/x.c");  // the rest is kept as written
-  EXPECT_EQ(mapped("c:x.c"), "c:x.c");
+  // Found in the listings, and by the spellings of each name's letter case.
+  for (long probes : {0l, 1l << 20}) {
+    filesreset();
+    nameprobes(probes);
+    EXPECT_EQ(mapped(p + "\\src\\main.c"), p + "/Src/main.c");  // an exact entry wins
+    EXPECT_EQ(mapped(p + "/SRC/MAIN.C"), p + "/Src/Main.C");    // else the first in byte order
+    EXPECT_EQ(mapped(p + "/src/main.h"), p + "/Src/MAIN.H");
+    EXPECT_EQ(mapped(p + "/src/none/x.c"), p + "/Src/none/x.c");  // the rest is kept as written
+    EXPECT_EQ(mapped("c:x.c"), "c:x.c");
+  }
+  filesreset();
   char small[4];
   EXPECT_FALSE(hostname((p + "/src").c_str(), small, sizeof small));
 }
@@ -94,6 +100,7 @@ class Namechange : public scratchtest {
  protected:
   void TearDown() override {
     namenotify(true);
+    nameprobes(-1);
     scratchtest::TearDown();
   }
 };
@@ -180,11 +187,24 @@ TEST_F(Namechange, MappingHoldsAfterEveryChange) {
          {{"old/n.c", "old/N.C"}}}},
        true},
   };
-  for (bool notify : {true, false}) {
+  // Names looked for by the spellings of their letter case, with no reading (a limit no row
+  // reaches), with readings alone, and with a reading once the first few names spent the limit.
+  const struct {
+    bool notify;
+    long probes;
+    const char* how;
+  } ways[] = {{true, 1l << 20, ", looked for by spelling"},
+              {true, 0, ", notified"},
+              {false, 0, ", read again"},
+              {true, 40, ", looked for, then notified"},
+              {false, 40, ", looked for, then read again"}};
+  for (const auto& w : ways) {
     for (const namerow& r : rows) {
-      if (r.watchedonly && !notify) continue;
-      SCOPED_TRACE(std::string(r.what) + (notify ? ", notified" : ", read again"));
-      namenotify(notify);
+      if (r.watchedonly && !w.notify) continue;
+      SCOPED_TRACE(std::string(r.what) + w.how);
+      if (&r == rows) filesreset();  // each way starts with no listing
+      namenotify(w.notify);
+      nameprobes(w.probes);
       ASSERT_EQ(std::system("rm -rf ./*"), 0);
       for (const std::string& f : r.files) {
         if (f.back() == '/') {
