@@ -78,10 +78,17 @@ void namenotify(bool on) {
 }
 
 // What the look-up of a name by the spellings of its letter case may spend on a directory: -1
-// for a query per PROBEBYTES of its size, else a fixed count; and what it has spent on each.
+// for a query per PROBEBYTES of its size, else a fixed count; and what it has spent on each,
+// with the names it found missing there. After PROBEMISSES missing names (targets yet to be
+// made, as in a build from clean) the directory's listing is likely to pay for itself.
 constexpr long PROBEBYTES = 1024;
+constexpr unsigned PROBEMISSES = 4;
 static long probelimit = -1;
-static std::unordered_map<std::string, unsigned long> probesspent;
+struct probestate {
+  unsigned long spent;
+  unsigned missed;
+};
+static std::unordered_map<std::string, probestate> probesspent;
 
 void nameprobes(long perdirectory) {
   probelimit = perdirectory;
@@ -262,7 +269,8 @@ constexpr int PROBELETTERS = 20;
 // letter sorts before its lower-case one, so the spellings come in byte order when counted
 // with the first letter as the highest digit and upper case as 0. 1 with the entry's name in
 // entry, 0 when there is none; -1 when the queries do not answer as a listing would (the
-// directory cannot be read or searched) or would cost more than is left for the directory.
+// directory cannot be read or searched), would cost more than is left for the directory, or
+// when a name was found there by its letter case before or PROBEMISSES names were missing.
 static int probe(const std::string& dir, const std::string& comp, std::string* entry) {
   int letters = 0;
   for (char c : comp)
@@ -274,8 +282,9 @@ static int probe(const std::string& dir, const std::string& comp, std::string* e
   if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
   unsigned long limit = probelimit >= 0 ? static_cast<unsigned long>(probelimit)
                                         : static_cast<unsigned long>(st.st_size) / PROBEBYTES;
-  unsigned long& spent = probesspent[dir];
-  if (spent + spellings + 1 > limit) return -1;
+  probestate& state = probesspent[dir];
+  unsigned long& spent = state.spent;
+  if (spent + spellings + 1 > limit || state.missed >= PROBEMISSES) return -1;
   // An entry that cannot be listed is no entry of the mapping's.
   int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -299,10 +308,14 @@ static int probe(const std::string& dir, const std::string& comp, std::string* e
     ++spent;
     if (lstat(name.c_str(), &st) == 0) {
       *entry = name.substr(at);
+      // A name found by its letter case tells of others like it (a tree named in another
+      // case): the directory's next such name is looked for in its listing.
+      spent = ~0ul >> 1;
       return 1;
     }
     if (errno != ENOENT) return -1;
   }
+  ++state.missed;
   return 0;
 }
 
