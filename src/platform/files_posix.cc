@@ -78,17 +78,12 @@ void namenotify(bool on) {
 }
 
 // What the look-up of a name by the spellings of its letter case may spend on a directory: -1
-// for a query per PROBEBYTES of its size, else a fixed count; and what it has spent on each,
-// with the names it found missing there. After PROBEMISSES missing names (targets yet to be
-// made, as in a build from clean) the directory's listing is likely to pay for itself.
+// for a query per PROBEBYTES of its size, else a fixed count; and what it has spent on each.
+// The queries of a name found missing are spent for good: a directory whose names are mostly
+// missing (targets yet to be made) soon has its listing read.
 constexpr long PROBEBYTES = 1024;
-constexpr unsigned PROBEMISSES = 4;
 static long probelimit = -1;
-struct probestate {
-  unsigned long spent;
-  unsigned missed;
-};
-static std::unordered_map<std::string, probestate> probesspent;
+static std::unordered_map<std::string, unsigned long> probesspent;
 
 void nameprobes(long perdirectory) {
   probelimit = perdirectory;
@@ -270,7 +265,7 @@ constexpr int PROBELETTERS = 20;
 // with the first letter as the highest digit and upper case as 0. 1 with the entry's name in
 // entry, 0 when there is none; -1 when the queries do not answer as a listing would (the
 // directory cannot be read or searched), would cost more than is left for the directory, or
-// when a name was found there by its letter case before or PROBEMISSES names were missing.
+// when a name was found there by its letter case before.
 static int probe(const std::string& dir, const std::string& comp, std::string* entry) {
   int letters = 0;
   for (char c : comp)
@@ -282,9 +277,8 @@ static int probe(const std::string& dir, const std::string& comp, std::string* e
   if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
   unsigned long limit = probelimit >= 0 ? static_cast<unsigned long>(probelimit)
                                         : static_cast<unsigned long>(st.st_size) / PROBEBYTES;
-  probestate& state = probesspent[dir];
-  unsigned long& spent = state.spent;
-  if (spent + spellings + 1 > limit || state.missed >= PROBEMISSES) return -1;
+  unsigned long& spent = probesspent[dir];
+  if (spent + spellings + 1 > limit) return -1;
   // An entry that cannot be listed is no entry of the mapping's.
   int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -315,7 +309,6 @@ static int probe(const std::string& dir, const std::string& comp, std::string* e
     }
     if (errno != ENOENT) return -1;
   }
-  ++state.missed;
   return 0;
 }
 
