@@ -18,6 +18,40 @@ std::string source(const std::string& name) {
   return ss.str();
 }
 
+// Read with -n, the example gives the same bytes on every host: the Windows programs under Wine
+// print what the Linux ones print.
+TEST(Example, HelloReadWithNoExecution) {
+  sandbox box;
+  for (const char* name : {"makefile", "main.c", "greet.c", "greet.h"})
+    box.write(name, source(name), T0);
+  result got = box.run({"-n"});
+  EXPECT_EQ(got.out, SIGNON + memline() +
+                         "\tcc -O2 -Wall -c -o main.obj main.c\r\n"
+                         "\tcc -O2 -Wall -c -o greet.obj greet.c\r\n"
+                         "\t@cc -o hello.exe main.obj greet.obj\r\n");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_FALSE(box.exists("main.obj"));
+  EXPECT_FALSE(box.exists("hello.exe"));
+}
+
+// A real build by programs of the host: the test program makes the objects and the program
+// file from the makefile, then a failing step ends the run and deletes its target.
+TEST(Example, BuiltByTheHostsOwnPrograms) {
+  check(row{
+      .makefile = "app.exe: a.obj b.obj\n\tmk app.exe\n\tret 3\n"
+                  ".c.obj:\n\tmk $*.obj\n",
+      .files = {{"mk", "#!/bin/sh\necho \"mk $*\"\nfor f; do echo made > \"$f\"; done\n", T0, true},
+                {"ret", "#!/bin/sh\nexit $1\n", T0, true},
+                {"a.c", "", T1},
+                {"b.c", "", T1}},
+      .out = memline() + "\tmk a.obj\r\nmk a.obj\n\tmk b.obj\r\nmk b.obj\n"
+                         "\tmk app.exe\r\nmk app.exe\n\tret 3\r\n\r\n"
+                         "** error 3 ** deleting app.exe\r\n",
+      .status = 1,
+      .absent = {"app.exe"},
+      .after = {{"a.obj", "made\n"}, {"b.obj", "made\n"}}});
+}
+
 TEST(Example, HelloBuildsRunsAndIsThenUpToDate) {
   sandbox box;
   for (const char* name : {"makefile", "main.c", "greet.c", "greet.h"}) {

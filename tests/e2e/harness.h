@@ -80,7 +80,12 @@ class sandbox {
   // Runs any command line through the host shell in the directory; returns its stdout.
   std::string shell(const std::string& command) const;
 
+  // The shell-script helpers written as fixtures that the test program does not stand in for,
+  // under the emulator, where they are not written: a run that starts one needs a POSIX host.
+  const std::vector<std::string>& scripts() const { return scripts_; }
+
  private:
+  std::vector<std::string> scripts_;
   std::string dir_;
   std::vector<std::string> fixtures_;  // the names written, as given
 };
