@@ -6,30 +6,29 @@
 
 namespace dosmake {
 
-static const unsigned BLOCKSIZE = 1024;
 static const int MAXPENDING = 4;
 
 static int handle = -1;
-static unsigned char block[BLOCKSIZE];
-static unsigned blocklen, blockpos;
+unsigned char inblock[BLOCKSIZE];
+unsigned inblocklen, inblockpos;
 static int pending[MAXPENDING];
-static int npending;
+int inpending;
 
 int openfile(const char* name) {
   int h = fileopen(name);
   if (h < 0) return 0;
   if (handle >= 0) fileclose(handle);
   handle = h;
-  blocklen = blockpos = 0;
-  npending = 0;
+  inblocklen = inblockpos = 0;
+  inpending = 0;
   return 1;
 }
 
 void closefile() {
   if (handle >= 0) fileclose(handle);
   handle = -1;
-  blocklen = blockpos = 0;
-  npending = 0;
+  inblocklen = inblockpos = 0;
+  inpending = 0;
 }
 
 void inputreset() {
@@ -37,20 +36,20 @@ void inputreset() {
 }
 
 int readch() {
-  if (npending) {
-    int c = pending[--npending];
+  if (inpending) {
+    int c = pending[--inpending];
     if (c == '\n') ++lineno;
     return c;
   }
   for (;;) {
-    if (blockpos == blocklen) {
+    if (inblockpos == inblocklen) {
       if (handle < 0) return EOFCH;
-      int n = fileread(handle, block, BLOCKSIZE);
+      int n = fileread(handle, inblock, BLOCKSIZE);
       if (n <= 0) return EOFCH;  // end of data or failure; a later read tries again
-      blocklen = static_cast<unsigned>(n);
-      blockpos = 0;
+      inblocklen = static_cast<unsigned>(n);
+      inblockpos = 0;
     }
-    int c = block[blockpos++];
+    int c = inblock[inblockpos++];
     if (c == '\r') continue;
     if (c == '\n') ++lineno;
     if (c == 26) return EOFCH;  // Ctrl-Z ends this read only
@@ -60,13 +59,13 @@ int readch() {
 
 void unreadch(int c) {
   if (c == EOFCH) return;
-  if (npending < MAXPENDING) pending[npending++] = c;
+  if (inpending < MAXPENDING) pending[inpending++] = c;
   if (c == '\n') --lineno;
 }
 
 int32_t tellfile() {
   long pos = handle >= 0 ? filetell(handle) : 0;
-  return static_cast<int32_t>(pos - (blocklen - blockpos) - npending);
+  return static_cast<int32_t>(pos - (inblocklen - inblockpos) - inpending);
 }
 
 int reopenfile(const char* name, int32_t offset) {
@@ -93,7 +92,7 @@ static int skipcomment() {
   return c;
 }
 
-int nextch() {
+int nextchfull() {
   for (;;) {
     int c = readch();
     if (c == '\\') {

@@ -29,8 +29,29 @@ int32_t tellfile();
 // read gives -1.
 int reopenfile(const char* name, int32_t offset);
 
+constexpr unsigned BLOCKSIZE = 1024;  // bytes read from the makefile at a time
+
+// The block being read, where the next character stands in it, and how many characters are
+// pushed back: for the inline path of nextch.
+extern unsigned char inblock[BLOCKSIZE];
+extern unsigned inblocklen, inblockpos;
+extern int inpending;
+
+// nextch for a character that may need more than its delivery.
+int nextchfull();
+
 // The next character of makefile text: comments removed, blank runs folded into one space,
-// continuation lines joined, "\?" delivered as "?".
-int nextch();
+// continuation lines joined, "\?" delivered as "?". Inline for the plain characters (none of
+// blank, control, '\\' or '#' and nothing pushed back), which make up most of a makefile.
+inline int nextch() {
+  if (!inpending && inblockpos < inblocklen) {
+    int c = inblock[inblockpos];
+    if (c > ' ' && c != '\\' && c != '#') {
+      ++inblockpos;
+      return c;
+    }
+  }
+  return nextchfull();
+}
 
 }  // namespace dosmake

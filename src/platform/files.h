@@ -81,9 +81,9 @@ void namenotify(bool on);
 // status queries of its spellings in other letter cases, in byte order: the first that exists
 // is the entry the listing would give. A directory's queries are limited to one per 1024 bytes
 // of its size (-1, at the start), or to the given number of queries a directory; once a name
-// needs more than are left, the directory is read. A large directory is thus read only when
-// its names are looked for by letter case often enough to pay for the reading. For tests of
-// both ways.
+// needs more than are left, or once a name was found there by its letter case, the directory
+// is read. A large directory is thus read only when its names are looked for by letter case
+// often enough to pay for the reading. For tests of both ways.
 void nameprobes(long perdirectory);
 
 // Called after the current directory changed: listings cached under relative names are

@@ -79,6 +79,8 @@ void namenotify(bool on) {
 
 // What the look-up of a name by the spellings of its letter case may spend on a directory: -1
 // for a query per PROBEBYTES of its size, else a fixed count; and what it has spent on each.
+// The queries of a name found missing are spent for good: a directory whose names are mostly
+// missing (targets yet to be made) soon has its listing read.
 constexpr long PROBEBYTES = 1024;
 static long probelimit = -1;
 static std::unordered_map<std::string, unsigned long> probesspent;
@@ -262,7 +264,8 @@ constexpr int PROBELETTERS = 20;
 // letter sorts before its lower-case one, so the spellings come in byte order when counted
 // with the first letter as the highest digit and upper case as 0. 1 with the entry's name in
 // entry, 0 when there is none; -1 when the queries do not answer as a listing would (the
-// directory cannot be read or searched) or would cost more than is left for the directory.
+// directory cannot be read or searched), would cost more than is left for the directory, or
+// when a name was found there by its letter case before.
 static int probe(const std::string& dir, const std::string& comp, std::string* entry) {
   int letters = 0;
   for (char c : comp)
@@ -299,6 +302,9 @@ static int probe(const std::string& dir, const std::string& comp, std::string* e
     ++spent;
     if (lstat(name.c_str(), &st) == 0) {
       *entry = name.substr(at);
+      // A name found by its letter case tells of others like it (a tree named in another
+      // case): the directory's next such name is looked for in its listing.
+      spent = ~0ul >> 1;
       return 1;
     }
     if (errno != ENOENT) return -1;
