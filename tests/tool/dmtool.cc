@@ -2,7 +2,7 @@
 // name (without directory and extension) says, so that one program serves as every helper a
 // test starts from a makefile. What each one does, with the arguments the program received:
 //   say ARGS     prints ARGS joined by blanks and a line feed
-//   ret N        ends with exit code N
+//   ret N        ends with exit code N (0x... in hexadecimal)
 //   mk FILES     prints "mk FILES", then writes "made" and a line feed into each file
 //   show ARGS    prints "show ARGS", then copies standard input to standard output
 //   upper        copies standard input to standard output in capitals
@@ -60,7 +60,7 @@ int run(const std::string& verb, int argc, char** argv) {
   if (verb == "say") {
     std::printf("%s\n", joined(argc, argv, 1).c_str());
   } else if (verb == "ret") {
-    return argc > 1 ? std::atoi(argv[1]) : 0;
+    return argc > 1 ? static_cast<int>(std::strtoul(argv[1], nullptr, 0)) : 0;
   } else if (verb == "mk") {
     std::printf("mk %s\n", joined(argc, argv, 1).c_str());
     for (int i = 1; i < argc; ++i) writefile(argv[i], "made\n");
