@@ -302,7 +302,9 @@ TEST(Making, PathEntriesOfAnyLengthAreSearched) {
   // Host tool directories are often deep; the entry's length alone never ends the run.
   const std::string d100(100, 'd'), deep = d100 + "/" + std::string(150, 'e');
   const std::vector<file> bins = {{deep + "/far", "#!/bin/sh\necho far \"$*\"\n", T0, true},
-                                  {"bin/near", "#!/bin/sh\necho near \"$*\"\n", T0, true}};
+                                  {"bin/near", "#!/bin/sh\necho near \"$*\"\n", T0, true},
+                                  {deep + "/say", "#!/bin/sh\necho \"$*\"\n", T0, true},
+                                  {"bin/where", "#!/bin/sh\necho in sub\n", T0, true}};
   const std::string toolong(5000, 'x');  // no host file has a name this long
   row rows[] = {
       {.makefile = "x:\n\tfar 1\n",
@@ -317,6 +319,15 @@ TEST(Making, PathEntriesOfAnyLengthAreSearched) {
       {.makefile = "x:\n\tfar 4\n",
        .env = {"PATH=" + toolong + ";" + d100},
        .out = memline() + "\tfar 4\r\nFatal: Unable to execute command: far\r\n",
+       .status = 1},
+      // The same searches by helpers that every host has.
+      {.makefile = "x:\n\tsay 5\n", .env = {"PATH=" + deep}, .out = memline() + "\tsay 5\r\n5\n"},
+      {.makefile = "x:\n\twhere\n",
+       .env = {"PATH=" + toolong + ";" + deep + ";bin"},
+       .out = memline() + "\twhere\r\nin sub\n"},
+      {.makefile = "x:\n\tsay 7\n",
+       .env = {"PATH=" + toolong + ";bin"},
+       .out = memline() + "\tsay 7\r\nFatal: Unable to execute command: say\r\n",
        .status = 1},
   };
   for (const row& r : rows) check(r, bins);
