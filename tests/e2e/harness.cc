@@ -231,6 +231,14 @@ result sandbox::runprog(const std::string& prog, const std::vector<std::string>&
   std::string emu = emulator();
   if (!emu.empty()) {
     if (!comspec) envs.push_back("COMSPEC=" + hostform(program("doscmd")));
+    // An interpreter of the row's own is named as its helper is on a POSIX host, without an
+    // extension: the test program that stands in for it is there under that name too.
+    for (const std::string& e : env)
+      if (e.compare(0, 8, "COMSPEC=") == 0) {
+        std::string name = e.substr(8);
+        if (!name.empty() && !exists(name) && exists(name + ".exe"))
+          std::ofstream(dir_ + "/" + name, std::ios::binary) << read(name + ".exe");
+      }
     // Wine gives a program the PATH of WINEPATH.
     for (const std::string& e : env)
       if (e.compare(0, 5, "PATH=") == 0) envs.push_back("WINEPATH=" + e.substr(5));

@@ -535,7 +535,8 @@ TEST(Making, AChainOfAHundredThousandTargets) {
 TEST(Making, TraceLines) {
   sandbox box(tools);
   box.write({"makefile", "p.exe: m.obj\n\tsay p\n.c.obj:\n\t-1 say $<\n\t@cls\n"});
-  box.write({"shell", "#!/bin/sh\necho \"shell: $*\"\n", T0, true});
+  box.write(
+      {"shell", "#!/bin/sh\necho \"shell: $*\"\n[ \"$2\" = ret ] && exit $3\nexit 0\n", T0, true});
   box.write({"m.c", "", T2});
   box.write({"m.obj", "", T1});
   box.write({"p.exe", "", T3});

@@ -42,11 +42,8 @@ set(DOSMAKE_WINE_SKIPS
   Doscmd.RedirectionOntoAFullDisk
   # Not passing under Wine yet: COM5 to COM9 and LPT4 to LPT9 are devices on Windows, not on DOS
   # ("echo hi > com5" fails there); a rename onto a name that exists in another letter case
-  # (Wine's drive Z: is the case-sensitive Linux file system); the rows with an interpreter of
-  # their own that these tests name in ways the harness does not see.
+  # (Wine's drive Z: is the case-sensitive Linux file system).
   Doscmd.DirectoriesAndTypes
   Doscmd.NamesAndLinesRefused
-  Commands.PrefixAndInterpreterRoute
-  Making.TraceLines
   Making.NamesResolveAfterCommandsChangedTheDirectory
 )
