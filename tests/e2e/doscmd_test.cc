@@ -317,6 +317,11 @@ TEST(Doscmd, DirectoriesAndTypes) {
        .out = crlf("        1 file(s) copied\n"),
        .present = {"x.txt"}},
       {.prog = "doscmd", .args = words("echo hi > com5"), .present = {"com5"}},
+      {.files = {{"sub/lpt9.txt", "x\r\n"}},
+       .prog = "doscmd",
+       .args = words("copy sub\\lpt9.txt com6"),
+       .out = crlf("        1 file(s) copied\n"),
+       .after = {{"com6", "x\r\n"}, {"sub/lpt9.txt", "x\r\n"}}},
       {.prog = "doscmd", .args = words("if exist prn echo yes"), .out = crlf("yes\n")},
       // A directory cannot be read as input: nothing runs.
       {.files = sub,

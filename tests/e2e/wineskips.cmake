@@ -40,10 +40,10 @@ set(DOSMAKE_WINE_SKIPS
   # A full disk is /dev/full, a Linux device.
   Doscmd.CopyDeleteRename
   Doscmd.RedirectionOntoAFullDisk
-  # Not passing under Wine yet: COM5 to COM9 and LPT4 to LPT9 are devices on Windows, not on DOS
-  # ("echo hi > com5" fails there); a rename onto a name that exists in another letter case
-  # (Wine's drive Z: is the case-sensitive Linux file system).
-  Doscmd.DirectoriesAndTypes
+  # A dangling symbolic link that a row's setup makes is no file to Wine: a rename onto its name
+  # replaces it instead of being refused.
   Doscmd.NamesAndLinesRefused
+  # Two names that differ only in letter case (Twin.c, and TWIN.C written by a command): Wine
+  # folds letter case when a program opens a name, so the command writes Twin.c.
   Making.NamesResolveAfterCommandsChangedTheDirectory
 )
