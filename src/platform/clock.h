@@ -2,11 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 namespace dosmake {
 
 // Packs a broken-down local time into the DOS timestamp: date word high, time word low.
 uint32_t packtime(int year, int month, int day, int hour, int minute, int second);
+
+// For the hosts' packclock and packlocal: a broken-down local time packed, clamped to the range
+// below; and the end of that range a host time is beyond when it cannot be broken down.
+uint32_t packclamped(const struct tm& tm);
+uint32_t packbeyond(long long seconds);
 
 // Packs a host time (seconds since the epoch) as local standard time, clamped to 1980-01-01
 // 00:00:00 .. 2107-12-31 23:59:58: the time of day as the clock shows it, less the daylight-saving
