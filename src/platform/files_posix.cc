@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ahead.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/nameindex.h"
@@ -58,6 +59,7 @@ static std::unordered_multimap<int, listing*> watchers;
 
 void namecachedrop() {
   ++generation;
+  aheaddrop();
 }
 
 // A process made by fork shares the parent's queue: reading it would take the parent's news.
@@ -94,9 +96,11 @@ void namecachecwd() {
   for (auto& [dir, l] : listings)
     if (dir.empty() || dir[0] != '/') l.stale = true;
   ++generation;
+  aheaddrop();
 }
 
 void filesreset() {
+  aheaddrop();
   forgetnotify();
   listings.clear();
   notifying = true;
@@ -417,8 +421,11 @@ bool hostname(const char* dosname, char* out, unsigned n) {
   return true;
 }
 
-// stat of a DOS name: the name as written first, then its case-insensitive resolution.
-static int statname(const char* dosname, struct stat* st, std::string* host = nullptr) {
+// stat of a DOS name: the name as written first, then its case-insensitive resolution. With a
+// ticket the query of the name as written may be answered by the one made ahead for it, which
+// tells only whether it is a regular file and its modification time.
+static int statname(const char* dosname, struct stat* st, std::string* host = nullptr,
+                    uint32_t ticket = 0) {
   std::string path = slashed(dosname);
   if (path.empty()) return -1;
   std::string known = knownspelling(path);
@@ -426,7 +433,18 @@ static int statname(const char* dosname, struct stat* st, std::string* host = nu
     if (host) *host = known;
     return 0;
   }
-  int r = stat(path.c_str(), st);
+  aheadanswer ahead;
+  int r;
+  if (!aheadtake(ticket, dosname, &ahead)) {
+    r = stat(path.c_str(), st);
+  } else if (ahead.err) {
+    errno = ahead.err;
+    r = -1;
+  } else {
+    st->st_mode = ahead.regular ? S_IFREG : 0;
+    st->st_mtime = ahead.mtime;
+    r = 0;
+  }
   if (r != 0 && errno == ENOENT) {
     std::string alt = resolve(path);
     if (alt != path) {
@@ -479,9 +497,9 @@ void fileclose(int handle) {
   close(handle);
 }
 
-uint32_t filetime(const char* dosname) {
+uint32_t filetime(const char* dosname, uint32_t ticket) {
   struct stat st;
-  if (statname(dosname, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (statname(dosname, &st, nullptr, ticket) != 0 || !S_ISREG(st.st_mode)) return 0;
   return packclock(st.st_mtime);
 }
 
