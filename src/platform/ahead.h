@@ -39,4 +39,7 @@ void aheaddrop();
 // The least number of names that starts the workers, and how many there are; for tests.
 void aheadtune(unsigned threshold, unsigned workers);
 
+// Waits until every name given so far has been asked for (at once without workers); for tests.
+void aheadsettle();
+
 }  // namespace dosmake

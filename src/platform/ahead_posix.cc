@@ -40,7 +40,7 @@ constexpr unsigned ENTRYBITS = 12;  // entries per block: 4096
 constexpr unsigned ENTRYBLOCK = 1u << ENTRYBITS;
 constexpr unsigned MAXBLOCKS = 4096;
 constexpr uint32_t MAXNAMES = (1u << 24) - 1;  // tickets fit 24 bits
-constexpr size_t LONGEST = 1024;      // a longer name is not queried ahead
+constexpr size_t LONGEST = 1024;               // a longer name is not queried ahead
 constexpr unsigned MAXWORKERS = 16;
 constexpr unsigned CLAIM = 16;  // entries a worker takes at a time
 
@@ -201,8 +201,7 @@ uint32_t aheadname(const char* dosname) {
 }
 
 bool aheadtake(uint32_t ticket, const char* dosname, aheadanswer* out) {
-  if (mode != taking || !started || !ticket ||
-      ticket > published.load(std::memory_order_relaxed))
+  if (mode != taking || !started || !ticket || ticket > published.load(std::memory_order_relaxed))
     return false;
   entry* e = at(ticket - 1);
   if (e->name != dosname) return false;
@@ -228,6 +227,17 @@ void aheaddrop() {
 void aheadtune(unsigned least, unsigned count) {
   threshold = least;
   wanted = count < MAXWORKERS ? count : MAXWORKERS;
+}
+
+void aheadsettle() {
+  if (mode != taking || !started) return;
+  uint32_t count = published.load();
+  for (uint32_t i = 0; i < count; ++i)
+    for (;;) {
+      uint8_t state = at(i)->state.load(std::memory_order_acquire);
+      if (state != waiting && state != asking) break;
+      sched_yield();
+    }
 }
 
 }  // namespace dosmake

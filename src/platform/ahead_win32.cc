@@ -12,5 +12,6 @@ bool aheadtake(uint32_t, const char*, aheadanswer*) {
 }
 void aheaddrop() {}
 void aheadtune(unsigned, unsigned) {}
+void aheadsettle() {}
 
 }  // namespace dosmake

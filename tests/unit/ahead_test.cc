@@ -1,0 +1,123 @@
+// Status queries made ahead: filetime answers with them exactly as it answers by itself, and
+// stops taking them once something may have changed a file.
+#include "platform/ahead.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace dosmake {
+namespace {
+
+struct tempdir {
+  std::string path;
+  tempdir() {
+    char name[] = "/tmp/dosmake-ahead-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~tempdir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string make(const std::string& name, long long mtime) const {
+    std::string full = path + "/" + name;
+    std::ofstream(full) << "x";
+    settime(full, mtime);
+    return full;
+  }
+  static void settime(const std::string& full, long long mtime) {
+    struct timespec ts[2] = {{static_cast<time_t>(mtime), 0}, {static_cast<time_t>(mtime), 0}};
+    utimensat(AT_FDCWD, full.c_str(), ts, 0);
+  }
+};
+
+// The workers start at the first name, and go back to the run's settings afterwards.
+struct tuned {
+  tuned() {
+    filesreset();
+    aheadtune(1, 2);
+    aheadstart();
+  }
+  ~tuned() {
+    filesreset();
+    aheadtune(512, 4);
+  }
+};
+
+TEST(Ahead, AnswersAsTheQueryOfItsOwn) {
+  tempdir d;
+  mkdir((d.path + "/Sub").c_str(), 0755);
+  d.make("plain.c", 1000000000);
+  d.make("UPPER.C", 1000000002);
+  d.make("Sub/X.OBJ", 1000000004);
+  d.make("old.c", -1000);        // before the epoch
+  d.make("late.c", 6000000000);  // beyond what an answer holds
+  const std::string p = d.path;
+  const std::vector<std::string> names = {
+      p + "/plain.c",  p + "/upper.c", p + "\\sub\\x.obj", p + "/SUB/x.obj", p + "/Sub",
+      p + "/none.obj", p + "/old.c",   p + "/late.c",      p + "/none/x.c",
+  };
+  std::vector<uint32_t> want;
+  filesreset();
+  for (const std::string& n : names) want.push_back(filetime(n.c_str()));
+  EXPECT_NE(want[0], 0u);
+  EXPECT_NE(want[1], 0u);  // found by its letter case
+  EXPECT_NE(want[2], 0u);
+  EXPECT_EQ(want[4], 0u);  // a directory has no time
+  EXPECT_EQ(want[5], 0u);
+
+  tuned t;
+  std::vector<uint32_t> tickets;
+  for (const std::string& n : names) tickets.push_back(aheadname(n.c_str()));
+  aheadsettle();
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_NE(tickets[i], 0u) << names[i];
+    EXPECT_EQ(filetime(names[i].c_str(), tickets[i]), want[i]) << names[i];
+  }
+}
+
+TEST(Ahead, TakenUntilSomethingMayHaveChangedAFile) {
+  tempdir d;
+  const std::string name = d.make("a.c", 1000000000);
+  filesreset();
+  const uint32_t before = filetime(name.c_str());
+  tuned t;
+  uint32_t ticket = aheadname(name.c_str());
+  aheadsettle();
+  tempdir::settime(name, 1000000100);
+  const uint32_t after = filetime(name.c_str());
+  ASSERT_NE(after, before);
+  // The answer was taken ahead: nothing the make did since could have changed the file. It is
+  // the answer for that very string only.
+  EXPECT_EQ(filetime(name.c_str(), ticket), before);
+  const std::string copy = name;
+  EXPECT_EQ(filetime(copy.c_str(), ticket), after);
+  // After a launch (or a deletion, a file made, another current directory) the make asks again,
+  // and names given later are not queried ahead.
+  namecachedrop();
+  EXPECT_EQ(filetime(name.c_str(), ticket), after);
+  EXPECT_EQ(aheadname(name.c_str()), 0u);
+}
+
+TEST(Ahead, WithoutWorkersTheMakeAsksItself) {
+  tempdir d;
+  const std::string name = d.make("a.c", 1000000000);
+  filesreset();
+  const uint32_t before = filetime(name.c_str());
+  aheadtune(1000, 2);  // fewer names than start the workers
+  aheadstart();
+  uint32_t ticket = aheadname(name.c_str());
+  EXPECT_NE(ticket, 0u);
+  tempdir::settime(name, 1000000100);
+  EXPECT_NE(filetime(name.c_str(), ticket), before);
+  filesreset();
+  aheadtune(512, 4);
+}
+
+}  // namespace
+}  // namespace dosmake
