@@ -20,10 +20,13 @@ uint32_t aheadname(const char* dosname);
 
 // What a status query of a host path answered: 0 or the error number, and when the file
 // exists, whether it is a regular file and its modification time (seconds since the epoch).
+// The path is the DOS name with '\' turned into '/'; when that has no entry, it may be the same
+// in capitals (capitals set): a tree copied from DOS media, named in lower case.
 struct aheadanswer {
   int err;
   bool regular;
   int64_t mtime;
+  bool capitals;
 };
 
 // The answer of the query made ahead under the ticket for exactly this name (the same string

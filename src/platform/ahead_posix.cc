@@ -32,8 +32,9 @@ struct entry {
   const char* name;  // the DOS name as given
   uint32_t mtime;    // seconds since the epoch
   std::atomic<uint8_t> state;
-  uint8_t err;   // 0, or the error number of a failed query
-  bool regular;  // a regular file
+  uint8_t err;    // 0, or the error number of a failed query
+  bool regular;   // a regular file
+  bool capitals;  // the answer is for the name in capitals, the name as written has no entry
 };
 
 constexpr unsigned ENTRYBITS = 12;  // entries per block: 4096
@@ -70,33 +71,56 @@ entry* at(uint32_t i) {
   return &blocks[i >> ENTRYBITS][i & (ENTRYBLOCK - 1)];
 }
 
-void ask(entry* e) {
-  uint8_t expect = waiting;
-  if (!e->state.compare_exchange_strong(expect, asking, std::memory_order_relaxed)) return;
-  // The host path: the DOS name with '\' turned into '/'.
-  const char* path = e->name;
-  char slashed[LONGEST + 1];
-  if (std::strchr(path, '\\')) {
-    size_t i = 0;
-    for (; path[i]; ++i) slashed[i] = path[i] == '\\' ? '/' : path[i];
-    slashed[i] = 0;
-    path = slashed;
-  }
+// Each worker's count of the names it found in capitals only, and of those it did not find that
+// way either: it looks for them while that pays.
+struct guesses {
+  unsigned hits = 0, misses = 0;
+  bool worth() const { return misses < 256 || hits * 4 >= misses; }
+};
+
+// Answers the query of path into the entry; false when the path has no entry.
+bool answer(entry* e, const char* path, uint8_t* result) {
   struct stat st;
-  uint8_t result = answered;
   if (stat(path, &st) == 0) {
     e->err = 0;
     e->regular = S_ISREG(st.st_mode);
     e->mtime = static_cast<uint32_t>(st.st_mtime);
     // A time the entry cannot hold is asked for again by the make.
-    if (st.st_mtime < 0 || st.st_mtime > UINT32_MAX) result = unusable;
+    if (st.st_mtime < 0 || st.st_mtime > UINT32_MAX) *result = unusable;
     for (const written& w : outputs)
-      if (w.regular && w.dev == st.st_dev && w.ino == st.st_ino) result = unusable;
-  } else {
-    e->regular = false;
-    e->mtime = 0;
-    e->err = static_cast<uint8_t>(errno);
-    if (errno <= 0 || errno > UINT8_MAX) result = unusable;
+      if (w.regular && w.dev == st.st_dev && w.ino == st.st_ino) *result = unusable;
+    return true;
+  }
+  int err = errno;
+  e->regular = false;
+  e->mtime = 0;
+  e->err = static_cast<uint8_t>(err);
+  if (err <= 0 || err > UINT8_MAX) *result = unusable;
+  return err != ENOENT;
+}
+
+void ask(entry* e, guesses* g) {
+  uint8_t expect = waiting;
+  if (!e->state.compare_exchange_strong(expect, asking, std::memory_order_relaxed)) return;
+  // The host path: the DOS name with '\' turned into '/'.
+  char path[LONGEST + 1];
+  bool lower = false;
+  size_t len = 0;
+  for (const char* p = e->name; *p; ++p) {
+    path[len++] = *p == '\\' ? '/' : *p;
+    lower |= *p >= 'a' && *p <= 'z';
+  }
+  path[len] = 0;
+  uint8_t result = answered;
+  e->capitals = false;
+  if (!answer(e, path, &result) && lower && g->worth() && result == answered) {
+    for (size_t i = 0; i < len; ++i)
+      if (path[i] >= 'a' && path[i] <= 'z') path[i] = static_cast<char>(path[i] - 'a' + 'A');
+    e->capitals = true;
+    if (answer(e, path, &result))
+      ++g->hits;
+    else
+      ++g->misses;
   }
   e->state.store(result, std::memory_order_release);
 }
@@ -106,6 +130,7 @@ void ask(entry* e) {
 constexpr long FIRSTNAP = 16, LONGESTNAP = 1024;
 
 void* work(void*) {
+  guesses g;
   long nap = FIRSTNAP;
   while (!stopping.load(std::memory_order_relaxed)) {
     uint32_t i = claimed.load(std::memory_order_relaxed);
@@ -113,7 +138,7 @@ void* work(void*) {
     if (i < n) {
       uint32_t end = n - i > CLAIM ? i + CLAIM : n;
       if (!claimed.compare_exchange_weak(i, end, std::memory_order_relaxed)) continue;
-      for (; i < end && !stopping.load(std::memory_order_relaxed); ++i) ask(at(i));
+      for (; i < end && !stopping.load(std::memory_order_relaxed); ++i) ask(at(i), &g);
       nap = FIRSTNAP;
       continue;
     }
@@ -207,7 +232,7 @@ bool aheadtake(uint32_t ticket, const char* dosname, aheadanswer* out) {
   if (e->name != dosname) return false;
   uint8_t state = e->state.load(std::memory_order_acquire);
   if (state == answered) {
-    *out = {e->err, e->regular, e->mtime};
+    *out = {e->err, e->regular, e->mtime, e->capitals};
     return true;
   }
   // Not asked yet: the make asks itself, and the workers need not.

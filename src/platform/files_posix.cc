@@ -421,35 +421,53 @@ bool hostname(const char* dosname, char* out, unsigned n) {
   return true;
 }
 
+// The path with every letter in capitals.
+static std::string capitals(std::string path) {
+  for (char& c : path)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return path;
+}
+
+// stat of path, or the answer made ahead when it is one of exactly that path.
+static int statahead(const std::string& path, const aheadanswer* ahead, struct stat* st) {
+  if (!ahead) return stat(path.c_str(), st);
+  if (ahead->err) {
+    errno = ahead->err;
+    return -1;
+  }
+  st->st_mode = ahead->regular ? S_IFREG : 0;
+  st->st_mtime = ahead->mtime;
+  return 0;
+}
+
 // stat of a DOS name: the name as written first, then its case-insensitive resolution. With a
-// ticket the query of the name as written may be answered by the one made ahead for it, which
-// tells only whether it is a regular file and its modification time.
+// ticket a query may be answered by the one made ahead, of the name as written or (when that
+// has no entry) of the name in capitals, which tells only whether it is a regular file and its
+// modification time.
 static int statname(const char* dosname, struct stat* st, std::string* host = nullptr,
                     uint32_t ticket = 0) {
   std::string path = slashed(dosname);
   if (path.empty()) return -1;
+  aheadanswer ahead;
+  bool answered = aheadtake(ticket, dosname, &ahead);
+  // The answer for the name as written, and the one for the name in capitals with its spelling.
+  const aheadanswer* written = answered && !ahead.capitals ? &ahead : nullptr;
+  const aheadanswer* capital = answered && ahead.capitals ? &ahead : nullptr;
+  std::string upper = capital ? capitals(path) : "";
+  static const aheadanswer missing = {ENOENT, false, 0, false};
+  if (capital) written = &missing;
   std::string known = knownspelling(path);
-  if (!known.empty() && known != path && stat(known.c_str(), st) == 0) {
+  if (!known.empty() && known != path &&
+      statahead(known, capital && known == upper ? capital : nullptr, st) == 0) {
     if (host) *host = known;
     return 0;
   }
-  aheadanswer ahead;
-  int r;
-  if (!aheadtake(ticket, dosname, &ahead)) {
-    r = stat(path.c_str(), st);
-  } else if (ahead.err) {
-    errno = ahead.err;
-    r = -1;
-  } else {
-    st->st_mode = ahead.regular ? S_IFREG : 0;
-    st->st_mtime = ahead.mtime;
-    r = 0;
-  }
+  int r = statahead(path, written, st);
   if (r != 0 && errno == ENOENT) {
     std::string alt = resolve(path);
     if (alt != path) {
       path = alt;
-      r = stat(path.c_str(), st);
+      r = statahead(path, capital && path == upper ? capital : nullptr, st);
     }
   }
   if (host) *host = path;

@@ -81,6 +81,42 @@ TEST(Ahead, AnswersAsTheQueryOfItsOwn) {
   }
 }
 
+TEST(Ahead, NamesInCapitalsOnDisk) {
+  // A tree copied from DOS media, named in lower case: the names as written have no entry, and
+  // the names in capitals are asked for ahead as well.
+  tempdir d;
+  char here[4096];
+  ASSERT_TRUE(getcwd(here, sizeof here));
+  ASSERT_EQ(chdir(d.path.c_str()), 0);
+  mkdir("SUB", 0755);
+  mkdir("Low", 0755);
+  d.make("UPPER.C", 1000000000);
+  d.make("SUB/X.OBJ", 1000000002);
+  d.make("Mixed.c", 1000000004);
+  d.make("TWIN.C", 1000000006);
+  d.make("Twin.c", 1000000008);
+  d.make("Low/X.OBJ", 1000000010);
+  d.make("LOW.C", 1000000012);
+  const std::vector<std::string> names = {"upper.c", "sub\\x.obj", "mixed.c", "twin.c",
+                                          "tWin.c",  "low/x.obj",  "low.c",   "none.c"};
+  std::vector<uint32_t> want;
+  filesreset();
+  for (const std::string& n : names) want.push_back(filetime(n.c_str()));
+  for (size_t i = 0; i + 1 < names.size(); ++i) EXPECT_NE(want[i], 0u) << names[i];
+  {
+    tuned t;
+    std::vector<uint32_t> tickets;
+    for (const std::string& n : names) tickets.push_back(aheadname(n.c_str()));
+    aheadsettle();
+    // Changed since it was asked for (by no doing of the make): the answer made ahead stands.
+    tempdir::settime("UPPER.C", 1000000100);
+    for (size_t i = 0; i < names.size(); ++i)
+      EXPECT_EQ(filetime(names[i].c_str(), tickets[i]), want[i]) << names[i];
+    EXPECT_NE(filetime("upper.c"), want[0]);
+  }
+  ASSERT_EQ(chdir(here), 0);
+}
+
 TEST(Ahead, TakenUntilSomethingMayHaveChangedAFile) {
   tempdir d;
   const std::string name = d.make("a.c", 1000000000);
