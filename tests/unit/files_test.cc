@@ -36,14 +36,14 @@ struct tempdir {
   void dir(const std::string& name) const { newdir(path + "/" + name); }
 };
 
+#ifndef _WIN32
+// The name mapping and its cached listings: a POSIX host's, whose names are case-sensitive.
 std::string mapped(const std::string& dos) {
   char out[4096];
   EXPECT_TRUE(hostname(dos.c_str(), out, sizeof out));
   return out;
 }
 
-#ifndef _WIN32
-// The name mapping and its cached listings: a POSIX host's, whose names are case-sensitive.
 TEST(Hostname, ResolvesCaseAndBackslashes) {
   tempdir d;
   d.dir("Src");

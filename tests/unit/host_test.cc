@@ -85,7 +85,7 @@ TEST_F(Hoststart, EnvironmentNamesStayAsTheyAre) {
 TEST_F(Hoststart, ConsoleOutputIsBytes) {
   // Standard output as the runtime hands it to a program (on Windows in text mode, which would
   // write CR CR LF for CR LF and stop at a Ctrl-Z); the start makes it bytes.
-  int saved = outto("con.out");
+  int saved = outto("stdout.txt");
 #ifdef _WIN32
   _setmode(1, _O_TEXT);
 #endif
@@ -94,7 +94,7 @@ TEST_F(Hoststart, ConsoleOutputIsBytes) {
   for (char c : text) conputc(c);
   conflush();
   outback(saved);
-  EXPECT_EQ(readall("con.out"), text);
+  EXPECT_EQ(readall("stdout.txt"), text);
 }
 
 }  // namespace

@@ -154,17 +154,20 @@ TEST_F(launchtest, PathEntriesOfAnyLengthAreSearched) {
   write(d63 + "/t.com", "");
   program(d200 + "/" + p60 + "/tool", "");
   write("bin/t2.com", "");
-  const std::string far(5000, 'f'), x4000(4000, 'x');
+  const std::string distant(5000, 'f'), x4000(4000, 'x');
   struct {
     std::string path, word;
     std::string want;  // the candidate found; empty: none
   } cases[] = {
       {d63, "t", d63 + "\\t.com"},
       {d63 + "/", "t", d63 + "/t.com"},
+#ifndef _WIN32
+      // (Beyond the 259 characters of a whole name that the Windows host can reach.)
       {d200, p60 + "/tool", d200 + "\\" + p60 + "/tool.exe"},
-      {far + ";" + d63, "t", d63 + "\\t.com"},
+#endif
+      {distant + ";" + d63, "t", d63 + "\\t.com"},
       {d63 + ";" + x4000 + ";bin", "t2", "bin\\t2.com"},
-      {far, "t", ""},
+      {distant, "t", ""},
       {d200, std::string(18, 'q'), ""},
   };
   for (const auto& c : cases) {

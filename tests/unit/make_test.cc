@@ -122,6 +122,9 @@ TEST_F(maketest, SourceNameFollowsTheTargetOrItsDir) {
   write("src/main.c", 1000000000);
   write("main.c", 1000000000);
   std::string longdir(600, 'd');
+#ifdef _WIN32
+  const std::string here = dir.substr(0, 2) + "main.obj", heresource = dir.substr(0, 2) + "main.c";
+#endif
   char ext[] = "c";
   extnode c{ext, nullptr, nullptr};
   const struct {
@@ -136,7 +139,11 @@ TEST_F(maketest, SourceNameFollowsTheTargetOrItsDir) {
       {"main.obj", "src/", "src/main.c", true},
       {"main", "", "main.c", true},
       {"longfilename.obj", "", "longfile.c", false},
-      {"c:main.obj", "", "c:main.c", false},
+#ifndef _WIN32
+      {"c:main.obj", "", "c:main.c", false},  // no drive here: a name in no directory
+#else
+      {here.c_str(), "", heresource.c_str(), true},  // the drive is real: the current one
+#endif
       {"x.obj", longdir.c_str(), "", false},
   };
   for (const auto& k : cases) {

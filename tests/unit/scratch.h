@@ -69,10 +69,14 @@ inline std::string newtempdir(const std::string& prefix) {
 // device's name (COM5) is taken literally only in the full form "\\?\C:\dir\COM5".
 inline std::string literal(const std::string& name) {
 #ifdef _WIN32
-  std::string full = std::filesystem::absolute(name).string();
+  // The full path of the directory: that of the whole name would be the device's ("\\.\COM5").
+  size_t cut = name.find_last_of("/\\");
+  std::string dir = cut == std::string::npos ? "." : name.substr(0, cut + 1);
+  std::string full = std::filesystem::absolute(dir).string();
   for (char& c : full)
     if (c == '/') c = '\\';
-  return "\\\\?\\" + full;
+  if (full.back() != '\\') full += '\\';
+  return "\\\\?\\" + full + name.substr(cut == std::string::npos ? 0 : cut + 1);
 #else
   return name;
 #endif
