@@ -48,7 +48,7 @@ static dosentry entryof(const char* name, DWORD attrs, DWORD sizehigh, DWORD siz
   std::memcpy(e.name, name, len + 1);
   e.isdir = (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
   e.size = e.isdir ? 0 : (static_cast<long long>(sizehigh) << 32) | sizelow;
-  e.time = packclock(unixseconds(written));
+  e.time = packlocal(unixseconds(written));  // as the clock showed it, as DOS listings do
   return e;
 }
 

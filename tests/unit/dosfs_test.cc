@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "objwriter.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "scratch.h"
@@ -56,7 +57,59 @@ TEST_F(Dosfs, RedirectionsReportOnlyTheirOwnLostOutput) {
 }
 #endif
 
-TEST_F(Dosfs, RemoveDirectory) {
+std::vector<std::string> listed(const char* dosdir, const char* pattern) {
+  doslisting l;
+  std::vector<std::string> names;
+  if (!listdir(dosdir, pattern, &l)) return {"(unreadable)"};
+  for (int i = 0; i < l.count; ++i) names.push_back(l.entries[i].name);
+  freelisting(&l);
+  return names;
+}
+
+// A listing matches each entry's own name by the DOS rules, also on a host whose own matching
+// tries the short names it makes up (there "*.htm" would find page.html). Names starting with a
+// dot, and entries the host marks hidden, are left out; entries come in byte order with their
+// size, kind and time as the clock showed it.
+TEST_F(Dosfs, ListingsMatchTheNamesThemselves) {
+  for (const char* name : {"page.html", "averylongname.html", "a.htm", "noext", "B.HTM", ".dot.htm",
+                           "sub/inner.htm"})
+    write(name, "12345");
+  newdir("sub.htm");
+  ASSERT_TRUE(settime("a.htm", 1000000000));
+#ifdef _WIN32
+  write("hidden.htm", "");
+  ASSERT_TRUE(SetFileAttributesA("hidden.htm", FILE_ATTRIBUTE_HIDDEN));
+#endif
+  const struct {
+    const char* dir;
+    const char* pattern;
+    std::vector<std::string> names;
+  } rows[] = {
+      {"", "*.htm", {"B.HTM", "a.htm", "sub.htm"}},
+      {"", "?.HTM", {"B.HTM", "a.htm"}},
+      {"", "*", {"noext", "sub"}},
+      {"", "*.*", {"B.HTM", "a.htm", "averylongname.html", "noext", "page.html", "sub", "sub.htm"}},
+      {"", "PAGE.*", {"page.html"}},
+      {"", "avery*.htm", {}},
+      {"sub", "*.*", {"inner.htm"}},
+      {"sub\\", "*.htm", {"inner.htm"}},
+      {"nosuch", "*.*", {"(unreadable)"}},
+  };
+  for (const auto& r : rows) EXPECT_EQ(listed(r.dir, r.pattern), r.names) << r.dir << " " << r.pattern;
+  doslisting l;
+  ASSERT_TRUE(listdir("", "a.htm", &l));
+  ASSERT_EQ(l.count, 1);
+  EXPECT_EQ(l.entries[0].size, 5);
+  EXPECT_FALSE(l.entries[0].isdir);
+  EXPECT_EQ(l.entries[0].time, objwriter::dostime(1000000000));
+  freelisting(&l);
+  ASSERT_TRUE(listdir("", "sub.htm", &l));
+  ASSERT_EQ(l.count, 1);
+  EXPECT_TRUE(l.entries[0].isdir);
+  freelisting(&l);
+}
+
+TEST_F(Dosfs, OnlyEmptyDirectoriesAreRemoved) {
   newdir("empty");
   newdir("Full");
   write("Full/x", "");

@@ -359,6 +359,22 @@ TEST(Filetime, PackedAsOnDos) {
   EXPECT_EQ(filetime((d.path + "/none").c_str()), 0u);
 }
 
+// The host resolves letter case, separators and drives itself: names go to it as written.
+TEST(Hostname, NamesGoAsWritten) {
+  tempdir d;
+  d.dir("Src");
+  d.make("Src/Main.C");
+  for (std::string name : {d.path + "\\src\\MAIN.c", d.path + "/SRC/main.c", std::string("c:x.c"),
+                           std::string("\\\\server\\share\\x"), std::string("nul")}) {
+    char out[4096];
+    ASSERT_TRUE(hostname(name.c_str(), out, sizeof out));
+    EXPECT_EQ(out, name);
+  }
+  EXPECT_NE(filetime((d.path + "\\src\\MAIN.c").c_str()), 0u);
+  char small[4];
+  EXPECT_FALSE(hostname("src\\main.c", small, sizeof small));
+}
+
 // Programs are NAME.exe files, found as named: no other file answers for one.
 TEST(Fileexists, ProgramsAreTheFilesNamed) {
   tempdir d;
