@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
+#include "platform/textcopy.h"
 #include "platform/winname.h"
 
 namespace dosmake {
@@ -220,7 +221,11 @@ bool samefile(const char* a, const char* b) {
 
 // --- copy and rename
 
-static bool writeall(int fd, const char* buf, size_t n) {
+static long readblock(int fd, char* buf, unsigned n) {
+  return _read(fd, buf, n);
+}
+
+static bool writeall(int fd, const char* buf, unsigned long n) {
   while (n > 0) {
     int w = _write(fd, buf, static_cast<unsigned>(n));
     if (w <= 0) return false;
@@ -261,23 +266,7 @@ copyresult copyfile(const char* src, const char* dst, unsigned how) {
   }
   bool written = true;
   if (in >= 0) {
-    static char buf[65536];
-    for (;;) {
-      int r = _read(in, buf, sizeof buf);
-      if (r <= 0) break;
-      bool end = false;
-      if (how & copytext) {
-        if (const void* eof = std::memchr(buf, 0x1A, static_cast<size_t>(r))) {
-          r = static_cast<int>(static_cast<const char*>(eof) - buf);
-          end = true;
-        }
-      }
-      if (out >= 0 && !writeall(out, buf, static_cast<size_t>(r))) {
-        written = false;
-        break;
-      }
-      if (end) break;
-    }
+    written = copyblocks(in, out, (how & copytext) != 0, readblock, writeall);
     if (in > 0) _close(in);
   }
   if (out > 1 && _close(out) != 0) written = false;
@@ -299,19 +288,9 @@ bool cuttext(const char* dosname) {
   if (!attributes(dosname, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
   int fd = openbinary(dosname, _O_RDWR);
   if (fd < 0) return false;
-  static char buf[65536];
-  long long at = 0;
-  bool ok = true;
-  for (;;) {
-    int r = _read(fd, buf, sizeof buf);
-    if (r < 0) ok = false;
-    if (r <= 0) break;
-    if (const void* eof = std::memchr(buf, 0x1A, static_cast<size_t>(r))) {
-      ok = _chsize_s(fd, at + (static_cast<const char*>(eof) - buf)) == 0;
-      break;
-    }
-    at += r;
-  }
+  long long at = findctrlz(fd, readblock);
+  bool ok = at != -2;
+  if (at >= 0) ok = _chsize_s(fd, at) == 0;
   if (_close(fd) != 0) ok = false;
   return ok;
 }

@@ -109,6 +109,45 @@ TEST_F(Dosfs, ListingsMatchTheNamesThemselves) {
   freelisting(&l);
 }
 
+// Text ends at its first Ctrl-Z: a text copy leaves it and what follows out, a cut removes them,
+// in any block of a large file.
+TEST_F(Dosfs, TextEndsAtItsFirstCtrlZ) {
+  const std::string big(70000, 'x');
+  write("short.txt", "ab\x1a" "cd\x1a");
+  write("long.txt", big + "\x1a" "tail");
+  write("plain.txt", "no mark");
+  const struct {
+    const char* src;
+    unsigned how;
+    std::string before;  // dst.txt before the copy
+    std::string after;
+  } rows[] = {
+      {"short.txt", 0, "old", "ab\x1a" "cd\x1a"},
+      {"short.txt", copytext, "old", "ab"},
+      {"short.txt", copytext | copyappend, "old", "oldab"},
+      {"long.txt", copytext, "", big},
+      {"long.txt", 0, "", big + "\x1a" "tail"},
+      {"plain.txt", copytext, "", "no mark"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.src) + " " + std::to_string(r.how));
+    write("dst.txt", r.before);
+    EXPECT_EQ(copyfile(r.src, "dst.txt", r.how), copyok);
+    EXPECT_EQ(readall("dst.txt"), r.after);
+  }
+  EXPECT_EQ(copyfile("none.txt", "dst.txt", 0), copynosource);
+  EXPECT_EQ(copyfile("short.txt", "nul", copytext), copyok);
+  EXPECT_EQ(endtext("dst.txt"), copyok);
+  EXPECT_EQ(readall("dst.txt"), "no mark\x1a");
+  const std::pair<const char*, std::string> cuts[] = {
+      {"short.txt", "ab"}, {"long.txt", big}, {"plain.txt", "no mark"}};
+  for (const auto& [name, left] : cuts) {
+    EXPECT_TRUE(cuttext(name)) << name;
+    EXPECT_EQ(readall(name), left) << name;
+  }
+  EXPECT_FALSE(cuttext("none.txt"));
+}
+
 TEST_F(Dosfs, OnlyEmptyDirectoriesAreRemoved) {
   newdir("empty");
   newdir("Full");

@@ -179,6 +179,27 @@ TEST_F(launchtest, PathEntriesOfAnyLengthAreSearched) {
 }
 
 // The host launch: the test program reports what it received.
+TEST_F(launchtest, PassesTheEnvironmentItIsGiven) {
+  program("argv");
+  // Given none, a program gets the list received at start on a POSIX host, and on Windows this
+  // process's own environment as it is (the list received holds its names in capitals).
+#ifdef _WIN32
+  const std::string self = "argv.exe\n", given = "the process's\n";
+  envset("Foo", "the process's");
+#else
+  const std::string self = "argv\n", given = "bar baz\n";
+#endif
+  char foo[] = "FOO=own";
+  char* env[] = {foo, nullptr};
+  EXPECT_EQ(hostlaunch("argv.exe", "", env), 0);
+  EXPECT_EQ(readall("out"), self + "own\n");
+  EXPECT_EQ(hostlaunch("argv.exe", ""), 0);
+  EXPECT_EQ(readall("out"), self + given);
+#ifdef _WIN32
+  envset("Foo", nullptr);
+#endif
+}
+
 #ifdef _WIN32
 // The command line is "<program>" and the tail verbatim: no word splitting and no quoting, and
 // the name as written. The program's runtime splits it.
@@ -193,19 +214,6 @@ TEST_F(launchtest, PassesTheTailVerbatim) {
   }
   EXPECT_EQ(hostlaunch("Sub\\Argv.exe", "\"b c\"d e\\f"), 0);
   EXPECT_EQ(readall("out"), "Sub\\Argv.exe\n[b cd]\n[e\\f]\n\n");
-}
-
-TEST_F(launchtest, PassesTheEnvironmentItIsGiven) {
-  // Given none, a program gets this process's environment, as it is.
-  program("argv");
-  char foo[] = "FOO=own";
-  char* env[] = {foo, nullptr};
-  EXPECT_EQ(hostlaunch("argv.exe", "", env), 0);
-  EXPECT_EQ(readall("out"), "argv.exe\nown\n");
-  envset("Foo", "the process's");
-  EXPECT_EQ(hostlaunch("argv.exe", ""), 0);
-  envset("Foo", nullptr);
-  EXPECT_EQ(readall("out"), "argv.exe\nthe process's\n");
 }
 
 // A code of 0 to 255 as it is; the end by Ctrl-C as a break (high byte 1); any other code beyond
@@ -236,16 +244,6 @@ TEST_F(launchtest, SplitsTheTailIntoWordsWithQuotes) {
   program("sub/argv");
   EXPECT_EQ(hostlaunch("Sub\\Argv.exe", ""), 0);
   EXPECT_EQ(readall("out"), "sub/argv\nbar baz\n");
-}
-
-TEST_F(launchtest, PassesTheEnvironmentItIsGiven) {
-  program("argv");
-  char foo[] = "FOO=own";
-  char* env[] = {foo, nullptr};
-  EXPECT_EQ(hostlaunch("argv.exe", "", env), 0);
-  EXPECT_EQ(readall("out"), "argv\nown\n");
-  EXPECT_EQ(hostlaunch("argv.exe", ""), 0);  // none given: the list received at start
-  EXPECT_EQ(readall("out"), "argv\nbar baz\n");
 }
 
 TEST_F(launchtest, GivesTheExitStatusWord) {
