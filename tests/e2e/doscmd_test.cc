@@ -18,13 +18,13 @@ namespace {
 
 // Programs a batch file can run, found in the current directory as NAME.exe.
 const std::vector<file> tools = {
-    {"ret", "#!/bin/sh\nexit $1\n", T0, true},
-    {"show", "#!/bin/sh\necho \"show $*\"\ncat\n", T0, true},
-    {"intr", "#!/bin/sh\nkill -INT $$\n", T0, true},  // ends itself as a Ctrl-C would
+    tool("ret"),
+    tool("show"),
+    tool("intr"),  // ends itself as a Ctrl-C would
 };
 
 // A program that reads standard input, for pipes.
-const file upper = {"upper", "#!/bin/sh\ntr a-z A-Z\n", T0, true};
+const file upper = tool("upper");
 
 // The arguments of "doscmd /c LINE" as the make's launch passes them: the line split at blanks.
 std::vector<std::string> words(const std::string& line) {

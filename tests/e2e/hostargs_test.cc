@@ -14,7 +14,7 @@ namespace {
 // An upper-case tree as a DOS-era code base has it on disk, and a program that shows the words
 // it receives, one to a line.
 const std::vector<file> tree = {
-    {"show", "#!/bin/sh\nfor a; do printf '[%s]\\n' \"$a\"; done\n", T0, true},
+    tool("show", "args"),
     // The compiler's own #include search is case-sensitive: the source names the header as on disk.
     {"SRC/MAIN.C", "#include \"UTIL.H\"\nint main(void) { return say(); }\n"},
     {"INC/UTIL.H", "#include <stdio.h>\nstatic int say(void) { puts(\"built\"); return 0; }\n"},

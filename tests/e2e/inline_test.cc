@@ -19,17 +19,14 @@ const std::string ON = "DOSMAKE_EXTENSIONS = 1\n";
 
 // Helper programs, found in the current directory as NAME.exe. Each appends what the inline
 // files named in its arguments hold to "seen", so a row can tell what a program read.
-const std::string SEEN =
-    "for f; do f=${f#@}; case $f in dm*.tmp) cat \"$f\" >> seen;; esac; done\n";
 const std::vector<file> tools = {
-    {"show", "#!/bin/sh\necho \"show $*\"\n" + SEEN, T0, true},
-    {"fail", "#!/bin/sh\necho \"fail $*\"\n" + SEEN + "exit 2\n", T0, true},
+    tool("show"),
+    tool("fail"),
     // Ends itself as a Ctrl-C at the keyboard would: the make is signalled too.
-    {"intr", "#!/bin/sh\n" + SEEN + "kill -INT $PPID\nkill -INT $$\n", T0, true},
+    tool("intr", "intrmake"),
     // Tells the make to stop while it waits, then still reads its files: the make must wait for
     // it and remove them only afterwards. It ignores the signal should the make pass it on.
-    {"stop", "#!/bin/sh\ntrap '' TERM HUP\nkill -$1 $PPID\nshift\n" + SEEN + "echo stopped\n", T0,
-     true},
+    tool("stop"),
 };
 
 struct row {

@@ -16,14 +16,15 @@ namespace {
 
 // Helper programs every row can call. They are found in the current directory as NAME.exe.
 const std::vector<file> tools = {
-    {"say", "#!/bin/sh\necho \"$*\"\n", T0, true},
-    {"ret", "#!/bin/sh\nexit $1\n", T0, true},
-    {"mk", "#!/bin/sh\necho \"mk $*\"\nfor f; do echo made > \"$f\"; done\n", T0, true},
-    {"die", "#!/bin/sh\nkill -$1 $$\n", T0, true},
+    tool("say"),
+    tool("ret"),
+    tool("mk"),
+    tool("die"),
     // Writes its argument, then ends itself as a Ctrl-C at the keyboard would: the make is
     // signalled too and must survive to end the run itself.
-    {"half", "#!/bin/sh\necho half > \"$1\"\nkill -INT $PPID\nkill -INT $$\n", T0, true},
-    {"intr", "#!/bin/sh\nkill -INT $PPID\nkill -${1:-INT} $$\n", T0, true},
+    tool("half"),
+    // The same without writing; the signal that ends it may be given (QUIT).
+    tool("intr", "intrmake"),
 };
 
 TEST(Making, RebuildsOnlyWhatIsOlderThanItsDependencies) {
@@ -301,10 +302,8 @@ TEST(Making, RefusalsAndProgramsNotFound) {
 TEST(Making, PathEntriesOfAnyLengthAreSearched) {
   // Host tool directories are often deep; the entry's length alone never ends the run.
   const std::string d100(100, 'd'), deep = d100 + "/" + std::string(150, 'e');
-  const std::vector<file> bins = {{deep + "/far", "#!/bin/sh\necho far \"$*\"\n", T0, true},
-                                  {"bin/near", "#!/bin/sh\necho near \"$*\"\n", T0, true},
-                                  {deep + "/say", "#!/bin/sh\necho \"$*\"\n", T0, true},
-                                  {"bin/where", "#!/bin/sh\necho in sub\n", T0, true}};
+  const std::vector<file> bins = {tool(deep + "/far"), tool("bin/near"), tool(deep + "/say"),
+                                  tool("bin/where")};
   const std::string toolong(5000, 'x');  // no host file has a name this long
   row rows[] = {
       {.makefile = "x:\n\tfar 1\n",
@@ -395,7 +394,7 @@ TEST(Making, CtrlCEndsTheRunAndDeletesOnlyAChangedTarget) {
 
 TEST(Making, InterpreterRoute) {
   const std::vector<file> shell = {
-      {"shell", "#!/bin/sh\necho \"shell: $*\"\n", T0, true},
+      tool("shell"),
       {"build.bat", "rem\n", T0},
   };
   const std::vector<std::string> env = {"COMSPEC=shell"};
@@ -430,7 +429,7 @@ TEST(Making, InterpreterRoute) {
        .status = 1},
       // The interpreter exit code is the command's.
       {.makefile = "x:\n\tcopy a b\n",
-       .files = {{"shell", "#!/bin/sh\nexit 4\n", T0, true}},
+       .files = {tool("shell", "ret 4")},
        .env = env,
        .out = memline() + "\tcopy a b\r\n\r\n** error 4 ** deleting x\r\n",
        .status = 1},
@@ -444,8 +443,8 @@ TEST(Making, InterpreterRoute) {
 }
 
 TEST(Making, NamesResolveAfterCommandsChangedTheDirectory) {
-  // Runs its words as one host shell command.
-  const file run = {"run", "#!/bin/sh\neval \"$*\"\n", T0, true};
+  // Runs its words as file commands (rm, mv, mkdir, touch) joined by &&.
+  const file run = tool("run");
   const std::string held = std::to_string(std::time(nullptr));
   row rows[] = {
       // A command makes FOO.C; the makefile names foo.c.
@@ -535,8 +534,7 @@ TEST(Making, AChainOfAHundredThousandTargets) {
 TEST(Making, TraceLines) {
   sandbox box(tools);
   box.write({"makefile", "p.exe: m.obj\n\tsay p\n.c.obj:\n\t-1 say $<\n\t@cls\n"});
-  box.write(
-      {"shell", "#!/bin/sh\necho \"shell: $*\"\n[ \"$2\" = ret ] && exit $3\nexit 0\n", T0, true});
+  box.write(tool("shell"));
   box.write({"m.c", "", T2});
   box.write({"m.obj", "", T1});
   box.write({"p.exe", "", T3});
@@ -636,7 +634,7 @@ TEST(Making, OutputThatCannotBeWrittenEndsNothing) {
   {
     // The reader of the output is gone before the second command: the run still ends whole.
     sandbox box({{"makefile", "all: a b\na:\n\tsleep 1\nb:\n\tquiet b.txt\n"},
-                 {"quiet", "#!/bin/sh\necho made > \"$1\"\n", T0, true}});
+                 tool("quiet")});
     EXPECT_EQ(box.shell("(" + dosmake + "; echo $? > status) | head -c 1"), "d");
     EXPECT_EQ(box.read("status"), "0\n");
     EXPECT_EQ(box.read("b.txt"), "made\n");

@@ -2,25 +2,14 @@
 // POSIX, and on Windows a code above 255 as a plain failure and the Ctrl-C end as a break.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "harness.h"
 
 namespace e2e {
 namespace {
 
-// The test program as "ret", a program of the host that ends with the code it is given.
-file retprogram(bool windows) {
-  std::ifstream in(program("dmtool"), std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return {windows ? "ret.exe" : "ret", ss.str(), T0, true};
-}
-
 TEST(Status, CodesBeyondAByteAndTheCtrlCEnd) {
   bool windows = !emulator().empty();
-  const file ret = retprogram(windows);
+  const file ret = tool("ret");
   row rows[] = {
       {.what = "a code above 255",
        .makefile = "t:\n\tret 300\n",
