@@ -66,7 +66,9 @@ TEST(CurDir, TheMakeLooksUpNamesInTheNewDirectory) {
 TEST(CurDir, WhatIsNotTaken) {
   row rows[] = {
       // The interpreter's directory is gone by its end: the make stays where it was.
-      {.makefile = "all:\n\tgone\n\ttype file\n",
+      {.posix = "Windows removes neither a running program's file nor the current directory of "
+                "a running program",
+       .makefile = "all:\n\tgone\n\ttype file\n",
        .files = {top,
                  {"GONE/KEEP", ""},
                  {"gone.bat", "@cd gone\r\n@del keep\r\n@rmself\r\n"},

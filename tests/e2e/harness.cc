@@ -43,6 +43,10 @@ std::string hostform(const std::string& path) {
   return out;
 }
 
+int breakstatus() {
+  return emulator().empty() ? 128 + 2 : 0x3A;
+}
+
 std::string crlf(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -332,6 +336,17 @@ static std::string replaced(std::string s, const std::string& from, const std::s
   return s;
 }
 
+// The lines of a program's output, without their line ends.
+static std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(at, end - at));
+  }
+  return out;
+}
+
 void check(const row& r, const std::vector<file>& base) {
   std::string name = r.what;
   if (name.empty()) name = r.makefile.value_or("");
@@ -349,6 +364,16 @@ void check(const row& r, const std::vector<file>& base) {
   for (std::string& e : env) e = replaced(e, "{doscmd}", hostform(program("doscmd")));
   result got = box.runprog(program(r.prog), r.args, env, r.input);
   std::string want = replaced(replaced(r.out, "{dir}", dosdir(box)), "{exe}", exe(""));
+  if (want.find("{env}") != std::string::npos) {
+    box.write(tool("dmenv", "env"));
+    std::string listing;
+    for (std::string line : lines(box.runprog(box.dir() + "/" + exe("dmenv"), {}, env).out)) {
+      for (size_t i = 0; i < line.find('=', 1) && i < line.size(); ++i)
+        if (line[i] >= 'a' && line[i] <= 'z') line[i] = static_cast<char>(line[i] - 'a' + 'A');
+      listing += line + "\r\n";
+    }
+    want = replaced(want, "{env}", listing);
+  }
   if (r.prog == "dosmake") want = SIGNON + want;
   EXPECT_EQ(maskfree(got.out), want);
   EXPECT_EQ(got.status, r.status);

@@ -24,6 +24,10 @@ std::string emulator();
 // backslashes.
 std::string hostform(const std::string& path);
 
+// The exit status of a program that a Ctrl-C ended: 128 plus SIGINT on a POSIX host; on Windows
+// the code 0xC000013A, of which the emulator reports the low byte.
+int breakstatus();
+
 // The sign-on line that starts every run, with its CR LF.
 extern const char* const SIGNON;
 
@@ -111,8 +115,10 @@ struct row {
   std::string input = "";             // standard input
   // The whole standard output, exact bytes; for dosmake what follows its sign-on line. "{dir}"
   // stands for the directory in the interpreter's DOS form, "{exe}" for the extension a
-  // helper's program file has on the host ("" or ".exe"); the memory and free-space figures
-  // are masked ("Available memory N bytes", " N bytes free").
+  // helper's program file has on the host ("" or ".exe"), "{env}" for the environment a
+  // program of the host receives in the row (each string on a line, the names in capitals, as
+  // the interpreter keeps them on Windows); the memory and free-space figures are masked
+  // ("Available memory N bytes", " N bytes free").
   std::string out = "";
   int status = 0;
   std::vector<std::string> present = {};  // files that exist afterwards

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ const std::vector<file> tools = {
     tool("stop"),
 };
 
+// Why rows need a POSIX host.
+const char* const MAPPED =
+    "DOS names in an inline file are mapped to host names on a POSIX host only";
+const char* const STOPPED = "the make is told to stop by a signal: Windows has no SIGTERM or SIGHUP";
+
 struct row {
   const char* what;
   std::string makefile;
@@ -40,6 +46,7 @@ struct row {
   std::vector<std::string> present = {};
   std::vector<std::string> absent = {};
   std::vector<std::string> env = {};
+  const char* posix = nullptr;  // why the row needs a POSIX host, when it does
 };
 
 // The names in the directory that look like inline files.
@@ -58,6 +65,10 @@ std::vector<std::string> tempnames(const sandbox& box) {
 void check(const std::vector<row>& rows) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
+    if (r.posix && !emulator().empty()) {
+      std::printf("[ POSIX    ] %s: not run here: %s\n", r.what, r.posix);
+      continue;
+    }
     sandbox box(tools);
     for (const file& f : r.files) box.write(f);
     box.write("makefile", r.makefile);
@@ -223,7 +234,11 @@ TEST(Inline, WrittenAndRemoved) {
        made("\tshow @dm000000.tmp\n") + "show @dm000000.tmp\n",
        0,
        "sub/a.obj -Isub/inc\r\n",
-       {{"sub/a.obj", ""}}},
+       {{"sub/a.obj", ""}},
+       {},
+       {},
+       {},
+       MAPPED},
       {"DOSMAKE_ARGMAP=0 turns that off",
        ON + "all:\n\tshow @&&|\nSUB\\A.OBJ -Isub\\inc\n|\n",
        {},
@@ -297,13 +312,23 @@ TEST(Inline, WrittenAndRemoved) {
        {},
        made("\tstop TERM @dm000000.tmp\n") + "stopped\n",
        1,
-       "x\r\n"},
+       "x\r\n",
+       {},
+       {},
+       {},
+       {},
+       STOPPED},
       {"and by SIGHUP",
        ON + "all:\n\tstop HUP @&&|\ny\n|\n",
        {},
        made("\tstop HUP @dm000000.tmp\n") + "stopped\n",
        1,
-       "y\r\n"},
+       "y\r\n",
+       {},
+       {},
+       {},
+       {},
+       STOPPED},
   });
 }
 

@@ -14,6 +14,12 @@
 namespace e2e {
 namespace {
 
+// Why rows need a POSIX host.
+const char* const MAPPED =
+    "the arguments of host programs are mapped from DOS names on a POSIX host only: a Windows "
+    "program takes them as written";
+const char* const SIGNALS = "a program ended by a signal: Windows has no signals";
+
 // Helper programs every row can call. They are found in the current directory as NAME.exe.
 const std::vector<file> tools = {
     tool("say"),
@@ -116,13 +122,15 @@ TEST(Making, ImplicitRulesAndFileNameMacros) {
        .out = memline() + "\tsay asm main.asm\r\nasm main.asm\n"},
       // The source stands beside the target, or in the <dir> of the dependency word. The
       // program receives the names in an existing directory as host names.
-      {.makefile = "p: sub\\main.obj\n" + rules,
+      {.posix = MAPPED,
+       .makefile = "p: sub\\main.obj\n" + rules,
        .files = {{"sub/main.c", "", T2}, {"p", "", T3}},
        .out =
            memline() +
            "\tsay c sub\\main.c sub\\main sub\\ main.c main\r\nc sub/main.c sub/main sub/ main.c "
            "main\n"},
-      {.makefile = "p: main.obj<src>\n" + rules,
+      {.posix = MAPPED,
+       .makefile = "p: main.obj<src>\n" + rules,
        .files = {{"src/main.c", "", T2}, {"p", "", T3}},
        .out =
            memline() +
@@ -228,12 +236,14 @@ TEST(Making, CutOffsAndFailures) {
        .present = {"t.c"},
        .absent = {"t.obj"}},
       // A program killed by a signal fails in the ordinary way, with 128 plus the signal.
-      {.makefile = "t.obj: t.c\n\tdie TERM\n",
+      {.posix = SIGNALS,
+       .makefile = "t.obj: t.c\n\tdie TERM\n",
        .files = src,
        .out = memline() + "\tdie TERM\r\n\r\n** error 143 ** deleting t.obj\r\n",
        .status = 1,
        .absent = {"t.obj"}},
-      {.makefile = "t.obj: t.c\n\t-143 die TERM\n\tsay after\n",
+      {.posix = SIGNALS,
+       .makefile = "t.obj: t.c\n\t-143 die TERM\n\tsay after\n",
        .files = src,
        .out = memline() + "\t-143 die TERM\r\n\tsay after\r\nafter\n",
        .status = 0,
@@ -309,7 +319,8 @@ TEST(Making, PathEntriesOfAnyLengthAreSearched) {
       {.makefile = "x:\n\tfar 1\n",
        .env = {"PATH=" + deep},
        .out = memline() + "\tfar 1\r\nfar 1\n"},
-      {.makefile = "x:\n\tnear 2\n",
+      {.posix = "the entries of PATH are separated by ':' on a POSIX host only",
+       .makefile = "x:\n\tnear 2\n",
        .env = {"PATH=" + d100 + ":bin"},
        .out = memline() + "\tnear 2\r\nnear 2\n"},
       {.makefile = "x:\n\tnear 3\n",
@@ -474,7 +485,8 @@ TEST(Making, NamesResolveAfterCommandsChangedTheDirectory) {
        .status = 1},
       // A case twin made by a command (its argument handed over as written) comes first in
       // byte order: TWIN.C, newer than prog.
-      {.makefile = "all: twin prog\ntwin:\n\tmk TWIN.C\nprog: twin.c\n\tsay prog\n",
+      {.posix = "Windows folds letter case when a program opens a name: the command writes Twin.c",
+       .makefile = "all: twin prog\ntwin:\n\tmk TWIN.C\nprog: twin.c\n\tsay prog\n",
        .files = {run, {"Twin.c", "", T0}, {"prog", "", T1}},
        .env = {"DOSMAKE_ARGMAP=0"},
        .out = memline() + "\tmk TWIN.C\r\nmk TWIN.C\n\tsay prog\r\nprog\n",

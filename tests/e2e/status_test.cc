@@ -23,12 +23,12 @@ TEST(Status, CodesBeyondAByteAndTheCtrlCEnd) {
        .out = memline() + "\t-ret 255\r\n"},
   };
   for (const row& r : rows) check(r);
-  // The code of a Ctrl-C end is a break on Windows, but Wine reports a program that exits with
-  // it as ending with 0: it is shown on the POSIX host only, where it is a plain failure.
-  if (windows) return;
+  // The code of a Ctrl-C end is a break on Windows, which ends the run without a message; on
+  // POSIX only its low byte arrives, a plain failure.
   check({.makefile = "t:\n\tret 0xC000013A\n\tret 0\n",
          .files = {ret},
-         .out = memline() + "\tret 0xC000013A\r\n\r\n** error 58 ** deleting t\r\n",
+         .out = memline() + "\tret 0xC000013A\r\n" +
+                (windows ? "" : "\r\n** error 58 ** deleting t\r\n"),
          .status = 1});
 }
 

@@ -37,6 +37,7 @@
 //   shim ARGS    runs the program DOSCMD names with ARGS and ends with its code
 //   run CMDS     runs the file commands CMDS, joined by "&&", until one fails: "rm FILES",
 //                "mv OLD NEW", "mkdir DIR", "touch [-d @SECONDS] FILES"
+//   env          prints each string of its environment, in the order received, on a line
 //   dmtool VERB ARGS  does what VERB says.
 // The signals exist on a POSIX host only: on Windows a verb that ends by one ends instead with
 // the Ctrl-C code 0xC000013A after SIGINT or SIGQUIT, and fails with a message otherwise.
@@ -386,6 +387,8 @@ int run(const std::string& verb, int argc, char** argv) {
 #else
     return rmdir(up) == 0 ? 0 : 1;
 #endif
+  } else if (verb == "env") {
+    for (char** e = environ; e && *e; ++e) std::printf("%s\n", *e);
   } else if (verb == "shim") {
     return shim(argc, argv);
   } else if (verb == "run") {
