@@ -39,6 +39,17 @@
 //                "mv OLD NEW", "mkdir DIR", "touch [-d @SECONDS] FILES"
 //   env          prints each string of its environment, in the order received, on a line
 //   dmtool VERB ARGS  does what VERB says.
+// For the unit tests of the host's launch and of the command runner:
+//   count ARGS   prints the number of arguments, a colon and ARGS joined by blanks
+//   argv ARGS    writes into the file out its own name as it received it, each argument in
+//                brackets and the value of FOO, one to a line
+//   cmdline      writes into the file out the command line as the host handed it over (on
+//                Windows the program's runtime splits it; elsewhere the arguments joined)
+//   sig STEPS    takes each step in turn: write=FILE writes "half" and a line feed into FILE,
+//                remove=FILE removes it; on a POSIX host parent=SIG and self=SIG send the signal
+//                (INT, QUIT, TERM, HUP, KILL) to the parent or to itself, trap=N makes SIGTERM
+//                end it with code N, wait waits for a signal (ten seconds at most). A plain
+//                number (0x... in hexadecimal) is the code it then ends with, 9 without one
 // The signals exist on a POSIX host only: on Windows a verb that ends by one ends instead with
 // the Ctrl-C code 0xC000013A after SIGINT or SIGQUIT, and fails with a message otherwise.
 // Lines end in a bare line feed on every host: output is written in binary mode.
@@ -287,7 +298,95 @@ std::string verbof(const char* path) {
   return s;
 }
 
+// --- the unit tests' verbs
+
+#ifndef _WIN32
+int signumber(const std::string& name) {
+  const struct {
+    const char* name;
+    int sig;
+  } sigs[] = {{"INT", SIGINT}, {"QUIT", SIGQUIT}, {"TERM", SIGTERM}, {"HUP", SIGHUP},
+              {"KILL", SIGKILL}};
+  for (const auto& s : sigs)
+    if (name == s.name) return s.sig;
+  return 0;
+}
+
+int trapcode;
+
+void ontrap(int) {
+  _exit(trapcode);
+}
+
+// A step that signals; false when the step is none of those.
+bool signalstep(const std::string& key, const std::string& value) {
+  if (key == "parent") {
+    kill(getppid(), signumber(value));
+  } else if (key == "self") {
+    kill(getpid(), signumber(value));
+  } else if (key == "trap") {
+    trapcode = std::atoi(value.c_str());
+    signal(SIGTERM, ontrap);
+  } else if (key == "wait") {
+    alarm(10);  // a signal that never comes ends the program by SIGALRM, not the wait
+    pause();
+  } else {
+    return false;
+  }
+  return true;
+}
+#endif
+
+int steps(int argc, char** argv) {
+  int code = 9;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    size_t eq = a.find('=');
+    std::string key = a.substr(0, eq), value = eq == std::string::npos ? "" : a.substr(eq + 1);
+    if (key == "write") {
+      writefile(value, "half\n");
+    } else if (key == "remove") {
+      std::remove(value.c_str());
+#ifndef _WIN32
+    } else if (signalstep(key, value)) {
+#endif
+    } else {
+      code = static_cast<int>(std::strtoul(a.c_str(), nullptr, 0));
+    }
+  }
+  return code;
+}
+
+// Does a verb of the unit tests, its exit code in *status; false when the verb is none of theirs.
+bool unitverb(const std::string& verb, int argc, char** argv, int* status) {
+  *status = 0;
+  if (verb == "count") {
+    std::printf("%d:%s\n", argc - 1, joined(argc, argv, 1).c_str());
+  } else if (verb == "argv") {
+    std::string text = std::string(argv[0]) + "\n";
+    for (int i = 1; i < argc; ++i) text += "[" + std::string(argv[i]) + "]\n";
+    const char* foo = std::getenv("FOO");
+    text += std::string(foo ? foo : "") + "\n";
+    if (!writefile("out", text.c_str())) *status = 1;
+  } else if (verb == "cmdline") {
+#ifdef _WIN32
+    std::string text = GetCommandLineA();
+#else
+    std::string text = joined(argc, argv, 0);
+#endif
+    if (!writefile("out", text.c_str())) *status = 1;
+  } else if (verb == "sig") {
+    *status = steps(argc, argv);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --- the end-to-end tests' verbs
+
 int run(const std::string& verb, int argc, char** argv) {
+  if (int status; unitverb(verb, argc, argv, &status)) return status;
   if (verb == "say") {
     std::printf("%s\n", joined(argc, argv, 1).c_str());
   } else if (verb == "ret") {
