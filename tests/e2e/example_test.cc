@@ -40,8 +40,8 @@ TEST(Example, BuiltByTheHostsOwnPrograms) {
   check(row{
       .makefile = "app.exe: a.obj b.obj\n\tmk app.exe\n\tret 3\n"
                   ".c.obj:\n\tmk $*.obj\n",
-      .files = {{"mk", "#!/bin/sh\necho \"mk $*\"\nfor f; do echo made > \"$f\"; done\n", T0, true},
-                {"ret", "#!/bin/sh\nexit $1\n", T0, true},
+      .files = {tool("mk"),
+                tool("ret"),
                 {"a.c", "", T1},
                 {"b.c", "", T1}},
       .out = memline() + "\tmk a.obj\r\nmk a.obj\n\tmk b.obj\r\nmk b.obj\n"
