@@ -124,13 +124,11 @@ TEST(CurDir, TheLineArrivesWholeTheChannelGoesNoFurther) {
            "DOSMAKE_EXTENSIONS = 1\nCFG = dbg\nall:\n\tif \"$(CFG)\"==\"\" echo no config\n",
        .out = memline() + "\tif \"dbg\"==\"\" echo no config\r\n"},
       {.makefile = "all:\n\tprobe\n",
-       .files = {{"probe.bat", "@peek\r\n"},
-                 tool("peek", "peekfds")},
+       .files = {{"probe.bat", "@peek\r\n"}, tool("peek", "peekfds")},
        .out = memline() + "\tprobe\r\nnone\nno socket\n"},
       // A channel named in the environment by hand reaches nobody.
       {.makefile = "all:\n\tpeek\n\tprobe\n",
-       .files = {{"probe.bat", "@peek\r\n"},
-                 tool("peek")},
+       .files = {{"probe.bat", "@peek\r\n"}, tool("peek")},
        .env = {"DOSMAKE_CHANNEL=0:1"},
        .out = memline() + "\tpeek\r\nnone\n\tprobe\r\nnone\n"},
   };

@@ -18,8 +18,7 @@ namespace {
 
 // Programs a batch file can run, found in the current directory as NAME.exe.
 const std::vector<file> tools = {
-    tool("ret"),
-    tool("show"),
+    tool("ret"), tool("show"),
     tool("intr"),  // ends itself as a Ctrl-C would
 };
 

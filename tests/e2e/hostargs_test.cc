@@ -42,7 +42,8 @@ TEST(HostArgs, DosNamesBecomeHostNames) {
       // carry theirs after the option letter, after "=", or after "@".
       command("show -c src\\main.c src/main.c -Iinc -Iinc\\sys @objs.rsp --include=inc\\util.h",
               "[-c]\n[SRC/MAIN.C]\n[SRC/MAIN.C]\n[-IINC]\n[-IINC/SYS]\n[@OBJS.RSP]\n"
-              "[--include=INC/UTIL.H]\n", {}, MAPPED),
+              "[--include=INC/UTIL.H]\n",
+              {}, MAPPED),
       // An output file in an existing directory, and a directory with its backslash.
       command("show -oobj\\main.obj obj\\main.exe obj\\ ..\\x",
               "[-oOBJ/main.obj]\n[OBJ/main.exe]\n[OBJ/]\n[../x]\n", {}, MAPPED),

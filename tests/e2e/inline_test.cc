@@ -33,7 +33,8 @@ const std::vector<file> tools = {
 // Why rows need a POSIX host.
 const char* const MAPPED =
     "DOS names in an inline file are mapped to host names on a POSIX host only";
-const char* const STOPPED = "the make is told to stop by a signal: Windows has no SIGTERM or SIGHUP";
+const char* const STOPPED =
+    "the make is told to stop by a signal: Windows has no SIGTERM or SIGHUP";
 
 struct row {
   const char* what;

@@ -645,8 +645,7 @@ TEST(Making, OutputThatCannotBeWrittenEndsNothing) {
   }
   {
     // The reader of the output is gone before the second command: the run still ends whole.
-    sandbox box({{"makefile", "all: a b\na:\n\tsleep 1\nb:\n\tquiet b.txt\n"},
-                 tool("quiet")});
+    sandbox box({{"makefile", "all: a b\na:\n\tsleep 1\nb:\n\tquiet b.txt\n"}, tool("quiet")});
     EXPECT_EQ(box.shell("(" + dosmake + "; echo $? > status) | head -c 1"), "d");
     EXPECT_EQ(box.read("status"), "0\n");
     EXPECT_EQ(box.read("b.txt"), "made\n");

@@ -447,7 +447,8 @@ int run(const std::string& verb, int argc, char** argv) {
   } else if (verb == "die") {
     int sig = argc > 1 ? signalof(argv[1]) : 0;
     if (!sig) {
-      std::fprintf(stderr, "dmtool: die: no such signal on this host: %s\n", argc > 1 ? argv[1] : "");
+      std::fprintf(stderr, "dmtool: die: no such signal on this host: %s\n",
+                   argc > 1 ? argv[1] : "");
       return 127;
     }
     return endby(sig);
@@ -480,7 +481,7 @@ int run(const std::string& verb, int argc, char** argv) {
     const char* self = "rmself";
     const char* up = "../GONE";
 #endif
-    if (std::remove(self) != 0) return 1;
+    std::remove(self);  // as "rm -f": the directory decides
 #ifdef _WIN32
     return _rmdir(up) == 0 ? 0 : 1;
 #else
