@@ -242,7 +242,7 @@ static void readlisting(listing* l, const char* path, const struct stat& st) {
   }
   DIR* d = opendir(path);
   l->readable = d != nullptr;
-  l->exact = d && exactlookup(dirfd(d));
+  l->exact = d && l->watch >= 0 && exactlookup(dirfd(d));  // of use with news alone
   if (d) {
     while (dirent* e = readdir(d))
       if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
