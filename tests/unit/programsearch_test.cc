@@ -1,9 +1,12 @@
 // The program search while the directories on PATH change between commands: what the previous
 // command, or anyone else, made, removed, renamed or replaced is found or missed at the next
 // search exactly as a search with nothing cached would, and the start runs the program found.
+// A POSIX host's: its names are case-sensitive and the search answers from cached listings.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,8 @@
 
 namespace dosmake {
 namespace {
+
+#ifndef _WIN32
 
 class Programsearch : public scratchtest {
  protected:
@@ -163,6 +168,8 @@ TEST_F(Programsearch, TheInterpreterFindsWhatTheCommandBeforeMade) {
   EXPECT_EQ(doscmd::runcommand(line, nullptr, false), 0);
   EXPECT_EQ(readall("out"), "bin2\n");
 }
+
+#endif
 
 }  // namespace
 }  // namespace dosmake
