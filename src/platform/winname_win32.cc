@@ -1,9 +1,9 @@
 // The name the Windows system is given for a DOS name.
-#include "platform/winname.h"
-
 #include <windows.h>
 
 #include <cstring>
+
+#include "platform/winname.h"
 
 namespace dosmake {
 

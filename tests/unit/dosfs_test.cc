@@ -71,8 +71,8 @@ std::vector<std::string> listed(const char* dosdir, const char* pattern) {
 // dot, and entries the host marks hidden, are left out; entries come in byte order with their
 // size, kind and time as the clock showed it.
 TEST_F(Dosfs, ListingsMatchTheNamesThemselves) {
-  for (const char* name : {"page.html", "averylongname.html", "a.htm", "noext", "B.HTM", ".dot.htm",
-                           "sub/inner.htm"})
+  for (const char* name :
+       {"page.html", "averylongname.html", "a.htm", "noext", "B.HTM", ".dot.htm", "sub/inner.htm"})
     write(name, "12345");
   newdir("sub.htm");
   ASSERT_TRUE(settime("a.htm", 1000000000));
@@ -95,7 +95,8 @@ TEST_F(Dosfs, ListingsMatchTheNamesThemselves) {
       {"sub\\", "*.htm", {"inner.htm"}},
       {"nosuch", "*.*", {"(unreadable)"}},
   };
-  for (const auto& r : rows) EXPECT_EQ(listed(r.dir, r.pattern), r.names) << r.dir << " " << r.pattern;
+  for (const auto& r : rows)
+    EXPECT_EQ(listed(r.dir, r.pattern), r.names) << r.dir << " " << r.pattern;
   doslisting l;
   ASSERT_TRUE(listdir("", "a.htm", &l));
   ASSERT_EQ(l.count, 1);
@@ -113,8 +114,12 @@ TEST_F(Dosfs, ListingsMatchTheNamesThemselves) {
 // in any block of a large file.
 TEST_F(Dosfs, TextEndsAtItsFirstCtrlZ) {
   const std::string big(70000, 'x');
-  write("short.txt", "ab\x1a" "cd\x1a");
-  write("long.txt", big + "\x1a" "tail");
+  write("short.txt",
+        "ab\x1a"
+        "cd\x1a");
+  write("long.txt", big +
+                        "\x1a"
+                        "tail");
   write("plain.txt", "no mark");
   const struct {
     const char* src;
@@ -122,11 +127,15 @@ TEST_F(Dosfs, TextEndsAtItsFirstCtrlZ) {
     std::string before;  // dst.txt before the copy
     std::string after;
   } rows[] = {
-      {"short.txt", 0, "old", "ab\x1a" "cd\x1a"},
+      {"short.txt", 0, "old",
+       "ab\x1a"
+       "cd\x1a"},
       {"short.txt", copytext, "old", "ab"},
       {"short.txt", copytext | copyappend, "old", "oldab"},
       {"long.txt", copytext, "", big},
-      {"long.txt", 0, "", big + "\x1a" "tail"},
+      {"long.txt", 0, "",
+       big + "\x1a"
+             "tail"},
       {"plain.txt", copytext, "", "no mark"},
   };
   for (const auto& r : rows) {

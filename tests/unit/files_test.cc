@@ -37,7 +37,7 @@ struct tempdir {
 };
 
 #ifndef _WIN32
-// The name mapping and its cached listings: a POSIX host's, whose names are case-sensitive.
+// The name mapping: a POSIX host's, whose names are case-sensitive.
 std::string mapped(const std::string& dos) {
   char out[4096];
   EXPECT_TRUE(hostname(dos.c_str(), out, sizeof out));
@@ -66,6 +66,9 @@ TEST(Hostname, ResolvesCaseAndBackslashes) {
   char small[4];
   EXPECT_FALSE(hostname((p + "/src").c_str(), small, sizeof small));
 }
+#endif
+
+// No listing answers after a directory changed, whether the host keeps listings or not.
 
 TEST(Hostname, ListingsAreNotUsedAfterTheDirectoryChanged) {
   tempdir d;
@@ -95,6 +98,7 @@ TEST(Hostname, ASettledListingIsCheckedAgainstItsDirectory) {
   EXPECT_NE(filetime((sub + "/OLD.TXT").c_str()), 0u);
 }
 
+#ifndef _WIN32
 // Names resolved after the directories changed under the cached listings, with change
 // notification keeping them and with re-reading by the directory's time.
 class Namechange : public scratchtest {
@@ -280,7 +284,6 @@ TEST(Dirnames, SortedWithoutDotEntries) {
   EXPECT_TRUE(names.empty());
 }
 
-#ifndef _WIN32
 TEST(Filetime, PackedAndClamped) {
   tempdir d;
   envset("TZ", "UTC");
@@ -311,6 +314,7 @@ TEST(Filetime, PackedAndClamped) {
   tzset();
 }
 
+#ifndef _WIN32
 TEST(Fileexists, NativeProgramsAnswerForExe) {
   tempdir d;
   std::string tool = d.make("tool");
@@ -383,7 +387,7 @@ TEST(Fileexists, ProgramsAreTheFilesNamed) {
   const struct {
     const char* name;
     bool exists;
-  } rows[] = {{"tool.exe", false}, {"tool", true},    {"PROG.EXE", true}, {"prog", false},
+  } rows[] = {{"tool.exe", false}, {"tool", true},     {"PROG.EXE", true}, {"prog", false},
               {"nul", false},      {"con.txt", false}, {"", true}};
   for (const auto& r : rows)
     EXPECT_EQ(fileexists((d.path + "/" + r.name).c_str()), r.exists) << r.name;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -53,9 +54,8 @@ TEST_F(Hoststart, EnvironmentNamesComeInCapitals) {
              false);
   EXPECT_STREQ(hostgetenv("PATH"), "c:\\bin;d:\\tools");
   EXPECT_STREQ(hostgetenv("COMSPEC"), "c:\\cmd.exe");
-  EXPECT_EQ(envstrings(), (std::vector<std::string>{"PATH=c:\\bin;d:\\tools",
-                                                    "COMSPEC=c:\\cmd.exe", "LOWER=v",
-                                                    "MIXED=Keep Case"}));
+  EXPECT_EQ(envstrings(), (std::vector<std::string>{"PATH=c:\\bin;d:\\tools", "COMSPEC=c:\\cmd.exe",
+                                                    "LOWER=v", "MIXED=Keep Case"}));
   // A single entry with no ';' is one entry: ':' parts nothing here.
   setenvlist({"Path=c:\\bin"});
   EXPECT_STREQ(hostgetenv("PATH"), "c:\\bin");
@@ -90,11 +90,24 @@ TEST_F(Hoststart, ConsoleOutputIsBytes) {
   _setmode(1, _O_TEXT);
 #endif
   setenvlist({"PATH="});
-  const std::string text = "a\r\nb\n\x1a" "c\r";
+  const std::string text =
+      "a\r\nb\n\x1a"
+      "c\r";
   for (char c : text) conputc(c);
   conflush();
   outback(saved);
   EXPECT_EQ(readall("stdout.txt"), text);
+}
+
+// The process ends as a Ctrl-C ends it, so that whoever waits for it sees the break: by SIGINT on
+// a POSIX host, by the code the system gives a program ended so on Windows.
+TEST(Hostbreak, EndsAsCtrlCWould) {
+#ifdef _WIN32
+  const auto broken = testing::ExitedWithCode(static_cast<int>(0xC000013A));
+#else
+  const auto broken = testing::KilledBySignal(SIGINT);
+#endif
+  EXPECT_EXIT(hostbreak(), broken, "");
 }
 
 }  // namespace

@@ -226,10 +226,19 @@ TEST_F(launchtest, GivesTheExitStatusWord) {
     const char* tail;
     int word;
   } rows[] = {
-      {"ret.exe", "0", 0},         {"ret.exe", "7", 7},           {"ret.exe", "255", 255},
-      {"ret.exe", "256", 255},     {"ret.exe", "300", 255},       {"ret.exe", "0x1FF", 255},
-      {"ret.exe", "0xC000013A", 0x100}, {"ret.exe", "0xC0000005", 255}, {"ret.exe", "0xFFFFFFFF", 255},
-      {"missing.exe", "", -1},     {"text.exe", "", -1},          {"ret", "", -1},
+      {"ret.exe", "0", 0},
+      {"ret.exe", "7", 7},
+      {"ret.exe", "255", 255},
+      {"ret.exe", "256", 255},
+      {"ret.exe", "300", 255},
+      {"ret.exe", "0x1FF", 255},  // unmapped, high byte 1 would read as a break
+      {"ret.exe", "0x2FF", 255},  // and 2 as a critical-error abort
+      {"ret.exe", "0xC000013A", 0x100},
+      {"ret.exe", "0xC0000005", 255},
+      {"ret.exe", "0xFFFFFFFF", 255},
+      {"missing.exe", "", -1},
+      {"text.exe", "", -1},
+      {"ret", "", -1},
   };
   for (const auto& r : rows)
     EXPECT_EQ(hostlaunch(r.program, r.tail), r.word) << r.program << " " << r.tail;

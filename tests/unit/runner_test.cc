@@ -142,8 +142,8 @@ TEST_F(runnertest, RefusalsComeAfterTheEchoAndKeepTheTarget) {
       {"r>t x", "\tr>t x\r\nFatal: Unable to execute command: r>t\r\n", 1},
       {ok, "\t" + ok + "\r\n1:" + a127 + "\n", -1},
       {over, "\t" + over + "\r\nFatal: Command arguments too long\r\n", 1},
-      {"count " + a127 + "   ",
-       "\tcount " + a127 + "   \r\nFatal: Command arguments too long\r\n", 1},
+      {"count " + a127 + "   ", "\tcount " + a127 + "   \r\nFatal: Command arguments too long\r\n",
+       1},
       {"", "\t\r\nFatal: Unable to execute command: \r\n", 1},
       {"@-3  ", "Fatal: Unable to execute command: \r\n", 1},
       {"nothere x", "\tnothere x\r\nFatal: Unable to execute command: nothere\r\n", 1},
@@ -205,7 +205,8 @@ TEST_F(runnertest, KilledProgramFailsInTheOrdinaryWay) {
 #endif
   write("t.obj", "old");
   outcome o = run({killed});
-  EXPECT_EQ(o.out, std::string("\t") + killed + "\r\n\r\n** error " + code + " ** deleting t.obj\r\n");
+  EXPECT_EQ(o.out,
+            std::string("\t") + killed + "\r\n\r\n** error " + code + " ** deleting t.obj\r\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_FALSE(exists("t.obj"));
   // A cut-off may allow it.
