@@ -50,9 +50,11 @@ static std::string host(const char* dosname) {
     }
     name += *p;
   }
-  std::vector<char> buf(name.size() * 2 + PATH_MAX);
-  if (!hostname(name.c_str(), buf.data(), static_cast<unsigned>(buf.size()))) return name;
-  return buf.data();
+  // The mapping changes only separators and letter case: the host path is as long as the name.
+  std::string mapped(name.size(), '\0');
+  if (!hostname(name.c_str(), mapped.data(), static_cast<unsigned>(name.size() + 1))) return name;
+  mapped.resize(std::strlen(mapped.c_str()));
+  return mapped;
 }
 
 static dosentry entryof(const std::string& name, const struct stat& st) {

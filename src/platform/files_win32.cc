@@ -21,6 +21,7 @@ void namecachedrop() {}
 void namenotify(bool on) {}
 void nameprobes(long perdirectory) {}
 void namecachecwd() {}
+void namenews() {}
 void filesreset() {}
 
 // Seconds since the epoch of a host file time (100 ns units since 1601, UTC), and the time in
@@ -113,6 +114,10 @@ uint32_t filelocaltime(const char* dosname) {
 bool fileexists(const char* dosname) {
   WIN32_FILE_ATTRIBUTE_DATA a;
   return attributes(dosname, &a);
+}
+
+bool programexists(const char* dosname) {
+  return fileexists(dosname);
 }
 
 bool programhost(const char* dosname, char* out, unsigned n) {
