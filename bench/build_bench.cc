@@ -1,16 +1,17 @@
 // Full builds beside the machine's floor, in one run: a generated flat project of N empty sources
 // made into objects by `.c.obj:` and gathered into groups, each command one launch of a small
 // static program that creates its target. The spawn floor is the same N launches, one after the
-// other, with posix_spawn and waitpid. Beside it the no-op and -n runs of the built project
-// against the stat floor (every source and object name given to stat once), the macro-heavy
-// shape (one macro per rule naming its target), the batching shape (the extended dialect's braces
-// join the compiles into few commands) against the build of one command per source, GNU make on
-// the same graph when it is on PATH, the no-op run of the tree renamed to upper case (the
-// makefile naming it in lower case), and a build of 500 sources in a directory that holds 50,000
-// unrelated files besides; and the command interpreter's ren and copy of N files (N up to
-// 10,000) beside plain renames and copies. The deep shape chains the same objects, each
-// depending on the next, for the -n and no-op runs (beside the stat floor of the objects alone)
-// and (up to 10,000) the full build.
+// other, with posix_spawn and waitpid. The same build with the program found along PATH, in a
+// directory after every one of the run's own PATH, shows what the program search adds. Beside it
+// the no-op and -n runs of the built project against the stat floor (every source and object name
+// given to stat once), the macro-heavy shape (one macro per rule naming its target), the batching
+// shape (the extended dialect's braces join the compiles into few commands) against the build of
+// one command per source, GNU make on the same graph when it is on PATH, the no-op run of the tree
+// renamed to upper case (the makefile naming it in lower case), and a build of 500 sources in a
+// directory that holds 50,000 unrelated files besides; and the command interpreter's ren and copy
+// of N files (N up to 10,000) beside plain renames and copies. The deep shape chains the same
+// objects, each depending on the next, for the -n and no-op runs (beside the stat floor of the
+// objects alone) and (up to 10,000) the full build.
 //
 //   build_bench [--reps=R] [--dosmake=PROGRAM] [--nogmake] [--nobuild] [N ...]
 //
@@ -117,7 +118,13 @@ bool generate(const std::string& dir, int n, int others = 0) {
                                     << groups;
   std::ofstream(dir + "/gnu.mk") << ".SUFFIXES:\n.SUFFIXES: .c .obj\n.c.obj:\n\t./tch $*.obj\n"
                                  << groups;
-  return copyprogram(bindir() + "/touchtarget", dir + "/tch");
+  // The same compiler found along PATH: ptch lies in a directory after all of the run's own.
+  std::ofstream(dir + "/path.mak") << ".c.obj:\n\tptch $*.obj\n" << groups;
+  std::ofstream(dir + "/gnupath.mk") << ".SUFFIXES:\n.SUFFIXES: .c .obj\n.c.obj:\n\tptch $*.obj\n"
+                                     << groups;
+  mkdir((dir + "/pbin").c_str(), 0755);
+  return copyprogram(bindir() + "/touchtarget", dir + "/tch") &&
+         copyprogram(bindir() + "/touchtarget", dir + "/pbin/ptch");
 }
 
 std::string upper(std::string s) {
@@ -169,6 +176,23 @@ measure runin(const std::string& dir, const std::vector<std::string>& args) {
     std::exit(1);
   }
   return {end - start, ru.ru_maxrss};
+}
+
+// Runs in dir with the directory of ptch put after every directory of the run's PATH.
+measure runonpath(const std::string& dir, const std::vector<std::string>& args) {
+  const char* was = std::getenv("PATH");
+  std::string saved = was ? was : "";
+  setenv("PATH", (saved.empty() ? "" : saved + ":").append(dir + "/pbin").c_str(), 1);
+  measure m = runin(dir, args);
+  setenv("PATH", saved.c_str(), 1);
+  return m;
+}
+
+// The number of directories on the run's PATH.
+int pathdirs() {
+  const char* p = std::getenv("PATH");
+  if (!p || !*p) return 0;
+  return 1 + static_cast<int>(std::count(p, p + std::strlen(p), ':'));
 }
 
 // The spawn floor: the n commands of the build, launched and waited for one after the other.
@@ -251,6 +275,7 @@ int main(int argc, char** argv) {
   std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/dosmake-build-bench-XXXXXX";
   if (!mkdtemp(root.data())) return 1;
 
+  std::printf("ptch on PATH after %d directories\n\n", pathdirs());
   std::printf("| %-18s | %7s | %12s | %12s | %6s | %9s | %12s | %6s |\n", "run", "sources", "floor",
               "dosmake", "ratio", "peak", "GNU make", "ratio");
   std::printf("|---|---|---|---|---|---|---|---|\n");
@@ -258,7 +283,7 @@ int main(int argc, char** argv) {
     std::string dir = root + "/p" + std::to_string(n);
     if (!generate(dir, n)) return 1;
     const std::vector<std::string> gnuargs = {"make", "-r", "-s", "-f", "gnu.mk"};
-    best spawn, build, batched, gbuild;
+    best spawn, build, batched, gbuild, pbuild, gpbuild;
     for (int r = 0; r < (fullbuild ? reps : 0); ++r) {
       spawn.add(spawnfloor(dir, n));
       clean(dir, n);
@@ -266,8 +291,12 @@ int main(int argc, char** argv) {
       clean(dir, n);
       batched.add(runin(dir, {dosmake, "-fbatch.mak"}));
       clean(dir, n);
+      pbuild.add(runonpath(dir, {dosmake, "-fpath.mak"}));
+      clean(dir, n);
       if (gmake) {
         gbuild.add(runin(dir, gnuargs));
+        clean(dir, n);
+        gpbuild.add(runonpath(dir, {"make", "-r", "-s", "-f", "gnupath.mk"}));
         clean(dir, n);
       }
     }
@@ -275,6 +304,9 @@ int main(int argc, char** argv) {
       row("full build", n, spawn, build, gmake ? &gbuild : nullptr);
       std::printf("| %-18s |         | %9.1f us | %9.1f us |        |           |\n",
                   "  per command", spawn.seconds / n * 1e6, build.seconds / n * 1e6);
+      row("full build, on PATH", n, spawn, pbuild, gmake ? &gpbuild : nullptr);
+      std::printf("| %-18s |         | %9.1f us | %9.1f us |        |           |\n",
+                  "  per command", spawn.seconds / n * 1e6, pbuild.seconds / n * 1e6);
       row("full build, batched", n, spawn, batched, nullptr);
       std::printf("|   one per source / batched | %7d | %6.1fx faster |\n", n,
                   build.seconds / batched.seconds);

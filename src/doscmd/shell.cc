@@ -207,7 +207,7 @@ static const char* extension(const char* name) {
 
 // Whether the name is a file that can be run: a directory named WORD.bat is no batch file.
 static bool isfile(const char* name) {
-  return fileexists(name) && !isdirectory(name);
+  return programexists(name) && !isdirectory(name);
 }
 
 // Tries the candidate dir+word, with the probes of one search pass: the ".bat" file in the batch
@@ -244,6 +244,7 @@ static filekind findfile(const char* word, char* out) {
   const char* path = hasdir ? nullptr : envget("PATH");
   // The host's PATH may part its entries otherwise than DOS does; the host knows.
   char sep = path ? hostpathsep(path) : ';';
+  namenews();  // the probes answer for the directories as they are now
   for (int pass = 0; pass < 2; ++pass) {
     bool batchpass = pass == 0;
     if (probe("", word, batchpass, out)) return batchpass ? batchfile : programfile;

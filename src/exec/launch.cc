@@ -118,7 +118,7 @@ bool tryprogram(char* candidate) {
     char c = candidate[i];
     if (c == '\\' || c == '/') break;
     if (c == '.') {
-      if (!fileexists(candidate)) return false;
+      if (!programexists(candidate)) return false;
       if (isbatch(candidate + i)) interpflag = true;
       return true;
     }
@@ -129,7 +129,7 @@ bool tryprogram(char* candidate) {
   }
   for (const char* ext : {".com", ".exe", ".bat"}) {
     std::strcpy(candidate + n, ext);
-    if (fileexists(candidate)) {
+    if (programexists(candidate)) {
       if (ext[1] == 'b') {
         interpflag = true;
         candidate[n] = 0;
@@ -145,6 +145,9 @@ char* findprogram(const char* program) {
   size_t len = std::strlen(program);
   if (len > LINEMAX) return nullptr;  // longer than any command line can hold
   std::memcpy(candidate, program, len + 1);
+  // The probes answer for the directories as they are now, whatever changed since the last
+  // command.
+  namenews();
   if (tryprogram(candidate)) return candidate;
 
   const char* path = hostgetenv("PATH");

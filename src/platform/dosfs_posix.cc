@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
+#include "platform/textcopy.h"
 
 namespace dosmake {
 
@@ -49,9 +50,11 @@ static std::string host(const char* dosname) {
     }
     name += *p;
   }
-  std::vector<char> buf(name.size() * 2 + PATH_MAX);
-  if (!hostname(name.c_str(), buf.data(), static_cast<unsigned>(buf.size()))) return name;
-  return buf.data();
+  // The mapping changes only separators and letter case: the host path is as long as the name.
+  std::string mapped(name.size(), '\0');
+  if (!hostname(name.c_str(), mapped.data(), static_cast<unsigned>(name.size() + 1))) return name;
+  mapped.resize(std::strlen(mapped.c_str()));
+  return mapped;
 }
 
 static dosentry entryof(const std::string& name, const struct stat& st) {
@@ -173,7 +176,15 @@ bool samefile(const char* a, const char* b) {
 
 // --- copy and rename
 
-static bool writeall(int fd, const char* buf, size_t n) {
+static long readblock(int fd, char* buf, unsigned n) {
+  for (;;) {
+    ssize_t r = read(fd, buf, n);
+    if (r < 0 && errno == EINTR) continue;
+    return static_cast<long>(r);
+  }
+}
+
+static bool writeall(int fd, const char* buf, unsigned long n) {
   while (n > 0) {
     ssize_t w = write(fd, buf, n);
     if (w < 0 && errno == EINTR) continue;
@@ -213,24 +224,7 @@ copyresult copyfile(const char* src, const char* dst, unsigned how) {
   }
   bool written = true;
   if (in >= 0) {
-    char buf[65536];
-    for (;;) {
-      ssize_t r = read(in, buf, sizeof buf);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
-      bool end = false;
-      if (how & copytext) {
-        if (const void* eof = std::memchr(buf, 0x1A, static_cast<size_t>(r))) {
-          r = static_cast<const char*>(eof) - buf;
-          end = true;
-        }
-      }
-      if (out >= 0 && !writeall(out, buf, static_cast<size_t>(r))) {
-        written = false;
-        break;
-      }
-      if (end) break;
-    }
+    written = copyblocks(in, out, (how & copytext) != 0, readblock, writeall);
     if (in > 0) close(in);
   }
   // A file system can refuse the last blocks only when the file is closed.
@@ -256,20 +250,9 @@ bool cuttext(const char* dosname) {
     close(fd);
     return false;
   }
-  char buf[65536];
-  off_t at = 0;
-  bool ok = true;
-  for (;;) {
-    ssize_t r = read(fd, buf, sizeof buf);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) ok = false;
-    if (r <= 0) break;
-    if (const void* eof = std::memchr(buf, 0x1A, static_cast<size_t>(r))) {
-      ok = ftruncate(fd, at + (static_cast<const char*>(eof) - buf)) == 0;
-      break;
-    }
-    at += r;
-  }
+  long long at = findctrlz(fd, readblock);
+  bool ok = at != -2;
+  if (at >= 0) ok = ftruncate(fd, static_cast<off_t>(at)) == 0;
   if (close(fd) != 0) ok = false;
   return ok;
 }

@@ -15,6 +15,8 @@
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
+#include "platform/textcopy.h"
+#include "platform/winname.h"
 
 namespace dosmake {
 
@@ -32,34 +34,6 @@ static long long unixseconds(const FILETIME& ft) {
   return static_cast<long long>(t / 10000000ULL) - 11644473600LL;
 }
 
-// The name the host is given for a DOS name. COM5 to COM9 and LPT4 to LPT9 are devices of the
-// host but plain files on DOS: such a name goes to the host as a full path that it takes
-// literally, with no device looked for. Any other name goes as it is.
-static std::string hostpath(const char* dosname) {
-  if (std::strncmp(dosname, "\\\\?\\", 4) == 0) return dosname;  // given so already
-  const char* last = dosname;
-  for (const char* p = dosname; *p; ++p)
-    if (issep(*p) || *p == ':') last = p + 1;
-  char base[5];
-  unsigned n = 0;
-  while (last[n] && last[n] != '.' && n < 5) {
-    base[n] = static_cast<char>(lower(static_cast<unsigned char>(last[n])));
-    ++n;
-  }
-  bool extra = n == 4 && (last[4] == 0 || last[4] == '.') &&
-               ((std::memcmp(base, "com", 3) == 0 && base[3] >= '5' && base[3] <= '9') ||
-                (std::memcmp(base, "lpt", 3) == 0 && base[3] >= '4' && base[3] <= '9'));
-  if (!extra) return dosname;
-  std::string dir(dosname, static_cast<size_t>(last - dosname));
-  if (dir.empty()) dir = ".";
-  char full[MAX_PATH * 4];
-  DWORD len = GetFullPathNameA(dir.c_str(), sizeof full, full, nullptr);
-  if (len == 0 || len >= sizeof full) return dosname;
-  std::string out = std::string("\\\\?\\") + full;
-  if (!issep(out.back())) out += '\\';
-  return out + last;
-}
-
 // The name with "." for the current directory when it is empty.
 static std::string dirname(const char* dosdir) {
   return *dosdir ? dosdir : ".";
@@ -75,7 +49,7 @@ static dosentry entryof(const char* name, DWORD attrs, DWORD sizehigh, DWORD siz
   std::memcpy(e.name, name, len + 1);
   e.isdir = (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
   e.size = e.isdir ? 0 : (static_cast<long long>(sizehigh) << 32) | sizelow;
-  e.time = packclock(unixseconds(written));
+  e.time = packlocal(unixseconds(written));  // as the clock showed it, as DOS listings do
   return e;
 }
 
@@ -122,7 +96,7 @@ void freelisting(doslisting* list) {
 
 static bool attributes(const char* dosname, WIN32_FILE_ATTRIBUTE_DATA* a) {
   return *dosname && devicename(dosname) == notdevice &&
-         GetFileAttributesExA(hostpath(dosname).c_str(), GetFileExInfoStandard, a) != 0;
+         GetFileAttributesExA(winname(dosname).c_str(), GetFileExInfoStandard, a) != 0;
 }
 
 bool statentry(const char* dosname, doslisting* out) {
@@ -137,7 +111,7 @@ bool statentry(const char* dosname, doslisting* out) {
   name = cut == std::string::npos ? name : name.substr(cut + 1);
   WIN32_FIND_DATAA fd;
   HANDLE h = name.find_first_of("*?") == std::string::npos && name != "." && name != ".."
-                 ? FindFirstFileA(hostpath(dosname).c_str(), &fd)
+                 ? FindFirstFileA(winname(dosname).c_str(), &fd)
                  : INVALID_HANDLE_VALUE;
   if (h != INVALID_HANDLE_VALUE) {
     name = fd.cFileName;
@@ -157,7 +131,7 @@ bool isdirectory(const char* dosname) {
 bool makedir(const char* dosname) {
   // A device is in every directory: its name is taken.
   return *dosname && devicename(dosname) == notdevice &&
-         CreateDirectoryA(hostpath(dosname).c_str(), nullptr);
+         CreateDirectoryA(winname(dosname).c_str(), nullptr);
 }
 
 // The current directory's full path.
@@ -170,7 +144,7 @@ static std::string here() {
 bool removedir(const char* dosname) {
   if (!isdirectory(dosname)) return false;
   // The host refuses to remove the current directory; so does DOS.
-  return !samefile(dosname, ".") && RemoveDirectoryA(hostpath(dosname).c_str());
+  return !samefile(dosname, ".") && RemoveDirectoryA(winname(dosname).c_str());
 }
 
 static bool hasdrive(const char* s) {
@@ -230,7 +204,7 @@ long long diskfree(const char* dosdir) {
 static bool identity(const char* name, BY_HANDLE_FILE_INFORMATION* info) {
   if (!*name || devicename(name) != notdevice) return false;
   HANDLE h =
-      CreateFileA(hostpath(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      CreateFileA(winname(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool ok = GetFileInformationByHandle(h, info) != 0;
@@ -247,7 +221,11 @@ bool samefile(const char* a, const char* b) {
 
 // --- copy and rename
 
-static bool writeall(int fd, const char* buf, size_t n) {
+static long readblock(int fd, char* buf, unsigned n) {
+  return _read(fd, buf, n);
+}
+
+static bool writeall(int fd, const char* buf, unsigned long n) {
   while (n > 0) {
     int w = _write(fd, buf, static_cast<unsigned>(n));
     if (w <= 0) return false;
@@ -258,7 +236,7 @@ static bool writeall(int fd, const char* buf, size_t n) {
 }
 
 static int openbinary(const char* name, int flags) {
-  return _open(hostpath(name).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  return _open(winname(name).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
 copyresult copyfile(const char* src, const char* dst, unsigned how) {
@@ -288,23 +266,7 @@ copyresult copyfile(const char* src, const char* dst, unsigned how) {
   }
   bool written = true;
   if (in >= 0) {
-    static char buf[65536];
-    for (;;) {
-      int r = _read(in, buf, sizeof buf);
-      if (r <= 0) break;
-      bool end = false;
-      if (how & copytext) {
-        if (const void* eof = std::memchr(buf, 0x1A, static_cast<size_t>(r))) {
-          r = static_cast<int>(static_cast<const char*>(eof) - buf);
-          end = true;
-        }
-      }
-      if (out >= 0 && !writeall(out, buf, static_cast<size_t>(r))) {
-        written = false;
-        break;
-      }
-      if (end) break;
-    }
+    written = copyblocks(in, out, (how & copytext) != 0, readblock, writeall);
     if (in > 0) _close(in);
   }
   if (out > 1 && _close(out) != 0) written = false;
@@ -326,19 +288,9 @@ bool cuttext(const char* dosname) {
   if (!attributes(dosname, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
   int fd = openbinary(dosname, _O_RDWR);
   if (fd < 0) return false;
-  static char buf[65536];
-  long long at = 0;
-  bool ok = true;
-  for (;;) {
-    int r = _read(fd, buf, sizeof buf);
-    if (r < 0) ok = false;
-    if (r <= 0) break;
-    if (const void* eof = std::memchr(buf, 0x1A, static_cast<size_t>(r))) {
-      ok = _chsize_s(fd, at + (static_cast<const char*>(eof) - buf)) == 0;
-      break;
-    }
-    at += r;
-  }
+  long long at = findctrlz(fd, readblock);
+  bool ok = at != -2;
+  if (at >= 0) ok = _chsize_s(fd, at) == 0;
   if (_close(fd) != 0) ok = false;
   return ok;
 }
@@ -347,7 +299,7 @@ void copytime(const char* src, const char* dst) {
   WIN32_FILE_ATTRIBUTE_DATA a;
   if (!attributes(src, &a) || devicename(dst) != notdevice) return;
   HANDLE h =
-      CreateFileA(hostpath(dst).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      CreateFileA(winname(dst).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
   SetFileTime(h, nullptr, nullptr, &a.ftLastWriteTime);
@@ -364,7 +316,7 @@ bool renamefile(const char* dosname, const char* newname) {
   // The name as the directory spells it.
   std::string oldname = cut == std::string::npos ? from : from.substr(cut + 1);
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA(hostpath(dosname).c_str(), &fd);
+  HANDLE h = FindFirstFileA(winname(dosname).c_str(), &fd);
   if (h != INVALID_HANDLE_VALUE) {
     oldname = fd.cFileName;
     FindClose(h);
@@ -373,7 +325,7 @@ bool renamefile(const char* dosname, const char* newname) {
   if (oldname == newname) return false;
   std::string to = dir + newname;
   WIN32_FILE_ATTRIBUTE_DATA t;
-  if (GetFileAttributesExA(hostpath(to.c_str()).c_str(), GetFileExInfoStandard, &t)) {
+  if (GetFileAttributesExA(winname(to.c_str()).c_str(), GetFileExInfoStandard, &t)) {
     // The host folds letter case: the file itself answers to a name that differs from its own
     // only in case. Any other entry of that name is another file's.
     bool samecase = oldname.size() == std::strlen(newname);
@@ -382,7 +334,7 @@ bool renamefile(const char* dosname, const char* newname) {
                  lower(static_cast<unsigned char>(newname[i]));
     if (!samecase || !samefile(dosname, to.c_str())) return false;
   }
-  return MoveFileExA(hostpath(dosname).c_str(), hostpath(to.c_str()).c_str(), 0) != 0;
+  return MoveFileExA(winname(dosname).c_str(), winname(to.c_str()).c_str(), 0) != 0;
 }
 
 bool maketemp(char* out, unsigned n) {
@@ -428,16 +380,16 @@ int redirect(int fd, const char* dosname, bool append) {
     default:
       if (fd == 0) {
         // A directory is no file to read.
-        file = isdirectory(dosname) ? -1 : _open(hostpath(dosname).c_str(), _O_RDONLY | _O_BINARY);
+        file = isdirectory(dosname) ? -1 : _open(winname(dosname).c_str(), _O_RDONLY | _O_BINARY);
       } else {
         WIN32_FILE_ATTRIBUTE_DATA a;
         r.existed = attributes(dosname, &a);
         r.size = r.existed ? (static_cast<long long>(a.nFileSizeHigh) << 32) | a.nFileSizeLow : 0;
-        file = _open(hostpath(dosname).c_str(),
+        file = _open(winname(dosname).c_str(),
                      _O_WRONLY | _O_CREAT | _O_BINARY | (append ? _O_APPEND : _O_TRUNC),
                      _S_IREAD | _S_IWRITE);
         char full[MAX_PATH * 4];
-        std::string host = hostpath(dosname);
+        std::string host = winname(dosname);
         DWORD len = host != dosname ? 0 : GetFullPathNameA(dosname, sizeof full, full, nullptr);
         if (file >= 0 && host != dosname)
           r.path = host;

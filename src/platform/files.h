@@ -9,7 +9,8 @@ namespace dosmake {
 
 // Maps a DOS name (backslashes, any letter case) to a host path in out (size n): backslashes
 // become '/', and each component is resolved exactly, else case-insensitively (first entry in
-// byte order). A component that matches nothing is kept as written. False when out is too small.
+// byte order). A component that matches nothing is kept as written. The host path is as long as
+// the DOS name (only separators and letter case change). False when out is too small.
 bool hostname(const char* dosname, char* out, unsigned n);
 
 // Opens a file read-only as raw bytes; returns a handle, or -1 when it does not open (a
@@ -43,9 +44,20 @@ uint32_t filelocaltime(const char* dosname);
 // executable regular file, since host programs carry no extension.
 bool fileexists(const char* dosname);
 
+// The probe of the program search: answers as fileexists does. A name that the cached listing
+// of its directory, kept up to date by change notification, shows missing in every letter case
+// is answered without a status query, where the host's file system looks names up exactly as
+// the listing does; a name found is remembered with its host file for programhost.
+bool programexists(const char* dosname);
+
+// Takes the news of change notification that have come so far, so that the listings answer
+// for this moment (the program search calls it before it probes).
+void namenews();
+
 // The host file to start for a DOS program name, in out (size n): the file as mapped, or for
 // "NAME.exe" with no such file the executable NAME. When neither exists, the mapped name (the
-// start then fails). False when out is too small.
+// start then fails). False when out is too small. For the name programexists last found, with
+// nothing since that can change a directory (namecachedrop), the file it found.
 bool programhost(const char* dosname, char* out, unsigned n);
 
 // Deletes a file; false when it cannot be deleted (the make does not examine it, the command

@@ -3,9 +3,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
 #include <pthread.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +35,7 @@ struct listing {
   dev_t dev;
   ino_t ino;
   bool settled;   // its modification time lay well before the reading
+  bool exact;     // names are looked up byte for byte, and every change is this kernel's
   int watch;      // the change notification that keeps names up to date, or -1
   bool stale;     // notifications were lost: read it again before use
   unsigned seen;  // the generation in which it was last known to answer
@@ -99,9 +104,17 @@ void namecachecwd() {
   aheaddrop();
 }
 
+// The last name the program search found, with its host name, in the generation it was found:
+// the start of that program asks for it again at once.
+static std::string founddos, foundhost;
+static unsigned foundgeneration;
+
 void filesreset() {
   aheaddrop();
   forgetnotify();
+  founddos.clear();
+  foundhost.clear();
+  foundgeneration = 0;
   listings.clear();
   notifying = true;
   generation = 1;
@@ -177,6 +190,37 @@ static void drainnotify() {
   }
 }
 
+void namenews() {
+  if (notifyfd >= 0) drainnotify();
+}
+
+#ifndef FS_CASEFOLD_FL
+#define FS_CASEFOLD_FL 0x40000000
+#endif
+
+// Whether the open directory looks names up byte for byte and changes only through this
+// kernel, which then reports every one to change notification: the local file systems that
+// fold no letter case (ext4, tmpfs and f2fs fold it only in a directory marked so). Elsewhere
+// (a network or user-space file system, one that folds case or keeps short aliases of long
+// names) an entry may answer a status query that its listing does not show.
+static bool exactlookup(int fd) {
+  struct statfs sf;
+  if (fstatfs(fd, &sf) != 0) return false;
+  switch (static_cast<unsigned long>(sf.f_type)) {
+    case XFS_SUPER_MAGIC:  // its ASCII-only folding finds no name that the listing does not
+    case BTRFS_SUPER_MAGIC:
+      return true;
+    case EXT4_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC: {
+      int flags = 0;
+      return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && !(flags & FS_CASEFOLD_FL);
+    }
+    default:
+      return false;
+  }
+}
+
 // A directory modified less than this long before it was read may change again without its
 // modification time moving, on file systems that keep coarse times.
 constexpr long SETTLESECONDS = 2;
@@ -202,6 +246,7 @@ static void readlisting(listing* l, const char* path, const struct stat& st) {
   }
   DIR* d = opendir(path);
   l->readable = d != nullptr;
+  l->exact = d && l->watch >= 0 && exactlookup(dirfd(d));  // of use with news alone
   if (d) {
     while (dirent* e = readdir(d))
       if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
@@ -552,10 +597,54 @@ bool fileexists(const char* dosname) {
   return statname(dosname, &st) == 0 || bareprogram(dosname, &host);
 }
 
+// Whether the listing of the slashed name's directory shows that no entry matches its last
+// component in any letter case, so that neither its status query nor its resolution could find
+// it. Only a listing that answers without a reading, kept by change notification, of a readable
+// directory whose file system looks names up exactly (exactlookup), tells so; a name the
+// listing holds is left to its status query, which alone knows where a link leads.
+static bool listedabsent(const std::string& path) {
+  size_t slash = path.rfind('/');
+  size_t at = slash == std::string::npos ? 0 : slash + 1;
+  if (at == path.size() || path.compare(at, std::string::npos, ".") == 0 ||
+      path.compare(at, std::string::npos, "..") == 0)
+    return false;
+  std::string dir = path.substr(0, at);
+  auto it = listings.find(dir);
+  if (it == listings.end()) return false;
+  listing* l = &it->second;
+  struct stat st;
+  if (l->watch < 0 || !l->exact || !l->readable ||
+      !answers(l, dir.empty() ? "." : dir.c_str(), &st))
+    return false;
+  // News taken since the listing last answered may have lost it its watch.
+  if (l->watch < 0 || l->stale) return false;
+  return !namematch(&l->names, path.data() + at, path.size() - at);
+}
+
+bool programexists(const char* dosname) {
+  std::string path = slashed(dosname);
+  struct stat st;
+  std::string host;
+  bool found = !listedabsent(path) && statname(dosname, &st, &host) == 0;
+  if (!found) {
+    std::string base = exebase(dosname);
+    found = !base.empty() && !listedabsent(slashed(base.c_str())) && bareprogram(dosname, &host);
+  }
+  if (found) {
+    founddos = dosname;
+    foundhost = host;
+    foundgeneration = generation;
+  }
+  return found;
+}
+
 bool programhost(const char* dosname, char* out, unsigned n) {
   struct stat st;
   std::string host, bare;
-  if (statname(dosname, &st, &host) != 0 && bareprogram(dosname, &bare)) host = bare;
+  if (foundgeneration == generation && founddos == dosname)
+    host = foundhost;
+  else if (statname(dosname, &st, &host) != 0 && bareprogram(dosname, &bare))
+    host = bare;
   if (host.empty() || host.size() + 1 > n) return false;
   std::memcpy(out, host.c_str(), host.size() + 1);
   return true;

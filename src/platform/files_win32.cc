@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dosname.h"
 #include "platform/files.h"
+#include "platform/winname.h"
 
 namespace dosmake {
 
@@ -20,6 +21,7 @@ void namecachedrop() {}
 void namenotify(bool on) {}
 void nameprobes(long perdirectory) {}
 void namecachecwd() {}
+void namenews() {}
 void filesreset() {}
 
 // Seconds since the epoch of a host file time (100 ns units since 1601, UTC), and the time in
@@ -37,10 +39,11 @@ static long long unixnanos(const FILETIME& ft) {
 }
 
 // The host's attributes of a file. A device answers for every name it has in every directory,
-// with made-up attributes: it is no file here.
+// with made-up attributes: it is no file here. A name that is a device of the host alone (COM5)
+// is a plain file, as on DOS.
 static bool attributes(const char* dosname, WIN32_FILE_ATTRIBUTE_DATA* out) {
   if (!*dosname || devicename(dosname) != notdevice) return false;
-  return GetFileAttributesExA(dosname, GetFileExInfoStandard, out) != 0;
+  return GetFileAttributesExA(winname(dosname).c_str(), GetFileExInfoStandard, out) != 0;
 }
 
 bool hostname(const char* dosname, char* out, unsigned n) {
@@ -73,7 +76,7 @@ int fileopen(const char* dosname) {
   // A directory is no file to read, as a DOS open of one fails.
   if (!attributes(dosname, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
   // Raw bytes: OMF object files are binary, and text mode would stop at a Ctrl-Z.
-  return _open(dosname, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  return _open(winname(dosname).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 int fileread(int handle, void* buf, unsigned n) {
@@ -113,13 +116,17 @@ bool fileexists(const char* dosname) {
   return attributes(dosname, &a);
 }
 
+bool programexists(const char* dosname) {
+  return fileexists(dosname);
+}
+
 bool programhost(const char* dosname, char* out, unsigned n) {
   if (!*dosname) return false;
   return hostname(dosname, out, n);
 }
 
 bool fileremove(const char* dosname) {
-  return *dosname && devicename(dosname) == notdevice && DeleteFileA(dosname) != 0;
+  return *dosname && devicename(dosname) == notdevice && DeleteFileA(winname(dosname).c_str()) != 0;
 }
 
 filestate filestat(const char* dosname) {

@@ -9,11 +9,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/temps.h"
+#include "platform/winname.h"
 
 namespace dosmake {
 
@@ -75,8 +77,15 @@ void forget(int slot) {
 
 int tempcreate(const char* dosname) {
   if (fileexists(dosname)) return TEMPTAKEN;
+  // A name the system takes for a device of its own alone (COM5) comes as a full path already.
+  std::string name = winname(dosname);
   char path[MAX_PATH * 4];
-  DWORD len = GetFullPathNameA(dosname, sizeof path, path, nullptr);
+  DWORD len = static_cast<DWORD>(name.size());
+  if (name.compare(0, 4, "\\\\?\\") == 0) {
+    if (len < sizeof path) std::memcpy(path, name.c_str(), len + 1);
+  } else {
+    len = GetFullPathNameA(name.c_str(), sizeof path, path, nullptr);
+  }
   if (len == 0 || len >= sizeof path) return -1;
   guard g;
   install();

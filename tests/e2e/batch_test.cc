@@ -18,17 +18,10 @@ const std::string ON = "DOSMAKE_EXTENSIONS = 1\n";
 // comp records each run's arguments in runs.log and makes an object beside each source; it
 // makes them in obj/ when the first argument is -obj; FAIL=N makes it fail with N afterwards.
 const std::vector<file> tools = {
-    {"say", "#!/bin/sh\necho \"$*\"\n", T0, true},
-    {"comp",
-     "#!/bin/sh\necho \"$*\" >> runs.log\ndir=.\n[ \"$1\" = -obj ] && dir=obj\n"
-     "for f; do case \"$f\" in *.c) echo obj > \"$dir/${f%.c}.obj\";; esac; done\n"
-     "exit ${FAIL:-0}\n",
-     T0, true},
+    tool("say"),
+    tool("comp"),
     // Writes the object of its last source, then ends itself as a Ctrl-C at the keyboard would.
-    {"halfway",
-     "#!/bin/sh\nfor f; do case \"$f\" in *.c) last=\"$f\";; esac; done\n"
-     "echo half > \"${last%.c}.obj\"\nkill -INT $PPID\nkill -INT $$\n",
-     T0, true},
+    tool("halfway"),
 };
 const std::vector<file> abc = {{"a.c", "", T1}, {"b.c", "", T1}, {"c.c", "", T1}};
 

@@ -26,7 +26,7 @@ TEST(CurDir, CdHoldsForTheCommandsAfterIt) {
        .out = memline() + "\tgo\r\n\ttype file\r\nin sub\r\n\tcd ..\r\n\ttype file\r\ntop\r\n"},
       // A host program started next runs there as well.
       {.makefile = "all:\n\tcd sub\n\twhere\n",
-       .files = {sub, {"SUB/where", "#!/bin/sh\necho in sub\n", T0, true}},
+       .files = {sub, tool("SUB/where")},
        .out = memline() + "\tcd sub\r\n\twhere\r\nin sub\n"},
       // A failed cd leaves the directory as it was.
       {.makefile = "all:\n\t-cd nosuch\n\ttype file\n",
@@ -66,17 +66,19 @@ TEST(CurDir, TheMakeLooksUpNamesInTheNewDirectory) {
 TEST(CurDir, WhatIsNotTaken) {
   row rows[] = {
       // The interpreter's directory is gone by its end: the make stays where it was.
-      {.makefile = "all:\n\tgone\n\ttype file\n",
+      {.posix = "Windows removes neither a running program's file nor the current directory of "
+                "a running program",
+       .makefile = "all:\n\tgone\n\ttype file\n",
        .files = {top,
                  {"GONE/KEEP", ""},
                  {"gone.bat", "@cd gone\r\n@del keep\r\n@rmself\r\n"},
-                 {"GONE/rmself", "#!/bin/sh\nrm -f rmself && rmdir ../GONE\n", T0, true}},
+                 tool("GONE/rmself")},
        .out = memline() + "\tgone\r\n\ttype file\r\ntop\r\n",
        .absent = {"GONE"}},
       // Another interpreter named by COMSPEC, even one that runs doscmd in its turn, leaves the
       // directory alone.
       {.makefile = "all:\n\tcd sub\n\ttype file\n",
-       .files = {top, sub, {"shim", "#!/bin/sh\n\"$DOSCMD\" \"$@\"\n", T0, true}},
+       .files = {top, sub, tool("shim")},
        .env = {"COMSPEC=shim", "DOSCMD={doscmd}"},
        .out = memline() + "\tcd sub\r\n\ttype file\r\ntop\r\n"},
   };
@@ -100,7 +102,7 @@ TEST(CurDir, FailedTargetKeepsItsPathAtTheLaunch) {
       {.makefile = "t.out:\n\tmk\n",
        .files = {{"SUB/T.OUT", "old\r\n"},
                  {"mk.bat", "@echo x>t.out\r\n@cd sub\r\n@intr\r\n"},
-                 {"SUB/intr", "#!/bin/sh\nkill -INT $$\n", T0, true}},
+                 tool("SUB/intr")},
        .out = memline() + "\tmk\r\n",
        .status = 1,
        .present = {"SUB/T.OUT"},
@@ -122,16 +124,11 @@ TEST(CurDir, TheLineArrivesWholeTheChannelGoesNoFurther) {
            "DOSMAKE_EXTENSIONS = 1\nCFG = dbg\nall:\n\tif \"$(CFG)\"==\"\" echo no config\n",
        .out = memline() + "\tif \"dbg\"==\"\" echo no config\r\n"},
       {.makefile = "all:\n\tprobe\n",
-       .files = {{"probe.bat", "@peek\r\n"},
-                 {"peek",
-                  "#!/bin/sh\necho ${DOSMAKE_CHANNEL-none}\n"
-                  "ls -l /proc/$$/fd | grep -q socket && echo socket || echo no socket\n",
-                  T0, true}},
+       .files = {{"probe.bat", "@peek\r\n"}, tool("peek", "peekfds")},
        .out = memline() + "\tprobe\r\nnone\nno socket\n"},
       // A channel named in the environment by hand reaches nobody.
       {.makefile = "all:\n\tpeek\n\tprobe\n",
-       .files = {{"probe.bat", "@peek\r\n"},
-                 {"peek", "#!/bin/sh\necho ${DOSMAKE_CHANNEL-none}\n", T0, true}},
+       .files = {{"probe.bat", "@peek\r\n"}, tool("peek")},
        .env = {"DOSMAKE_CHANNEL=0:1"},
        .out = memline() + "\tpeek\r\nnone\n\tprobe\r\nnone\n"},
   };

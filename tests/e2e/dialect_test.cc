@@ -422,10 +422,10 @@ TEST(Reading, LongerLines) {
 // Helper programs: say prints its arguments, ret exits with its argument, upper turns its input
 // into capitals; shell stands for the interpreter and shows the line it was given.
 const std::vector<file> tools = {
-    {"say", "#!/bin/sh\necho \"$*\"\n", T0, true},
-    {"ret", "#!/bin/sh\nexit $1\n", T0, true},
-    {"upper", "#!/bin/sh\ntr a-z A-Z\n", T0, true},
-    {"shell", "#!/bin/sh\necho \"shell: $*\"\n[ \"$2\" = ret ] && exit $3\nexit 0\n", T0, true},
+    tool("say"),
+    tool("ret"),
+    tool("upper"),
+    tool("shell"),
 };
 
 std::vector<file> with(std::vector<file> more) {

@@ -298,6 +298,7 @@ TEST(Directives, IncludeSearch) {
        .out = errors("Error inc\\d.mak 2: Unable to open include file 'x'\n", 1),
        .status = 1},
       {.what = "a drive alone",
+       .posix = "c:e.mak is a file on drive C: on Windows, not a name in the current directory",
        .files = {{"makefile", "!include \"e.mak\"\n"}, {"c:e.mak", "!include \"y\"\n"}},
        .args = {"-Ic:"},
        .out = errors("Error c:e.mak 2: Unable to open include file 'y'\n", 1),

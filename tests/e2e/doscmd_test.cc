@@ -18,13 +18,15 @@ namespace {
 
 // Programs a batch file can run, found in the current directory as NAME.exe.
 const std::vector<file> tools = {
-    {"ret", "#!/bin/sh\nexit $1\n", T0, true},
-    {"show", "#!/bin/sh\necho \"show $*\"\ncat\n", T0, true},
-    {"intr", "#!/bin/sh\nkill -INT $$\n", T0, true},  // ends itself as a Ctrl-C would
+    tool("ret"), tool("show"),
+    tool("intr"),  // ends itself as a Ctrl-C would
 };
 
 // A program that reads standard input, for pipes.
-const file upper = {"upper", "#!/bin/sh\ntr a-z A-Z\n", T0, true};
+const file upper = tool("upper");
+
+// Why rows need a POSIX host.
+const char* const FULLDISK = "a full disk is /dev/full, a Linux device";
 
 // The arguments of "doscmd /c LINE" as the make's launch passes them: the line split at blanks.
 std::vector<std::string> words(const std::string& line) {
@@ -37,6 +39,12 @@ std::vector<std::string> words(const std::string& line) {
     pos = end + 1;
   }
   return out;
+}
+
+// What "set" lists: on Windows the environment also holds what the host (and Wine) add, so the
+// listing is the environment the interpreter received, with the harness's COMSPEC in it.
+std::string listing(const std::string& posix) {
+  return emulator().empty() ? posix : "{env}";
 }
 
 // A path with its links resolved, as the running program sees it.
@@ -104,13 +112,13 @@ TEST(Doscmd, CommandsThatTouchNoFiles) {
       {.prog = "doscmd",
        .args = words("set"),
        .env = {"PATH=p"},
-       .out = crlf("PATH=p\nCOMSPEC=" + real(program("doscmd")) + "\n")},
+       .out = listing(crlf("PATH=p\nCOMSPEC=" + real(program("doscmd")) + "\n"))},
       // A variable longer than any buffer of output is shown whole, with its line end.
       {.prog = "doscmd",
        .args = words("set"),
        .env = {"PATH=p", "BIG=" + std::string(9000, 'x')},
-       .out = crlf("PATH=p\nBIG=" + std::string(9000, 'x') +
-                   "\nCOMSPEC=" + real(program("doscmd")) + "\n")},
+       .out = listing(crlf("PATH=p\nBIG=" + std::string(9000, 'x') +
+                           "\nCOMSPEC=" + real(program("doscmd")) + "\n"))},
       {.prog = "doscmd", .args = words("set =x"), .out = crlf("Syntax error\n"), .status = 1},
       {.prog = "doscmd", .args = words("set novalue"), .out = crlf("Syntax error\n"), .status = 1},
       {.prog = "doscmd",
@@ -382,14 +390,16 @@ TEST(Doscmd, CopyDeleteRename) {
        .out = crlf("sub\\x.txt\nsub\\y.txt\n        1 file(s) copied\n"),
        .after = {{"j.txt", "x\r\ny\r\n\x1a"}}},
       // A destination that cannot be written whole is removed and not counted.
-      {.files = two,
+      {.posix = FULLDISK,
+       .files = two,
        .setup = "ln -s /dev/full full.txt",
        .prog = "doscmd",
        .args = words("copy a.c full.txt"),
        .out = crlf("Insufficient disk space\n        0 file(s) copied\n"),
        .status = 1,
        .absent = {"full.txt"}},
-      {.files = two,
+      {.posix = FULLDISK,
+       .files = two,
        .setup = "ln -s /dev/full full.txt",
        .prog = "doscmd",
        .args = words("copy a.c+b.c full.txt"),
@@ -397,14 +407,16 @@ TEST(Doscmd, CopyDeleteRename) {
        .status = 1,
        .absent = {"full.txt"}},
       // A destination that is the first source keeps its bytes; no endless host device is read.
-      {.files = two,
+      {.posix = FULLDISK,
+       .files = two,
        .setup = "ln -s /dev/full full.txt",
        .prog = "doscmd",
        .args = words("copy full.txt+a.c"),
        .out = crlf("full.txt\na.c\nInsufficient disk space\n        0 file(s) copied\n"),
        .status = 1,
        .present = {"full.txt"}},
-      {.files = two,
+      {.posix = FULLDISK,
+       .files = two,
        .setup = "mkdir d && ln -s /dev/full d/b.c",
        .prog = "doscmd",
        .args = words("copy *.c d"),
@@ -412,7 +424,8 @@ TEST(Doscmd, CopyDeleteRename) {
        .status = 1,
        .absent = {"d/b.c"},
        .after = {{"d/a.c", "aa\r\n"}}},
-      {.setup = "ln -s /dev/full full.txt",
+      {.posix = FULLDISK,
+       .setup = "ln -s /dev/full full.txt",
        .prog = "doscmd",
        .args = words("copy con full.txt"),
        .input = "typed\r\n",
@@ -538,7 +551,7 @@ TEST(Doscmd, CopyDeleteRename) {
        .input = "x\ny\n",
        .out = crlf(
            "All files in directory will be deleted!\nAre you sure (Y/N)?\nAre you sure (Y/N)?\n"),
-       .absent = {"a.c", "b.c", "intr", "ret", "show"}},
+       .absent = {"a.c", "b.c", exe("intr"), exe("ret"), exe("show")}},
       // Any pattern that takes every 8.3 name asks the same.
       {.files = two,
        .prog = "doscmd",
@@ -636,7 +649,8 @@ TEST(Doscmd, CopyDeleteRename) {
        .out = crlf("Duplicate file name or file not found\n"),
        .status = 1,
        .present = {"a.c"}},
-      {.files = two,
+      {.posix = "Wine keeps the name of a rename that changes only its letter case",
+       .files = two,
        .prog = "doscmd",
        .args = words("ren a.c A.C"),
        .present = {"A.C"},
@@ -664,13 +678,13 @@ TEST(Doscmd, DirListings) {
       {.files = files,
        .prog = "doscmd",
        .args = words("dir /b"),
-       .out = crlf("a.c\nb.c\nintr\nreadme\nret\nshow\nsub\n")},
+       .out = crlf("a.c\nb.c\nintr{exe}\nreadme\nret{exe}\nshow{exe}\nsub\n")},
       {.files = files, .prog = "doscmd", .args = words("dir /b sub"), .out = crlf("x\n")},
       // A switch given again changes nothing, however often.
       {.files = files,
        .prog = "doscmd",
        .args = words("dir /b /B /b /b /b /b /b /b /b /b /b"),
-       .out = crlf("a.c\nb.c\nintr\nreadme\nret\nshow\nsub\n")},
+       .out = crlf("a.c\nb.c\nintr{exe}\nreadme\nret{exe}\nshow{exe}\nsub\n")},
       // A name without an extension stands for every extension.
       {.files = files, .prog = "doscmd", .args = words("dir /b README"), .out = crlf("readme\n")},
       {.files = files,
@@ -791,7 +805,7 @@ TEST(Doscmd, ErrorlevelOfPrograms) {
       batch("@echo off\ntype nofile\nif errorlevel 1 echo failed\n", "run",
             "File not found - nofile\nfailed\n"),
       // A program ended by Ctrl-C ends the interpreter the same way.
-      batch("@echo off\nintr\necho never\n", "run", "", 128 + 2),
+      batch("@echo off\nintr\necho never\n", "run", "", breakstatus()),
       {.prog = "doscmd", .args = words("ret 5"), .status = 5},
       {.prog = "doscmd", .args = words("ret.exe 0")},
   };
@@ -978,7 +992,11 @@ TEST(Doscmd, TheCommandLine) {
   for (row r : rows) {
     std::string line;
     for (const std::string& a : r.args) line += a + " ";
-    if (line.find('|') != std::string::npos && line.find('"') == std::string::npos) {
+    // The pipe's temporary files go to a directory of the row's, left empty. Under Wine the
+    // place is Wine's own: it gives a Windows program TMP and TEMP from its prefix, and uses
+    // TMPDIR itself.
+    if (line.find('|') != std::string::npos && line.find('"') == std::string::npos &&
+        emulator().empty()) {
       r.setup = "mkdir tmp";
       r.env = {"TMPDIR=tmp"};
       r.empty = {"tmp"};
@@ -986,7 +1004,8 @@ TEST(Doscmd, TheCommandLine) {
     check(r, tools);
   }
   // Without a place for its temporary files a pipe runs nothing.
-  check({.files = {upper},
+  check({.posix = "Wine gives a Windows program the place for temporary files of its prefix",
+         .files = {upper},
          .prog = "doscmd",
          .args = words("echo x | upper"),
          .env = {"TMPDIR=nosuch"},
@@ -1089,14 +1108,16 @@ TEST(Doscmd, NamesAndLinesRefused) {
        .status = 1,
        .present = {"aux.c"},
        .absent = {"a.c"}},
-      {.files = two,
+      {.posix = "a dangling symbolic link is no file to Wine: a rename onto its name replaces it",
+       .files = two,
        .setup = "ln -s nowhere b.txt",
        .prog = "doscmd",
        .args = words("ren a.c b.txt"),
        .out = crlf(dup),
        .status = 1,
        .after = {{"a.c", "aa\r\n"}}},
-      {.files = two,
+      {.posix = "a dangling symbolic link is no file to Wine: a rename onto its name replaces it",
+       .files = two,
        .setup = "ln -s nowhere b.txt",
        .prog = "doscmd",
        .args = words("ren a.c B.TXT"),

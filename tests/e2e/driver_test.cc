@@ -144,8 +144,8 @@ TEST(Builtins, CurrentDirectoryFirstThenProgramDirectory) {
   result got = box.runprog(box.dir() + "/bin/dosmake", {"-="});
   // With none in the current directory the rules beside the program are read (there is no
   // makefile here, which ends the run after them).
-  EXPECT_EQ(got.out, SIGNON + crlf("process(" + box.dir() +
-                                   "/bin/builtins.mak)\n"
+  EXPECT_EQ(got.out, SIGNON + crlf("process(" + hostform(box.dir() + "/bin/builtins.mak") +
+                                   ")\n"
                                    "interprule: B = beside\n"
                                    "define(B, beside)\n"
                                    "Fatal: Unable to open makefile\n"));

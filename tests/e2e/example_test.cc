@@ -37,19 +37,15 @@ TEST(Example, HelloReadWithNoExecution) {
 // A real build by programs of the host: the test program makes the objects and the program
 // file from the makefile, then a failing step ends the run and deletes its target.
 TEST(Example, BuiltByTheHostsOwnPrograms) {
-  check(row{
-      .makefile = "app.exe: a.obj b.obj\n\tmk app.exe\n\tret 3\n"
-                  ".c.obj:\n\tmk $*.obj\n",
-      .files = {{"mk", "#!/bin/sh\necho \"mk $*\"\nfor f; do echo made > \"$f\"; done\n", T0, true},
-                {"ret", "#!/bin/sh\nexit $1\n", T0, true},
-                {"a.c", "", T1},
-                {"b.c", "", T1}},
-      .out = memline() + "\tmk a.obj\r\nmk a.obj\n\tmk b.obj\r\nmk b.obj\n"
-                         "\tmk app.exe\r\nmk app.exe\n\tret 3\r\n\r\n"
-                         "** error 3 ** deleting app.exe\r\n",
-      .status = 1,
-      .absent = {"app.exe"},
-      .after = {{"a.obj", "made\n"}, {"b.obj", "made\n"}}});
+  check(row{.makefile = "app.exe: a.obj b.obj\n\tmk app.exe\n\tret 3\n"
+                        ".c.obj:\n\tmk $*.obj\n",
+            .files = {tool("mk"), tool("ret"), {"a.c", "", T1}, {"b.c", "", T1}},
+            .out = memline() + "\tmk a.obj\r\nmk a.obj\n\tmk b.obj\r\nmk b.obj\n"
+                               "\tmk app.exe\r\nmk app.exe\n\tret 3\r\n\r\n"
+                               "** error 3 ** deleting app.exe\r\n",
+            .status = 1,
+            .absent = {"app.exe"},
+            .after = {{"a.obj", "made\n"}, {"b.obj", "made\n"}}});
 }
 
 TEST(Example, HelloBuildsRunsAndIsThenUpToDate) {

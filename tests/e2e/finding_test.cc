@@ -17,9 +17,9 @@ const std::string ON = "DOSMAKE_EXTENSIONS = 1\n";
 
 // Helper programs found in the current directory as NAME.exe.
 const std::vector<file> tools = {
-    {"say", "#!/bin/sh\necho \"$*\"\n", T0, true},
+    tool("say"),
     // Writes the file it is given, then fails.
-    {"spoil", "#!/bin/sh\necho half > \"$1\"\nexit 1\n", T0, true},
+    tool("spoil"),
 };
 
 // A row of these tables: the harness's row with its fields in the order these tables read best.

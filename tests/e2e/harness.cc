@@ -43,6 +43,10 @@ std::string hostform(const std::string& path) {
   return out;
 }
 
+int breakstatus() {
+  return emulator().empty() ? 128 + 2 : 0x3A;
+}
+
 std::string crlf(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -123,32 +127,6 @@ sandbox::~sandbox() {
   removetree(dir_);
 }
 
-// The shell-script helpers that the test program does as its name says, by their scripts: under
-// the emulator the program takes their place. The others need a POSIX host.
-static const char* const TOOLSCRIPTS[][2] = {
-    {"say", "#!/bin/sh\necho \"$*\"\n"},
-    {"ret", "#!/bin/sh\nexit $1\n"},
-    {"mk", "#!/bin/sh\necho \"mk $*\"\nfor f; do echo made > \"$f\"; done\n"},
-    {"show", "#!/bin/sh\necho \"show $*\"\ncat\n"},
-    {"upper", "#!/bin/sh\ntr a-z A-Z\n"},
-    {"spoil", "#!/bin/sh\necho half > \"$1\"\nexit 1\n"},
-    {"where", "#!/bin/sh\necho in sub\n"},
-    {"fakecc", "#!/bin/sh\necho \"fakecc $*\"\n"},
-    {"shell", "#!/bin/sh\necho \"shell: $*\"\n[ \"$2\" = ret ] && exit $3\nexit 0\n"},
-    {"comp",
-     "#!/bin/sh\necho \"$*\" >> runs.log\ndir=.\n[ \"$1\" = -obj ] && dir=obj\n"
-     "for f; do case \"$f\" in *.c) echo obj > \"$dir/${f%.c}.obj\";; esac; done\n"
-     "exit ${FAIL:-0}\n"},
-};
-
-// Whether the test program does what the script of this name does.
-static bool toolscript(const std::string& name, const std::string& content) {
-  std::string base = name.substr(name.find_last_of('/') + 1);
-  for (const auto& t : TOOLSCRIPTS)
-    if (base == t[0] && content == t[1]) return true;
-  return false;
-}
-
 static std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
@@ -156,14 +134,33 @@ static std::string slurp(const std::string& path) {
   return ss.str();
 }
 
+file tool(const std::string& name, const std::string& verb) {
+  return {name, verb, T0, true, true};
+}
+
+std::string exe(const std::string& name) {
+  return name + (emulator().empty() ? "" : ".exe");
+}
+
+// The bytes of the test program, doing what verb says when it is given: written after the
+// marker that the program reads its verb from.
+static std::string toolbytes(const std::string& verb) {
+  static const std::string bytes = slurp(program("dmtool"));
+  static const std::string marker = "DMTOOL-VERB:";
+  std::string out = bytes;
+  if (verb.empty()) return out;
+  size_t at = out.find(marker);
+  if (at == std::string::npos || verb.size() >= 96 - marker.size()) {
+    ADD_FAILURE() << "the test program has no room for the verb " << verb;
+    return out;
+  }
+  out.replace(at + marker.size(), verb.size() + 1, verb + std::string(1, '\0'));
+  return out;
+}
+
 void sandbox::write(const file& f) {
-  if (!emulator().empty() && f.executable && f.content.compare(0, 2, "#!") == 0) {
-    if (!toolscript(f.name, f.content)) {
-      scripts_.push_back(f.name.substr(f.name.find_last_of('/') + 1));
-      return;
-    }
-    // The test program as NAME.exe, doing what its name says.
-    write(file{f.name + ".exe", slurp(program("dmtool")), f.mtime, false});
+  if (f.tool) {
+    write(file{exe(f.name), toolbytes(f.content), f.mtime, true});
     return;
   }
   fixtures_.push_back(f.name);
@@ -339,6 +336,17 @@ static std::string replaced(std::string s, const std::string& from, const std::s
   return s;
 }
 
+// The lines of a program's output, without their line ends.
+static std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(at, end - at));
+  }
+  return out;
+}
+
 void check(const row& r, const std::vector<file>& base) {
   std::string name = r.what;
   if (name.empty()) name = r.makefile.value_or("");
@@ -347,23 +355,25 @@ void check(const row& r, const std::vector<file>& base) {
   sandbox box(base);
   if (r.makefile) box.write("makefile", *r.makefile);
   for (const file& f : r.files) box.write(f);
-  // A row that names a helper left out under the emulator needs a POSIX host.
-  std::string text = r.makefile.value_or("") + r.setup + r.input;
-  for (const std::string& a : r.args) text += " " + a;
-  for (const std::string& e : r.env) text += " " + e;
-  for (const std::vector<file>* fs : {&base, &r.files})
-    for (const file& f : *fs)
-      if (f.content.compare(0, 2, "#!") != 0) text += " " + f.content;
-  for (const std::string& s : box.scripts())
-    if (text.find(s) != std::string::npos) {
-      std::printf("[ NOT RUN  ] %s: the helper %s is a shell script\n", name.c_str(), s.c_str());
-      return;
-    }
+  if (!r.posix.empty() && !emulator().empty()) {
+    std::printf("[ POSIX    ] %s: not run here: %s\n", name.c_str(), r.posix.c_str());
+    return;
+  }
   if (!r.setup.empty()) box.shell(r.setup);
   std::vector<std::string> env = r.env;
   for (std::string& e : env) e = replaced(e, "{doscmd}", hostform(program("doscmd")));
   result got = box.runprog(program(r.prog), r.args, env, r.input);
-  std::string want = replaced(r.out, "{dir}", dosdir(box));
+  std::string want = replaced(replaced(r.out, "{dir}", dosdir(box)), "{exe}", exe(""));
+  if (want.find("{env}") != std::string::npos) {
+    box.write(tool("dmenv", "env"));
+    std::string listing;
+    for (std::string line : lines(box.runprog(box.dir() + "/" + exe("dmenv"), {}, env).out)) {
+      for (size_t i = 0; i < line.find('=', 1) && i < line.size(); ++i)
+        if (line[i] >= 'a' && line[i] <= 'z') line[i] = static_cast<char>(line[i] - 'a' + 'A');
+      listing += line + "\r\n";
+    }
+    want = replaced(want, "{env}", listing);
+  }
   if (r.prog == "dosmake") want = SIGNON + want;
   EXPECT_EQ(maskfree(got.out), want);
   EXPECT_EQ(got.status, r.status);

@@ -24,6 +24,10 @@ std::string emulator();
 // backslashes.
 std::string hostform(const std::string& path);
 
+// The exit status of a program that a Ctrl-C ended: 128 plus SIGINT on a POSIX host; on Windows
+// the code 0xC000013A, of which the emulator reports the low byte.
+int breakstatus();
+
 // The sign-on line that starts every run, with its CR LF.
 extern const char* const SIGNON;
 
@@ -43,13 +47,23 @@ struct result {
 };
 
 // A fixture file: its name, content, modification time (seconds since the epoch; 0 for a fixed
-// old default) and whether it is executable.
+// old default) and whether it is executable. A helper program (tool) is the test program under
+// the name, and its content is the verb it does, when not the one its name says.
 struct file {
   std::string name;
   std::string content;
   std::time_t mtime = 0;
   bool executable = false;
+  bool tool = false;
 };
+
+// The test program (tests/tool/dmtool.cc) as the helper of this name, a path in the directory:
+// on a POSIX host an executable copy named so, on Windows NAME.exe. It does what the last
+// component of the name says, or what verb says (a verb and leading arguments).
+file tool(const std::string& name, const std::string& verb = "");
+
+// The file name of a helper's program as a listing shows it: NAME, or NAME.exe on Windows.
+std::string exe(const std::string& name);
 
 class sandbox {
  public:
@@ -80,12 +94,7 @@ class sandbox {
   // Runs any command line through the host shell in the directory; returns its stdout.
   std::string shell(const std::string& command) const;
 
-  // The shell-script helpers written as fixtures that the test program does not stand in for,
-  // under the emulator, where they are not written: a run that starts one needs a POSIX host.
-  const std::vector<std::string>& scripts() const { return scripts_; }
-
  private:
-  std::vector<std::string> scripts_;
   std::string dir_;
   std::vector<std::string> fixtures_;  // the names written, as given
 };
@@ -94,6 +103,9 @@ class sandbox {
 // so that a row names only what it is about.
 struct row {
   std::string what = "";          // names the case when it fails (else the makefile or arguments)
+  // Why the row needs a POSIX host, when it does: under the emulator it is not run, and the
+  // reason is printed instead.
+  std::string posix = "";
   std::optional<std::string> makefile = {};  // written as "makefile" when given
   std::vector<file> files = {};   // written after the table's base files and the makefile
   std::string setup = "";         // a host shell command run in the directory before the run
@@ -102,8 +114,11 @@ struct row {
   std::vector<std::string> env = {};  // added to PATH; "{doscmd}" stands for the interpreter's path
   std::string input = "";             // standard input
   // The whole standard output, exact bytes; for dosmake what follows its sign-on line. "{dir}"
-  // stands for the directory in the interpreter's DOS form; the memory and free-space figures
-  // are masked ("Available memory N bytes", " N bytes free").
+  // stands for the directory in the interpreter's DOS form, "{exe}" for the extension a
+  // helper's program file has on the host ("" or ".exe"), "{env}" for the environment a
+  // program of the host receives in the row (each string on a line, the names in capitals, as
+  // the interpreter keeps them on Windows); the memory and free-space figures are masked
+  // ("Available memory N bytes", " N bytes free").
   std::string out = "";
   int status = 0;
   std::vector<std::string> present = {};  // files that exist afterwards

@@ -14,7 +14,7 @@ namespace {
 // An upper-case tree as a DOS-era code base has it on disk, and a program that shows the words
 // it receives, one to a line.
 const std::vector<file> tree = {
-    {"show", "#!/bin/sh\nfor a; do printf '[%s]\\n' \"$a\"; done\n", T0, true},
+    tool("show", "args"),
     // The compiler's own #include search is case-sensitive: the source names the header as on disk.
     {"SRC/MAIN.C", "#include \"UTIL.H\"\nint main(void) { return say(); }\n"},
     {"INC/UTIL.H", "#include <stdio.h>\nstatic int say(void) { puts(\"built\"); return 0; }\n"},
@@ -23,11 +23,15 @@ const std::vector<file> tree = {
     {"OBJS.RSP", ""},
 };
 
+// Why a row needs a POSIX host: a Windows program takes the words as written.
+const char* const MAPPED = "the arguments of host programs are mapped on a POSIX host only";
+
 // The row of one command under the target "t": the make echoes it, and the program shows its
-// words after the echo.
+// words after the echo. A row that shows a mapped word needs a POSIX host.
 row command(const std::string& text, const std::string& shown,
-            const std::vector<std::string>& env = {}) {
-  return {.makefile = "t:\n\t" + text + "\n",
+            const std::vector<std::string>& env = {}, const char* posix = "") {
+  return {.posix = posix,
+          .makefile = "t:\n\t" + text + "\n",
           .env = env,
           .out = memline() + "\t" + text + "\r\n" + shown};
 }
@@ -38,10 +42,11 @@ TEST(HostArgs, DosNamesBecomeHostNames) {
       // carry theirs after the option letter, after "=", or after "@".
       command("show -c src\\main.c src/main.c -Iinc -Iinc\\sys @objs.rsp --include=inc\\util.h",
               "[-c]\n[SRC/MAIN.C]\n[SRC/MAIN.C]\n[-IINC]\n[-IINC/SYS]\n[@OBJS.RSP]\n"
-              "[--include=INC/UTIL.H]\n"),
+              "[--include=INC/UTIL.H]\n",
+              {}, MAPPED),
       // An output file in an existing directory, and a directory with its backslash.
       command("show -oobj\\main.obj obj\\main.exe obj\\ ..\\x",
-              "[-oOBJ/main.obj]\n[OBJ/main.exe]\n[OBJ/]\n[../x]\n"),
+              "[-oOBJ/main.obj]\n[OBJ/main.exe]\n[OBJ/]\n[../x]\n", {}, MAPPED),
       // The directories of a name must exist for it to be mapped.
       command("show src\\new\\main.c nosuch\\x.c -Inosuch",
               "[src\\new\\main.c]\n[nosuch\\x.c]\n[-Inosuch]\n"),
@@ -60,7 +65,7 @@ TEST(HostArgs, WordsThatOnlyLookLikePathsStay) {
       command("show src\\main.c -Iinc -oobj\\main.obj",
               "[src\\main.c]\n[-Iinc]\n[-oobj\\main.obj]\n", {"DOSMAKE_ARGMAP=0"}),
       // Any other value leaves it on.
-      command("show src\\main.c", "[SRC/MAIN.C]\n", {"DOSMAKE_ARGMAP=1"}),
+      command("show src\\main.c", "[SRC/MAIN.C]\n", {"DOSMAKE_ARGMAP=1"}, MAPPED),
   };
   for (const row& r : rows) check(r, tree);
 }
@@ -72,7 +77,7 @@ TEST(HostArgs, InterpreterLineUnmappedItsProgramsMapped) {
       command("copy src\\main.c obj", "[/c]\n[copy]\n[src\\main.c]\n[obj]\n", {"COMSPEC=show"}),
       command("type inc\\util.h",
               "#include <stdio.h>\nstatic int say(void) { puts(\"built\"); return 0; }\n"),
-      command("run src\\main.c", "[SRC/MAIN.C]\n"),
+      command("run src\\main.c", "[SRC/MAIN.C]\n", {}, MAPPED),
       // The interpreter follows its own environment.
       command("off src\\main.c", "[src\\main.c]\n"),
   };

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,18 +20,21 @@ const std::string ON = "DOSMAKE_EXTENSIONS = 1\n";
 
 // Helper programs, found in the current directory as NAME.exe. Each appends what the inline
 // files named in its arguments hold to "seen", so a row can tell what a program read.
-const std::string SEEN =
-    "for f; do f=${f#@}; case $f in dm*.tmp) cat \"$f\" >> seen;; esac; done\n";
 const std::vector<file> tools = {
-    {"show", "#!/bin/sh\necho \"show $*\"\n" + SEEN, T0, true},
-    {"fail", "#!/bin/sh\necho \"fail $*\"\n" + SEEN + "exit 2\n", T0, true},
+    tool("show"),
+    tool("fail"),
     // Ends itself as a Ctrl-C at the keyboard would: the make is signalled too.
-    {"intr", "#!/bin/sh\n" + SEEN + "kill -INT $PPID\nkill -INT $$\n", T0, true},
+    tool("intr", "intrmake"),
     // Tells the make to stop while it waits, then still reads its files: the make must wait for
     // it and remove them only afterwards. It ignores the signal should the make pass it on.
-    {"stop", "#!/bin/sh\ntrap '' TERM HUP\nkill -$1 $PPID\nshift\n" + SEEN + "echo stopped\n", T0,
-     true},
+    tool("stop"),
 };
+
+// Why rows need a POSIX host.
+const char* const MAPPED =
+    "DOS names in an inline file are mapped to host names on a POSIX host only";
+const char* const STOPPED =
+    "the make is told to stop by a signal: Windows has no SIGTERM or SIGHUP";
 
 struct row {
   const char* what;
@@ -43,6 +47,7 @@ struct row {
   std::vector<std::string> present = {};
   std::vector<std::string> absent = {};
   std::vector<std::string> env = {};
+  const char* posix = nullptr;  // why the row needs a POSIX host, when it does
 };
 
 // The names in the directory that look like inline files.
@@ -61,6 +66,10 @@ std::vector<std::string> tempnames(const sandbox& box) {
 void check(const std::vector<row>& rows) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
+    if (r.posix && !emulator().empty()) {
+      std::printf("[ POSIX    ] %s: not run here: %s\n", r.what, r.posix);
+      continue;
+    }
     sandbox box(tools);
     for (const file& f : r.files) box.write(f);
     box.write("makefile", r.makefile);
@@ -226,7 +235,11 @@ TEST(Inline, WrittenAndRemoved) {
        made("\tshow @dm000000.tmp\n") + "show @dm000000.tmp\n",
        0,
        "sub/a.obj -Isub/inc\r\n",
-       {{"sub/a.obj", ""}}},
+       {{"sub/a.obj", ""}},
+       {},
+       {},
+       {},
+       MAPPED},
       {"DOSMAKE_ARGMAP=0 turns that off",
        ON + "all:\n\tshow @&&|\nSUB\\A.OBJ -Isub\\inc\n|\n",
        {},
@@ -300,13 +313,23 @@ TEST(Inline, WrittenAndRemoved) {
        {},
        made("\tstop TERM @dm000000.tmp\n") + "stopped\n",
        1,
-       "x\r\n"},
+       "x\r\n",
+       {},
+       {},
+       {},
+       {},
+       STOPPED},
       {"and by SIGHUP",
        ON + "all:\n\tstop HUP @&&|\ny\n|\n",
        {},
        made("\tstop HUP @dm000000.tmp\n") + "stopped\n",
        1,
-       "y\r\n"},
+       "y\r\n",
+       {},
+       {},
+       {},
+       {},
+       STOPPED},
   });
 }
 

@@ -27,7 +27,7 @@ struct row {
 };
 
 const file mainc = {"main.c", "int main(void) { return 0; }\n"};
-const file fakecc = {"fakecc", "#!/bin/sh\necho \"fakecc $*\"\n", T0, true};
+const file fakecc = tool("fakecc");
 
 // Copies the example tree of that name into the box, with its directories.
 void copyexample(sandbox& box, const std::string& name) {

@@ -14,16 +14,23 @@
 namespace e2e {
 namespace {
 
+// Why rows need a POSIX host.
+const char* const MAPPED =
+    "the arguments of host programs are mapped from DOS names on a POSIX host only: a Windows "
+    "program takes them as written";
+const char* const SIGNALS = "a program ended by a signal: Windows has no signals";
+
 // Helper programs every row can call. They are found in the current directory as NAME.exe.
 const std::vector<file> tools = {
-    {"say", "#!/bin/sh\necho \"$*\"\n", T0, true},
-    {"ret", "#!/bin/sh\nexit $1\n", T0, true},
-    {"mk", "#!/bin/sh\necho \"mk $*\"\nfor f; do echo made > \"$f\"; done\n", T0, true},
-    {"die", "#!/bin/sh\nkill -$1 $$\n", T0, true},
+    tool("say"),
+    tool("ret"),
+    tool("mk"),
+    tool("die"),
     // Writes its argument, then ends itself as a Ctrl-C at the keyboard would: the make is
     // signalled too and must survive to end the run itself.
-    {"half", "#!/bin/sh\necho half > \"$1\"\nkill -INT $PPID\nkill -INT $$\n", T0, true},
-    {"intr", "#!/bin/sh\nkill -INT $PPID\nkill -${1:-INT} $$\n", T0, true},
+    tool("half"),
+    // The same without writing; the signal that ends it may be given (QUIT).
+    tool("intr", "intrmake"),
 };
 
 TEST(Making, RebuildsOnlyWhatIsOlderThanItsDependencies) {
@@ -115,13 +122,15 @@ TEST(Making, ImplicitRulesAndFileNameMacros) {
        .out = memline() + "\tsay asm main.asm\r\nasm main.asm\n"},
       // The source stands beside the target, or in the <dir> of the dependency word. The
       // program receives the names in an existing directory as host names.
-      {.makefile = "p: sub\\main.obj\n" + rules,
+      {.posix = MAPPED,
+       .makefile = "p: sub\\main.obj\n" + rules,
        .files = {{"sub/main.c", "", T2}, {"p", "", T3}},
        .out =
            memline() +
            "\tsay c sub\\main.c sub\\main sub\\ main.c main\r\nc sub/main.c sub/main sub/ main.c "
            "main\n"},
-      {.makefile = "p: main.obj<src>\n" + rules,
+      {.posix = MAPPED,
+       .makefile = "p: main.obj<src>\n" + rules,
        .files = {{"src/main.c", "", T2}, {"p", "", T3}},
        .out =
            memline() +
@@ -227,12 +236,14 @@ TEST(Making, CutOffsAndFailures) {
        .present = {"t.c"},
        .absent = {"t.obj"}},
       // A program killed by a signal fails in the ordinary way, with 128 plus the signal.
-      {.makefile = "t.obj: t.c\n\tdie TERM\n",
+      {.posix = SIGNALS,
+       .makefile = "t.obj: t.c\n\tdie TERM\n",
        .files = src,
        .out = memline() + "\tdie TERM\r\n\r\n** error 143 ** deleting t.obj\r\n",
        .status = 1,
        .absent = {"t.obj"}},
-      {.makefile = "t.obj: t.c\n\t-143 die TERM\n\tsay after\n",
+      {.posix = SIGNALS,
+       .makefile = "t.obj: t.c\n\t-143 die TERM\n\tsay after\n",
        .files = src,
        .out = memline() + "\t-143 die TERM\r\n\tsay after\r\nafter\n",
        .status = 0,
@@ -301,16 +312,15 @@ TEST(Making, RefusalsAndProgramsNotFound) {
 TEST(Making, PathEntriesOfAnyLengthAreSearched) {
   // Host tool directories are often deep; the entry's length alone never ends the run.
   const std::string d100(100, 'd'), deep = d100 + "/" + std::string(150, 'e');
-  const std::vector<file> bins = {{deep + "/far", "#!/bin/sh\necho far \"$*\"\n", T0, true},
-                                  {"bin/near", "#!/bin/sh\necho near \"$*\"\n", T0, true},
-                                  {deep + "/say", "#!/bin/sh\necho \"$*\"\n", T0, true},
-                                  {"bin/where", "#!/bin/sh\necho in sub\n", T0, true}};
+  const std::vector<file> bins = {tool(deep + "/far"), tool("bin/near"), tool(deep + "/say"),
+                                  tool("bin/where")};
   const std::string toolong(5000, 'x');  // no host file has a name this long
   row rows[] = {
       {.makefile = "x:\n\tfar 1\n",
        .env = {"PATH=" + deep},
        .out = memline() + "\tfar 1\r\nfar 1\n"},
-      {.makefile = "x:\n\tnear 2\n",
+      {.posix = "the entries of PATH are separated by ':' on a POSIX host only",
+       .makefile = "x:\n\tnear 2\n",
        .env = {"PATH=" + d100 + ":bin"},
        .out = memline() + "\tnear 2\r\nnear 2\n"},
       {.makefile = "x:\n\tnear 3\n",
@@ -395,7 +405,7 @@ TEST(Making, CtrlCEndsTheRunAndDeletesOnlyAChangedTarget) {
 
 TEST(Making, InterpreterRoute) {
   const std::vector<file> shell = {
-      {"shell", "#!/bin/sh\necho \"shell: $*\"\n", T0, true},
+      tool("shell"),
       {"build.bat", "rem\n", T0},
   };
   const std::vector<std::string> env = {"COMSPEC=shell"};
@@ -430,7 +440,7 @@ TEST(Making, InterpreterRoute) {
        .status = 1},
       // The interpreter exit code is the command's.
       {.makefile = "x:\n\tcopy a b\n",
-       .files = {{"shell", "#!/bin/sh\nexit 4\n", T0, true}},
+       .files = {tool("shell", "ret 4")},
        .env = env,
        .out = memline() + "\tcopy a b\r\n\r\n** error 4 ** deleting x\r\n",
        .status = 1},
@@ -445,8 +455,8 @@ TEST(Making, InterpreterRoute) {
 
 // Commands that change the directory, and the names the make looks for afterwards.
 std::vector<row> changingrows() {
-  // Runs its words as one host shell command.
-  const file run = {"run", "#!/bin/sh\neval \"$*\"\n", T0, true};
+  // Runs its words as file commands (rm, mv, mkdir, touch) joined by &&.
+  const file run = tool("run");
   const std::string held = std::to_string(std::time(nullptr));
   return {
       // A command makes FOO.C; the makefile names foo.c.
@@ -476,7 +486,8 @@ std::vector<row> changingrows() {
        .status = 1},
       // A case twin made by a command (its argument handed over as written) comes first in
       // byte order: TWIN.C, newer than prog.
-      {.makefile = "all: twin prog\ntwin:\n\tmk TWIN.C\nprog: twin.c\n\tsay prog\n",
+      {.posix = "Windows folds letter case when a program opens a name: the command writes Twin.c",
+       .makefile = "all: twin prog\ntwin:\n\tmk TWIN.C\nprog: twin.c\n\tsay prog\n",
        .files = {run, {"Twin.c", "", T0}, {"prog", "", T1}},
        .env = {"DOSMAKE_ARGMAP=0"},
        .out = memline() + "\tmk TWIN.C\r\nmk TWIN.C\n\tsay prog\r\nprog\n",
@@ -577,8 +588,7 @@ TEST(Making, AChainOfAHundredThousandTargets) {
 TEST(Making, TraceLines) {
   sandbox box(tools);
   box.write({"makefile", "p.exe: m.obj\n\tsay p\n.c.obj:\n\t-1 say $<\n\t@cls\n"});
-  box.write(
-      {"shell", "#!/bin/sh\necho \"shell: $*\"\n[ \"$2\" = ret ] && exit $3\nexit 0\n", T0, true});
+  box.write(tool("shell"));
   box.write({"m.c", "", T2});
   box.write({"m.obj", "", T1});
   box.write({"p.exe", "", T3});
@@ -677,8 +687,7 @@ TEST(Making, OutputThatCannotBeWrittenEndsNothing) {
   }
   {
     // The reader of the output is gone before the second command: the run still ends whole.
-    sandbox box({{"makefile", "all: a b\na:\n\tsleep 1\nb:\n\tquiet b.txt\n"},
-                 {"quiet", "#!/bin/sh\necho made > \"$1\"\n", T0, true}});
+    sandbox box({{"makefile", "all: a b\na:\n\tsleep 1\nb:\n\tquiet b.txt\n"}, tool("quiet")});
     EXPECT_EQ(box.shell("(" + dosmake + "; echo $? > status) | head -c 1"), "d");
     EXPECT_EQ(box.read("status"), "0\n");
     EXPECT_EQ(box.read("b.txt"), "made\n");

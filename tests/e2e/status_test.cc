@@ -2,25 +2,14 @@
 // POSIX, and on Windows a code above 255 as a plain failure and the Ctrl-C end as a break.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "harness.h"
 
 namespace e2e {
 namespace {
 
-// The test program as "ret", a program of the host that ends with the code it is given.
-file retprogram(bool windows) {
-  std::ifstream in(program("dmtool"), std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return {windows ? "ret.exe" : "ret", ss.str(), T0, true};
-}
-
 TEST(Status, CodesBeyondAByteAndTheCtrlCEnd) {
   bool windows = !emulator().empty();
-  const file ret = retprogram(windows);
+  const file ret = tool("ret");
   row rows[] = {
       {.what = "a code above 255",
        .makefile = "t:\n\tret 300\n",
@@ -34,12 +23,12 @@ TEST(Status, CodesBeyondAByteAndTheCtrlCEnd) {
        .out = memline() + "\t-ret 255\r\n"},
   };
   for (const row& r : rows) check(r);
-  // The code of a Ctrl-C end is a break on Windows, but Wine reports a program that exits with
-  // it as ending with 0: it is shown on the POSIX host only, where it is a plain failure.
-  if (windows) return;
+  // The code of a Ctrl-C end is a break on Windows, which ends the run without a message; on
+  // POSIX only its low byte arrives, a plain failure.
   check({.makefile = "t:\n\tret 0xC000013A\n\tret 0\n",
          .files = {ret},
-         .out = memline() + "\tret 0xC000013A\r\n\r\n** error 58 ** deleting t\r\n",
+         .out = memline() + "\tret 0xC000013A\r\n" +
+                (windows ? "" : "\r\n** error 58 ** deleting t\r\n"),
          .status = 1});
 }
 

@@ -242,6 +242,10 @@ bool fileexists(const char* dosname) {
   return find(dosname) != nullptr;
 }
 
+bool programexists(const char* dosname) {
+  return fileexists(dosname);
+}
+
 bool programhost(const char* dosname, char* out, unsigned n) {
   return hostname(dosname, out, n);
 }
@@ -268,6 +272,8 @@ filestate filestat(const char* dosname) {
 }
 
 void namecachedrop() {}
+
+void namenews() {}
 
 void filesreset() {}
 

@@ -1,10 +1,14 @@
 // The helper program of the end-to-end tests, built for every host: it does what its own file
 // name (without directory and extension) says, so that one program serves as every helper a
-// test starts from a makefile. What each one does, with the arguments the program received:
+// test starts from a makefile. A copy may instead carry its verb, with leading arguments, in
+// the bytes after the marker VERBMARK (the tests write it there when they install the copy
+// under a name of its own). What each verb does, with the arguments the program received:
 //   say ARGS     prints ARGS joined by blanks and a line feed
 //   ret N        ends with exit code N (0x... in hexadecimal)
 //   mk FILES     prints "mk FILES", then writes "made" and a line feed into each file
-//   show ARGS    prints "show ARGS", then copies standard input to standard output
+//   show ARGS    prints "show ARGS", appends to "seen" what the inline files (dm*.tmp, with or
+//                without a leading @) among ARGS hold, then copies standard input to standard
+//                output
 //   upper        copies standard input to standard output in capitals
 //   spoil FILE   writes "half" into FILE and fails with code 1
 //   where        prints "in sub"
@@ -12,18 +16,70 @@
 //   shell ARGS   prints "shell: ARGS"; ends with the code after "ret" when the second one is it
 //   comp ARGS    appends ARGS to runs.log, writes "obj" into NAME.obj for each NAME.c (in obj
 //                after -obj) and ends with the code in FAIL (0 without it)
+//   far ARGS, near ARGS   print "far ARGS" and "near ARGS"
+//   args ARGS    prints each argument in brackets on a line of its own
+//   quiet FILE   writes "made" and a line feed into FILE
+//   fail ARGS    prints "fail ARGS", appends the inline files among ARGS to "seen", fails with 2
+//   intr         ends itself as a Ctrl-C would
+//   intrmake [SIG] ARGS   appends the inline files among ARGS to "seen", signals its parent
+//                (the make) with SIGINT, as a Ctrl-C at the keyboard reaches it too, then ends
+//                itself by SIG (a signal name or number; SIGINT when the first argument is none)
+//   half FILE    writes "half" into FILE, then as intrmake
+//   halfway ARGS writes "half" into NAME.obj for the last NAME.c among ARGS, then as intrmake
+//   die SIG      ends itself by the signal SIG
+//   stop SIG ARGS  ignores SIGTERM and SIGHUP, sends SIG to its parent, then appends the inline
+//                files among ARGS to "seen" and prints "stopped"
+//   peek         prints the value of DOSMAKE_CHANNEL, "none" without it
+//   peekfds      as peek, then "socket" or "no socket": whether a descriptor it holds is a
+//                socket (on Windows: whether a handle beyond the standard three is a pipe)
+//   rmself       removes its own file "rmself" from the current directory, then that directory
+//                (by its name GONE, from its parent)
+//   shim ARGS    runs the program DOSCMD names with ARGS and ends with its code
+//   run CMDS     runs the file commands CMDS, joined by "&&", until one fails: "rm FILES",
+//                "mv OLD NEW", "mkdir DIR", "touch [-d @SECONDS] FILES"
+//   env          prints each string of its environment, in the order received, on a line
 //   dmtool VERB ARGS  does what VERB says.
+// For the unit tests of the host's launch and of the command runner:
+//   count ARGS   prints the number of arguments, a colon and ARGS joined by blanks
+//   argv ARGS    writes into the file out its own name as it received it, each argument in
+//                brackets and the value of FOO, one to a line
+//   cmdline      writes into the file out the command line as the host handed it over (on
+//                Windows the program's runtime splits it; elsewhere the arguments joined)
+//   sig STEPS    takes each step in turn: write=FILE writes "half" and a line feed into FILE,
+//                remove=FILE removes it; on a POSIX host parent=SIG and self=SIG send the signal
+//                (INT, QUIT, TERM, HUP, KILL) to the parent or to itself, trap=N makes SIGTERM
+//                end it with code N, wait waits for a signal (ten seconds at most). A plain
+//                number (0x... in hexadecimal) is the code it then ends with, 9 without one
+// The signals exist on a POSIX host only: on Windows a verb that ends by one ends instead with
+// the Ctrl-C code 0xC000013A after SIGINT or SIGQUIT, and fails with a message otherwise.
 // Lines end in a bare line feed on every host: output is written in binary mode.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 #ifdef _WIN32
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
+
+// The marker and the room after it for a verb written into a copy. Volatile: the bytes are
+// changed in the file, where the compiler cannot see it.
+#define VERBMARK "DMTOOL-VERB:"
+volatile char given[96] = VERBMARK;
 
 // The arguments from the first on, joined by blanks.
 std::string joined(int argc, char** argv, int first) {
@@ -44,6 +100,192 @@ void copyin(bool capitals) {
   while ((c = std::getchar()) != EOF) std::putchar(capitals && c >= 'a' && c <= 'z' ? c - 32 : c);
 }
 
+bool endswith(const std::string& s, const char* tail) {
+  size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// Appends to "seen" what each inline file among the arguments holds.
+void record(int argc, char** argv, int first) {
+  for (int i = first; i < argc; ++i) {
+    std::string a = argv[i][0] == '@' ? argv[i] + 1 : argv[i];
+    if (a.compare(0, 2, "dm") != 0 || !endswith(a, ".tmp")) continue;
+    FILE* in = std::fopen(a.c_str(), "rb");
+    if (!in) continue;
+    FILE* out = std::fopen("seen", "ab");
+    int c;
+    while (out && (c = std::getc(in)) != EOF) std::putc(c, out);
+    if (out) std::fclose(out);
+    std::fclose(in);
+  }
+}
+
+// The number of a signal by its name (without SIG) or number; 0 for none.
+int signalof(const char* word) {
+#ifdef _WIN32
+  static const char* const names[][2] = {{"INT", "2"}, {"QUIT", "3"}};
+  for (const auto& n : names)
+    if (std::strcmp(word, n[0]) == 0 || std::strcmp(word, n[1]) == 0) return std::atoi(n[1]);
+  return 0;
+#else
+  static const struct {
+    const char* name;
+    int number;
+  } names[] = {{"INT", SIGINT},   {"QUIT", SIGQUIT}, {"TERM", SIGTERM}, {"HUP", SIGHUP},
+               {"KILL", SIGKILL}, {"ABRT", SIGABRT}, {"SEGV", SIGSEGV}, {"USR1", SIGUSR1}};
+  for (const auto& n : names)
+    if (std::strcmp(word, n.name) == 0) return n.number;
+  char* end;
+  long n = std::strtol(word, &end, 10);
+  return *word && !*end && n > 0 && n < 65 ? static_cast<int>(n) : 0;
+#endif
+}
+
+// Ends the program by the signal, as "kill -SIG $$" would; what follows runs only when the
+// signal is ignored.
+int endby(int sig) {
+  std::fflush(stdout);
+#ifdef _WIN32
+  if (sig == 2 || sig == 3) ExitProcess(0xC000013A);
+  std::fprintf(stderr, "dmtool: signal %d needs a POSIX host\n", sig);
+  return 127;
+#else
+  kill(getpid(), sig);
+  return 0;
+#endif
+}
+
+// A Ctrl-C at the keyboard: the make is signalled too, then the program ends by sig.
+int ctrlc(int sig) {
+#ifndef _WIN32
+  kill(getppid(), SIGINT);
+#endif
+  return endby(sig);
+}
+
+#ifdef _WIN32
+// Whether a handle beyond the standard three is a pipe.
+bool heldpipe() {
+  HANDLE std3[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                   GetStdHandle(STD_ERROR_HANDLE)};
+  for (uintptr_t v = 4; v < 0x2000; v += 4) {
+    HANDLE h = reinterpret_cast<HANDLE>(v);
+    if (h == std3[0] || h == std3[1] || h == std3[2]) continue;
+    DWORD flags;
+    if (GetHandleInformation(h, &flags) && GetFileType(h) == FILE_TYPE_PIPE) return true;
+  }
+  return false;
+}
+#else
+// Whether a descriptor it holds is a socket.
+bool heldsocket() {
+  bool found = false;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    int own = dirfd(d);
+    while (dirent* e = readdir(d)) {
+      int fd = std::atoi(e->d_name);
+      struct stat st;
+      if (fd != own && fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode)) found = true;
+    }
+    closedir(d);
+  }
+  return found;
+}
+#endif
+
+// Runs the program DOSCMD names with the arguments; its exit code.
+int shim(int argc, char** argv) {
+  const char* prog = std::getenv("DOSCMD");
+  if (!prog) return 127;
+  std::fflush(stdout);
+#ifdef _WIN32
+  // The tail goes on as this program received it: the command line after its own name.
+  const char* line = GetCommandLineA();
+  bool quoted = false;
+  for (; *line && (quoted || (*line != ' ' && *line != '\t')); ++line)
+    if (*line == '"') quoted = !quoted;
+  std::string cmd = "\"" + std::string(prog) + "\"" + line;
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessA(prog, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+    return 127;
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 127;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return static_cast<int>(code);
+#else
+  // A child, not an exec: the program's parent is this one, not the make.
+  std::vector<char*> args = {const_cast<char*>(prog)};
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execv(prog, args.data());
+    _exit(127);
+  }
+  int status;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return 127;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#endif
+}
+
+// Sets the modification time of a file or directory.
+bool settime(const std::string& name, std::time_t t) {
+#ifdef _WIN32
+  HANDLE h = CreateFileA(name.c_str(), FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  unsigned long long ticks = (static_cast<unsigned long long>(t) + 11644473600ull) * 10000000ull;
+  FILETIME ft = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  bool ok = SetFileTime(h, nullptr, &ft, &ft);
+  CloseHandle(h);
+  return ok;
+#else
+  struct timespec ts[2] = {{t, 0}, {t, 0}};
+  return utimensat(AT_FDCWD, name.c_str(), ts, 0) == 0;
+#endif
+}
+
+bool makedir(const std::string& name) {
+#ifdef _WIN32
+  return _mkdir(name.c_str()) == 0;
+#else
+  return mkdir(name.c_str(), 0755) == 0;
+#endif
+}
+
+// One file command of run: its words; whether it succeeded.
+bool filecmd(const std::vector<std::string>& w) {
+  if (w.empty()) return false;
+  if (w[0] == "rm") {
+    for (size_t i = 1; i < w.size(); ++i)
+      if (std::remove(w[i].c_str()) != 0) return false;
+    return w.size() > 1;
+  }
+  if (w[0] == "mv" && w.size() == 3) return std::rename(w[1].c_str(), w[2].c_str()) == 0;
+  if (w[0] == "mkdir" && w.size() == 2) return makedir(w[1]);
+  if (w[0] == "touch") {
+    size_t i = 1;
+    std::time_t t = std::time(nullptr);
+    if (w.size() > 3 && w[1] == "-d" && w[2][0] == '@') {
+      t = static_cast<std::time_t>(std::strtoll(w[2].c_str() + 1, nullptr, 10));
+      i = 3;
+    }
+    for (; i < w.size(); ++i) {
+      struct stat st;
+      if (stat(w[i].c_str(), &st) != 0 && !writefile(w[i], "")) return false;
+      if (!settime(w[i], t)) return false;
+    }
+    return true;
+  }
+  std::fprintf(stderr, "dmtool: run: no such command: %s\n", w[0].c_str());
+  return false;
+}
+
 // The verb of a program file name: its last component without an extension, in lower case.
 std::string verbof(const char* path) {
   std::string s = path;
@@ -56,7 +298,95 @@ std::string verbof(const char* path) {
   return s;
 }
 
+// --- the unit tests' verbs
+
+#ifndef _WIN32
+int signumber(const std::string& name) {
+  const struct {
+    const char* name;
+    int sig;
+  } sigs[] = {
+      {"INT", SIGINT}, {"QUIT", SIGQUIT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}, {"KILL", SIGKILL}};
+  for (const auto& s : sigs)
+    if (name == s.name) return s.sig;
+  return 0;
+}
+
+int trapcode;
+
+void ontrap(int) {
+  _exit(trapcode);
+}
+
+// A step that signals; false when the step is none of those.
+bool signalstep(const std::string& key, const std::string& value) {
+  if (key == "parent") {
+    kill(getppid(), signumber(value));
+  } else if (key == "self") {
+    kill(getpid(), signumber(value));
+  } else if (key == "trap") {
+    trapcode = std::atoi(value.c_str());
+    signal(SIGTERM, ontrap);
+  } else if (key == "wait") {
+    alarm(10);  // a signal that never comes ends the program by SIGALRM, not the wait
+    pause();
+  } else {
+    return false;
+  }
+  return true;
+}
+#endif
+
+int steps(int argc, char** argv) {
+  int code = 9;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    size_t eq = a.find('=');
+    std::string key = a.substr(0, eq), value = eq == std::string::npos ? "" : a.substr(eq + 1);
+    if (key == "write") {
+      writefile(value, "half\n");
+    } else if (key == "remove") {
+      std::remove(value.c_str());
+#ifndef _WIN32
+    } else if (signalstep(key, value)) {
+#endif
+    } else {
+      code = static_cast<int>(std::strtoul(a.c_str(), nullptr, 0));
+    }
+  }
+  return code;
+}
+
+// Does a verb of the unit tests, its exit code in *status; false when the verb is none of theirs.
+bool unitverb(const std::string& verb, int argc, char** argv, int* status) {
+  *status = 0;
+  if (verb == "count") {
+    std::printf("%d:%s\n", argc - 1, joined(argc, argv, 1).c_str());
+  } else if (verb == "argv") {
+    std::string text = std::string(argv[0]) + "\n";
+    for (int i = 1; i < argc; ++i) text += "[" + std::string(argv[i]) + "]\n";
+    const char* foo = std::getenv("FOO");
+    text += std::string(foo ? foo : "") + "\n";
+    if (!writefile("out", text.c_str())) *status = 1;
+  } else if (verb == "cmdline") {
+#ifdef _WIN32
+    std::string text = GetCommandLineA();
+#else
+    std::string text = joined(argc, argv, 0);
+#endif
+    if (!writefile("out", text.c_str())) *status = 1;
+  } else if (verb == "sig") {
+    *status = steps(argc, argv);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --- the end-to-end tests' verbs
+
 int run(const std::string& verb, int argc, char** argv) {
+  if (int status; unitverb(verb, argc, argv, &status)) return status;
   if (verb == "say") {
     std::printf("%s\n", joined(argc, argv, 1).c_str());
   } else if (verb == "ret") {
@@ -67,6 +397,7 @@ int run(const std::string& verb, int argc, char** argv) {
   } else if (verb == "show") {
     std::printf("show %s\n", joined(argc, argv, 1).c_str());
     std::fflush(stdout);
+    record(argc, argv, 1);
     copyin(false);
   } else if (verb == "upper") {
     copyin(true);
@@ -75,8 +406,8 @@ int run(const std::string& verb, int argc, char** argv) {
     return 1;
   } else if (verb == "where") {
     std::printf("in sub\n");
-  } else if (verb == "fakecc") {
-    std::printf("fakecc %s\n", joined(argc, argv, 1).c_str());
+  } else if (verb == "fakecc" || verb == "far" || verb == "near") {
+    std::printf("%s %s\n", verb.c_str(), joined(argc, argv, 1).c_str());
   } else if (verb == "shell") {
     std::printf("shell: %s\n", joined(argc, argv, 1).c_str());
     if (argc > 3 && std::strcmp(argv[2], "ret") == 0) return std::atoi(argv[3]);
@@ -90,6 +421,86 @@ int run(const std::string& verb, int argc, char** argv) {
     }
     const char* fail = std::getenv("FAIL");
     return fail ? std::atoi(fail) : 0;
+  } else if (verb == "args") {
+    for (int i = 1; i < argc; ++i) std::printf("[%s]\n", argv[i]);
+  } else if (verb == "quiet") {
+    if (argc > 1) writefile(argv[1], "made\n");
+  } else if (verb == "fail") {
+    std::printf("fail %s\n", joined(argc, argv, 1).c_str());
+    record(argc, argv, 1);
+    return 2;
+  } else if (verb == "intr") {
+    return endby(signalof("INT"));
+  } else if (verb == "intrmake") {
+    record(argc, argv, 1);
+    int sig = argc > 1 ? signalof(argv[1]) : 0;
+    return ctrlc(sig ? sig : signalof("INT"));
+  } else if (verb == "half") {
+    if (argc > 1) writefile(argv[1], "half\n");
+    return ctrlc(signalof("INT"));
+  } else if (verb == "halfway") {
+    std::string last;
+    for (int i = 1; i < argc; ++i)
+      if (endswith(argv[i], ".c")) last = argv[i];
+    writefile(last.substr(0, last.size() - (last.empty() ? 0 : 2)) + ".obj", "half\n");
+    return ctrlc(signalof("INT"));
+  } else if (verb == "die") {
+    int sig = argc > 1 ? signalof(argv[1]) : 0;
+    if (!sig) {
+      std::fprintf(stderr, "dmtool: die: no such signal on this host: %s\n",
+                   argc > 1 ? argv[1] : "");
+      return 127;
+    }
+    return endby(sig);
+  } else if (verb == "stop") {
+#ifdef _WIN32
+    std::fprintf(stderr, "dmtool: stop needs a POSIX host\n");
+    return 127;
+#else
+    signal(SIGTERM, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    if (argc < 2 || !signalof(argv[1])) return 1;
+    kill(getppid(), signalof(argv[1]));
+    record(argc, argv, 2);
+    std::printf("stopped\n");
+#endif
+  } else if (verb == "peek" || verb == "peekfds") {
+    const char* channel = std::getenv("DOSMAKE_CHANNEL");
+    std::printf("%s\n", channel ? channel : "none");
+#ifdef _WIN32
+    bool held = heldpipe();
+#else
+    bool held = heldsocket();
+#endif
+    if (verb == "peekfds") std::printf("%s\n", held ? "socket" : "no socket");
+  } else if (verb == "rmself") {
+#ifdef _WIN32
+    const char* self = "rmself.exe";
+    const char* up = "..\\GONE";
+#else
+    const char* self = "rmself";
+    const char* up = "../GONE";
+#endif
+    std::remove(self);  // as "rm -f": the directory decides
+#ifdef _WIN32
+    return _rmdir(up) == 0 ? 0 : 1;
+#else
+    return rmdir(up) == 0 ? 0 : 1;
+#endif
+  } else if (verb == "env") {
+    for (char** e = environ; e && *e; ++e) std::printf("%s\n", *e);
+  } else if (verb == "shim") {
+    return shim(argc, argv);
+  } else if (verb == "run") {
+    std::vector<std::string> words;
+    for (int i = 1; i <= argc; ++i) {
+      if (i == argc || std::strcmp(argv[i], "&&") == 0) {
+        if (!filecmd(words)) return 1;
+        words.clear();
+      } else {
+        words.push_back(argv[i]);
+      }
+    }
   } else {
     std::fprintf(stderr, "dmtool: no such verb: %s\n", verb.c_str());
     return 127;
@@ -104,12 +515,31 @@ int main(int argc, char** argv) {
   _setmode(0, _O_BINARY);
   _setmode(1, _O_BINARY);
 #endif
-  std::string verb = verbof(argc > 0 ? argv[0] : "");
-  if (verb == "dmtool") {
-    if (argc < 2) return 127;
-    return run(verbof(argv[1]), argc - 1, argv + 1);
+  // A verb written into this copy, with its leading arguments, goes before those received.
+  std::string spec;
+  for (size_t i = sizeof VERBMARK - 1; i < sizeof given && given[i]; ++i) spec += given[i];
+  std::vector<std::string> words;
+  for (size_t at = 0; at < spec.size();) {
+    size_t end = spec.find(' ', at);
+    if (end == std::string::npos) end = spec.size();
+    if (end > at) words.push_back(spec.substr(at, end - at));
+    at = end + 1;
   }
-  int status = run(verb, argc, argv);
+  std::vector<char*> all = {argc > 0 ? argv[0] : const_cast<char*>("")};
+  for (std::string& w : words) all.push_back(w.data());
+  for (int i = 1; i < argc; ++i) all.push_back(argv[i]);
+  all.push_back(nullptr);
+  int n = static_cast<int>(all.size()) - 1;
+  std::string verb = words.empty() ? verbof(all[0]) : verbof(words[0].c_str());
+  int status;
+  if (!words.empty()) {
+    status = run(verb, n - 1, all.data() + 1);
+  } else if (verb == "dmtool") {
+    if (n < 2) return 127;
+    status = run(verbof(all[1]), n - 1, all.data() + 1);
+  } else {
+    status = run(verb, n, all.data());
+  }
   std::fflush(stdout);
   return status;
 }

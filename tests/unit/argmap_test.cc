@@ -12,6 +12,13 @@
 namespace dosmake {
 namespace {
 
+struct wordcase {
+  const char* word;
+  const char* handed;
+};
+
+#ifndef _WIN32
+// DOS names become host names on a POSIX host only.
 class argmaptest : public scratchtest {
  protected:
   void SetUp() override {
@@ -19,11 +26,6 @@ class argmaptest : public scratchtest {
     for (const char* name : {"SRC/MAIN.C", "INC/SYS/TYPES.H", "OBJ/KEEP", "OBJS.RSP", "lower.c"})
       write(name, "");
   }
-};
-
-struct wordcase {
-  const char* word;
-  const char* handed;
 };
 
 TEST_F(argmaptest, WordsAsHandedOver) {
@@ -98,6 +100,27 @@ TEST_F(argmaptest, OnlyZeroTurnsItOff) {
     EXPECT_EQ(argmapoff(env.data()), off) << (strings.empty() ? "" : strings[0]);
   }
 }
+#else
+// On Windows DOS names are the host's own: every word and line passes as written, whatever
+// exists, and nothing turns a mapping on.
+using Argmap = scratchtest;
+
+TEST_F(Argmap, WordsAndLinesPassAsWritten) {
+  write("SRC/MAIN.C", "");
+  for (const char* word : {"src\\main.c", "-Iinc\\sys", "@objs.rsp", "c:\\x.c", "a b", ""}) {
+    char out[64];
+    ASSERT_TRUE(argword(word, out, sizeof out)) << word;
+    EXPECT_STREQ(out, word);
+    std::string line = word;
+    argline(line.data());
+    EXPECT_EQ(line, word);
+  }
+  char small[4];
+  EXPECT_FALSE(argword("src\\main.c", small, sizeof small));
+  char* none[] = {nullptr};
+  EXPECT_TRUE(argmapoff(none));
+}
+#endif
 
 }  // namespace
 }  // namespace dosmake

@@ -2,10 +2,7 @@
 // recorded files, on real files in a scratch directory.
 #include "engine/autodep.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +14,7 @@
 #include "engine/make.h"
 #include "objwriter.h"
 #include "platform/files.h"
+#include "scratch.h"
 
 namespace dosmake {
 namespace {
@@ -32,10 +30,7 @@ constexpr std::time_t T2 = T0 + 2000;
 class ObjectFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/dosmake-autodep-XXXXXX";
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
+    dir_ = newtempdir("dosmake-autodep");
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     write("probe", "");
@@ -52,8 +47,7 @@ class ObjectFile : public ::testing::Test {
     settime(name, mtime);
   }
   static void settime(const std::string& name, std::time_t mtime) {
-    timespec times[2] = {{mtime, 0}, {mtime, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0) << name;
+    ASSERT_TRUE(dosmake::settime(name, mtime)) << name;
   }
 
  private:

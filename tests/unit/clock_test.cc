@@ -3,11 +3,14 @@
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
+
+#include "objwriter.h"
+#include "scratch.h"
 
 namespace dosmake {
 namespace {
@@ -21,16 +24,14 @@ class zonetest : public testing::Test {
     if (had) old = tz;
   }
   void TearDown() override {
-    if (had)
-      setenv("TZ", old.c_str(), 1);
-    else
-      unsetenv("TZ");
+    envset("TZ", had ? old.c_str() : nullptr);
     tzset();
     clockreset();
   }
+  // Zones by their names, from the system's zone data: a POSIX host's.
   static bool usezone(const char* tz) {
-    if (access(("/usr/share/zoneinfo/" + std::string(tz)).c_str(), R_OK) != 0) return false;
-    setenv("TZ", tz, 1);
+    if (!std::filesystem::exists("/usr/share/zoneinfo/" + std::string(tz))) return false;
+    envset("TZ", tz);
     tzset();
     clockreset();
     return true;
@@ -40,6 +41,10 @@ class zonetest : public testing::Test {
 };
 
 TEST_F(zonetest, LaterTimesNeverPackSmaller) {
+#ifdef _WIN32
+  // The runtime takes no zone by its name: the zone the process has.
+  const char* zones[] = {nullptr};
+#else
   // Summer time north and south, a half-hour shift, one that is negative in winter, none.
   const char* zones[] = {"America/New_York",
                          "Europe/London",
@@ -48,10 +53,11 @@ TEST_F(zonetest, LaterTimesNeverPackSmaller) {
                          "Europe/Dublin",
                          "Asia/Tokyo",
                          "UTC"};
+#endif
   const std::time_t from = 1735689600;  // 2025-01-01 00:00 UTC, a year in steps of 20 minutes
   for (const char* tz : zones) {
-    SCOPED_TRACE(tz);
-    if (!usezone(tz)) {
+    SCOPED_TRACE(tz ? tz : "the process's zone");
+    if (tz && !usezone(tz)) {
       std::printf("no time zone data for %s: skipped\n", tz);
       continue;
     }
@@ -61,7 +67,7 @@ TEST_F(zonetest, LaterTimesNeverPackSmaller) {
       ASSERT_LT(last, packed) << t;
       last = packed;
       struct tm tm;
-      localtime_r(&t, &tm);
+      objwriter::localform(t, &tm);
       if (tm.tm_isdst <= 0) {
         ASSERT_EQ(packed, packlocal(t)) << t;
       }
@@ -69,6 +75,7 @@ TEST_F(zonetest, LaterTimesNeverPackSmaller) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(zonetest, SummerTimePacksAsStandardTime) {
   if (!usezone("America/New_York")) GTEST_SKIP() << "no time zone data for America/New_York";
   struct {
@@ -90,6 +97,7 @@ TEST_F(zonetest, SummerTimePacksAsStandardTime) {
   EXPECT_EQ(packclock(315495000), packtime(1980, 1, 1, 0, 0, 0));
   EXPECT_EQ(packlocal(315495000), packtime(1980, 1, 1, 0, 30, 0));
 }
+#endif
 
 }  // namespace
 }  // namespace dosmake

@@ -99,12 +99,13 @@ TEST(Diagnostics, EveryEndGoesThroughTheEndInPlace) {
   EXPECT_EQ(c.text, "Fatal inc.mak 3: Unable to open makefile x\r\n");
 }
 
-TEST_F(fataltest, AnEndThatReturnsStillEndsTheProcess) {
-  outcome o = inchild([] {
-    setrunend([](int) {});
-    endrun(5);
-  });
-  EXPECT_EQ(o.status, 5);
+TEST(Diagnostics, AnEndThatReturnsStillEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        setrunend([](int) {});
+        endrun(5);
+      },
+      testing::ExitedWithCode(5), "");
 }
 
 TEST(Memory, NewstrCopies) {

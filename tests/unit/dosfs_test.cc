@@ -3,15 +3,19 @@
 #include "platform/dosfs.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "objwriter.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "scratch.h"
 
 namespace dosmake {
@@ -19,10 +23,12 @@ namespace {
 
 class Dosfs : public scratchtest {};
 
+#ifndef _WIN32
 void say(const char* text) {
   for (const char* p = text; *p; ++p) conputc(*p);
 }
 
+// A device that refuses every byte: /dev/full of a Linux host.
 TEST_F(Dosfs, RedirectionsReportOnlyTheirOwnLostOutput) {
   // Output to a device that refuses every byte is lost; the redirection around it kept its own.
   int outer = redirect(1, "out.txt", false);
@@ -49,27 +55,147 @@ TEST_F(Dosfs, RedirectionsReportOnlyTheirOwnLostOutput) {
   EXPECT_TRUE(unredirect(0, in));
   EXPECT_EQ(redirect(0, "nosuch", false), -1);
 }
+#endif
 
-TEST_F(Dosfs, RemoveDirectory) {
-  mkdir("empty", 0755);
-  mkdir("Full", 0755);
+std::vector<std::string> listed(const char* dosdir, const char* pattern) {
+  doslisting l;
+  std::vector<std::string> names;
+  if (!listdir(dosdir, pattern, &l)) return {"(unreadable)"};
+  for (int i = 0; i < l.count; ++i) names.push_back(l.entries[i].name);
+  freelisting(&l);
+  return names;
+}
+
+// A listing matches each entry's own name by the DOS rules, also on a host whose own matching
+// tries the short names it makes up (there "*.htm" would find page.html). Names starting with a
+// dot, and entries the host marks hidden, are left out; entries come in byte order with their
+// size, kind and time as the clock showed it.
+TEST_F(Dosfs, ListingsMatchTheNamesThemselves) {
+  for (const char* name :
+       {"page.html", "averylongname.html", "a.htm", "noext", "B.HTM", ".dot.htm", "sub/inner.htm"})
+    write(name, "12345");
+  newdir("sub.htm");
+  ASSERT_TRUE(settime("a.htm", 1000000000));
+#ifdef _WIN32
+  write("hidden.htm", "");
+  ASSERT_TRUE(SetFileAttributesA("hidden.htm", FILE_ATTRIBUTE_HIDDEN));
+#endif
+  const struct {
+    const char* dir;
+    const char* pattern;
+    std::vector<std::string> names;
+  } rows[] = {
+      {"", "*.htm", {"B.HTM", "a.htm", "sub.htm"}},
+      {"", "?.HTM", {"B.HTM", "a.htm"}},
+      {"", "*", {"noext", "sub"}},
+      {"", "*.*", {"B.HTM", "a.htm", "averylongname.html", "noext", "page.html", "sub", "sub.htm"}},
+      {"", "PAGE.*", {"page.html"}},
+      {"", "avery*.htm", {}},
+      {"sub", "*.*", {"inner.htm"}},
+      {"sub\\", "*.htm", {"inner.htm"}},
+      {"nosuch", "*.*", {"(unreadable)"}},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(listed(r.dir, r.pattern), r.names) << r.dir << " " << r.pattern;
+  doslisting l;
+  ASSERT_TRUE(listdir("", "a.htm", &l));
+  ASSERT_EQ(l.count, 1);
+  EXPECT_EQ(l.entries[0].size, 5);
+  EXPECT_FALSE(l.entries[0].isdir);
+  EXPECT_EQ(l.entries[0].time, objwriter::dostime(1000000000));
+  freelisting(&l);
+  ASSERT_TRUE(listdir("", "sub.htm", &l));
+  ASSERT_EQ(l.count, 1);
+  EXPECT_TRUE(l.entries[0].isdir);
+  freelisting(&l);
+}
+
+// Text ends at its first Ctrl-Z: a text copy leaves it and what follows out, a cut removes them,
+// in any block of a large file.
+TEST_F(Dosfs, TextEndsAtItsFirstCtrlZ) {
+  const std::string big(70000, 'x');
+  write("short.txt",
+        "ab\x1a"
+        "cd\x1a");
+  write("long.txt", big +
+                        "\x1a"
+                        "tail");
+  write("plain.txt", "no mark");
+  const struct {
+    const char* src;
+    unsigned how;
+    std::string before;  // dst.txt before the copy
+    std::string after;
+  } rows[] = {
+      {"short.txt", 0, "old",
+       "ab\x1a"
+       "cd\x1a"},
+      {"short.txt", copytext, "old", "ab"},
+      {"short.txt", copytext | copyappend, "old", "oldab"},
+      {"long.txt", copytext, "", big},
+      {"long.txt", 0, "",
+       big + "\x1a"
+             "tail"},
+      {"plain.txt", copytext, "", "no mark"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.src) + " " + std::to_string(r.how));
+    write("dst.txt", r.before);
+    EXPECT_EQ(copyfile(r.src, "dst.txt", r.how), copyok);
+    EXPECT_EQ(readall("dst.txt"), r.after);
+  }
+  EXPECT_EQ(copyfile("none.txt", "dst.txt", 0), copynosource);
+  EXPECT_EQ(copyfile("short.txt", "nul", copytext), copyok);
+  EXPECT_EQ(endtext("dst.txt"), copyok);
+  EXPECT_EQ(readall("dst.txt"), "no mark\x1a");
+  const std::pair<const char*, std::string> cuts[] = {
+      {"short.txt", "ab"}, {"long.txt", big}, {"plain.txt", "no mark"}};
+  for (const auto& [name, left] : cuts) {
+    EXPECT_TRUE(cuttext(name)) << name;
+    EXPECT_EQ(readall(name), left) << name;
+  }
+  EXPECT_FALSE(cuttext("none.txt"));
+}
+
+TEST_F(Dosfs, OnlyEmptyDirectoriesAreRemoved) {
+  newdir("empty");
+  newdir("Full");
   write("Full/x", "");
   write("file", "");
-  mkdir("here", 0755);
+  newdir("here");
   EXPECT_TRUE(removedir("EMPTY"));
-  EXPECT_NE(access("empty", F_OK), 0);
+  EXPECT_FALSE(present("empty"));
   EXPECT_FALSE(removedir("full"));
   EXPECT_FALSE(removedir("file"));
   EXPECT_FALSE(removedir("nosuch"));
   EXPECT_FALSE(removedir("nul"));
   EXPECT_FALSE(removedir(""));
-  ASSERT_EQ(chdir("here"), 0);
+  ASSERT_TRUE(cd("here"));
   EXPECT_FALSE(removedir("."));
   EXPECT_FALSE(removedir((dir + "/here").c_str()));
-  ASSERT_EQ(chdir(".."), 0);
-  EXPECT_EQ(access("here", F_OK), 0);
+  ASSERT_TRUE(cd(".."));
+  EXPECT_TRUE(present("here"));
 }
 
+#ifdef _WIN32
+// Another link of the same file is another entry; the host folds letter case, and a name that
+// differs from the file's own in case alone is still a rename.
+TEST_F(Dosfs, RenameRefusesEveryEntryOfTheNewName) {
+  write("a.c", "a");
+  ASSERT_TRUE(CreateHardLinkA("hard.c", "a.c", nullptr));
+  write("other.c", "o");
+  for (const char* taken : {"hard.c", "HARD.C", "other.c", "OTHER.C", "a.c", "con", "nul.txt"})
+    EXPECT_FALSE(renamefile("a.c", taken)) << taken;
+  EXPECT_EQ(readall("a.c"), "a");
+  // (Wine keeps the spelling the file had on its case-sensitive drives.)
+  EXPECT_TRUE(renamefile("a.c", "A.C"));
+  EXPECT_EQ(readall("A.C"), "a");
+  EXPECT_TRUE(renamefile("A.C", "b.c"));
+  EXPECT_EQ(readall("b.c"), "a");
+  EXPECT_FALSE(present("A.C"));
+}
+#else
+// Links of a POSIX host, dangling ones included.
 TEST_F(Dosfs, RenameRefusesEveryEntryOfTheNewName) {
   write("a.c", "a");
   ASSERT_EQ(symlink("nowhere", "dangling"), 0);
@@ -84,6 +210,7 @@ TEST_F(Dosfs, RenameRefusesEveryEntryOfTheNewName) {
   EXPECT_NE(access("a.c", F_OK), 0);
 }
 
+// A size limit on files: RLIMIT_FSIZE of a POSIX host.
 TEST_F(Dosfs, OutputLostLeavesNoCutFile) {
   // A file may hold 4096 bytes here: what goes past fails as on a full disk. The file goes by the
   // path it had when it was opened, whatever the directory is by then; one added to is cut back.
@@ -109,18 +236,28 @@ TEST_F(Dosfs, OutputLostLeavesNoCutFile) {
   EXPECT_EQ(readall("sub/new.txt"), "not this one");
   EXPECT_EQ(readall("keep.txt"), "old");
 }
+#endif
 
 TEST_F(Dosfs, TemporaryFiles) {
-  mkdir("tmp", 0755);
-  setenv("TMPDIR", "tmp", 1);
+  // The host's place for temporary files, given relative to the current directory.
+#ifdef _WIN32
+  const char* var = "TMP";
+#else
+  const char* var = "TMPDIR";
+#endif
+  const char* was = std::getenv(var);
+  std::string old = was ? was : "";
+  newdir("tmp");
+  envset(var, "tmp");
   char name[4096];
-  ASSERT_TRUE(maketemp(name, sizeof name));
-  unsetenv("TMPDIR");
+  bool made = maketemp(name, sizeof name);
+  envset(var, was ? old.c_str() : nullptr);
+  ASSERT_TRUE(made);
   // Absolute, so that it holds after a change of directory, and made empty.
-  EXPECT_EQ(std::string(name).compare(0, dir.size() + 5, dir + "/tmp/"), 0) << name;
-  struct stat st;
-  ASSERT_EQ(stat(name, &st), 0);
-  EXPECT_EQ(st.st_size, 0);
+  std::filesystem::path p(name);
+  EXPECT_TRUE(p.is_absolute()) << name;
+  EXPECT_TRUE(std::filesystem::equivalent(p.parent_path(), dir + "/tmp")) << name;
+  EXPECT_EQ(std::filesystem::file_size(p), 0u);
   char small[8];
   EXPECT_FALSE(maketemp(small, sizeof small));
 }

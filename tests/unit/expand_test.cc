@@ -2,8 +2,8 @@
 #include "macros/expand.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -11,6 +11,7 @@
 #include "base/input.h"
 #include "macros/table.h"
 #include "platform/console.h"
+#include "scratch.h"
 
 namespace dosmake {
 namespace {
@@ -22,10 +23,10 @@ std::string command(const char* text, const char* file) {
 
 // Expands one line of makefile text as a directive or a rule line.
 std::string line(const std::string& text, bool directive) {
-  char name[] = "/tmp/dosmake-expand-XXXXXX";
-  close(mkstemp(name));
+  std::string dir = newtempdir("dosmake-expand");
+  std::string name = dir + "/makefile";
   std::ofstream(name, std::ios::binary) << text;
-  EXPECT_EQ(openfile(name), 1);
+  EXPECT_EQ(openfile(name.c_str()), 1);
   int c = nextch();
   if (directive)
     expanddirective(c);
@@ -33,7 +34,7 @@ std::string line(const std::string& text, bool directive) {
     expandrule(c);
   closefile();
   lineno = 0;
-  unlink(name);
+  std::filesystem::remove_all(dir);
   return linebuf;
 }
 

@@ -1,10 +1,12 @@
 // DOS names on the host: case-insensitive resolution, the listing cache, timestamps, existence.
 #include "platform/files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "objwriter.h"
 #include "platform/clock.h"
 #include "scratch.h"
 
@@ -22,20 +25,19 @@ namespace {
 
 struct tempdir {
   std::string path;
-  tempdir() {
-    char name[] = "/tmp/dosmake-files-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~tempdir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  tempdir() { path = newtempdir("dosmake-files"); }
+  ~tempdir() { std::filesystem::remove_all(path); }
   std::string make(const std::string& name, time_t mtime = 1000000000) const {
     std::string full = path + "/" + name;
-    std::ofstream(full) << "x";
-    struct timespec ts[2] = {{mtime, 0}, {mtime, 0}};
-    utimensat(AT_FDCWD, full.c_str(), ts, 0);
+    std::ofstream(full, std::ios::binary) << "x";
+    settime(full, mtime);
     return full;
   }
+  void dir(const std::string& name) const { newdir(path + "/" + name); }
 };
 
+#ifndef _WIN32
+// The name mapping: a POSIX host's, whose names are case-sensitive.
 std::string mapped(const std::string& dos) {
   char out[4096];
   EXPECT_TRUE(hostname(dos.c_str(), out, sizeof out));
@@ -44,7 +46,7 @@ std::string mapped(const std::string& dos) {
 
 TEST(Hostname, ResolvesCaseAndBackslashes) {
   tempdir d;
-  mkdir((d.path + "/Src").c_str(), 0755);
+  d.dir("Src");
   d.make("Src/Main.C");
   d.make("Src/main.c");
   d.make("Src/MAIN.H");
@@ -64,6 +66,9 @@ TEST(Hostname, ResolvesCaseAndBackslashes) {
   char small[4];
   EXPECT_FALSE(hostname((p + "/src").c_str(), small, sizeof small));
 }
+#endif
+
+// No listing answers after a directory changed, whether the host keeps listings or not.
 
 TEST(Hostname, ListingsAreNotUsedAfterTheDirectoryChanged) {
   tempdir d;
@@ -81,10 +86,9 @@ TEST(Hostname, ASettledListingIsCheckedAgainstItsDirectory) {
   // as the directory's time stays, and read again once something changes it.
   tempdir d;
   std::string p = d.path, sub = p + "/sub";
-  mkdir(sub.c_str(), 0755);
+  d.dir("sub");
   d.make("sub/Old.txt");
-  struct timespec ts[2] = {{1000000000, 0}, {1000000000, 0}};
-  utimensat(AT_FDCWD, sub.c_str(), ts, 0);
+  settime(sub, 1000000000);
   namecachedrop();
   EXPECT_NE(filetime((sub + "/OLD.TXT").c_str()), 0u);
   EXPECT_EQ(filetime((sub + "/NEW.TXT").c_str()), 0u);
@@ -94,6 +98,7 @@ TEST(Hostname, ASettledListingIsCheckedAgainstItsDirectory) {
   EXPECT_NE(filetime((sub + "/OLD.TXT").c_str()), 0u);
 }
 
+#ifndef _WIN32
 // Names resolved after the directories changed under the cached listings, with change
 // notification keeping them and with re-reading by the directory's time.
 class Namechange : public scratchtest {
@@ -104,11 +109,6 @@ class Namechange : public scratchtest {
     scratchtest::TearDown();
   }
 };
-
-void settime(const std::string& path, time_t t) {
-  struct timespec ts[2] = {{t, 0}, {t, 0}};
-  utimensat(AT_FDCWD, path.c_str(), ts, 0);
-}
 
 void makefile(const std::string& name) {
   std::ofstream(name) << "x";
@@ -256,12 +256,13 @@ TEST_F(Namechange, AChildProcessLeavesTheNewsToItsParent) {
   namecachedrop();
   EXPECT_EQ(mapped("FOO.C"), "Foo.c");
 }
+#endif
 
 TEST(Fileremove, SaysWhetherTheFileWent) {
   tempdir d;
   std::string p = d.path;
   d.make("Gone.txt");
-  mkdir((p + "/dir").c_str(), 0755);
+  d.dir("dir");
   EXPECT_TRUE(fileremove((p + "/GONE.TXT").c_str()));
   EXPECT_FALSE(fileremove((p + "/gone.txt").c_str()));
   EXPECT_FALSE(fileremove((p + "/dir").c_str()));
@@ -272,7 +273,7 @@ TEST(Dirnames, SortedWithoutDotEntries) {
   std::string p = d.path;
   d.make("b");
   d.make(".hidden");
-  mkdir((p + "/Sub").c_str(), 0755);
+  d.dir("Sub");
   d.make("Sub/x");
   std::vector<std::string> names;
   EXPECT_TRUE(dirnames(p.c_str(), &names));
@@ -285,7 +286,7 @@ TEST(Dirnames, SortedWithoutDotEntries) {
 
 TEST(Filetime, PackedAndClamped) {
   tempdir d;
-  setenv("TZ", "UTC", 1);
+  envset("TZ", "UTC");
   tzset();
   struct {
     time_t mtime;
@@ -309,10 +310,11 @@ TEST(Filetime, PackedAndClamped) {
   EXPECT_EQ(packclock(100000000000000000LL), packtime(2107, 12, 31, 23, 59, 58));
   EXPECT_EQ(packclock(-100000000000000000LL), packtime(1980, 1, 1, 0, 0, 0));
   EXPECT_EQ(filetime(d.path.c_str()), 0u);  // a directory has no timestamp
-  unsetenv("TZ");
+  envset("TZ", nullptr);
   tzset();
 }
 
+#ifndef _WIN32
 TEST(Fileexists, NativeProgramsAnswerForExe) {
   tempdir d;
   std::string tool = d.make("tool");
@@ -337,6 +339,100 @@ TEST(Fileexists, NativeProgramsAnswerForExe) {
   EXPECT_EQ(std::string(host), d.path + "/data.exe");  // nothing to start: the name as mapped
   EXPECT_FALSE(programhost((d.path + "/tool.exe").c_str(), host, 8));
 }
+#else
+// On Windows the file's last-write time in the zone the process has: packed as local standard
+// time (the clock's time, less any summer-time shift), clamped to what the packing holds; the
+// clock's own time with the shift for the time another program records.
+TEST(Filetime, PackedAsOnDos) {
+  tempdir d;
+  const struct {
+    time_t mtime;
+    uint32_t want, local;
+  } rows[] = {
+      {0, packtime(1980, 1, 1, 0, 0, 0), packtime(1980, 1, 1, 0, 0, 0)},
+      {1000000000, objwriter::standardtime(1000000000), objwriter::dostime(1000000000)},
+      {1751385600, objwriter::standardtime(1751385600), objwriter::dostime(1751385600)},
+      {6000000000, packtime(2107, 12, 31, 23, 59, 58), packtime(2107, 12, 31, 23, 59, 58)},
+  };
+  for (const auto& r : rows) {
+    std::string f = d.make("t", r.mtime);
+    EXPECT_EQ(filetime(f.c_str()), r.want) << r.mtime;
+    EXPECT_EQ(filelocaltime(f.c_str()), r.local) << r.mtime;
+  }
+  EXPECT_EQ(filetime(d.path.c_str()), 0u);  // a directory has no timestamp
+  EXPECT_EQ(filetime((d.path + "/none").c_str()), 0u);
+}
+
+// The host resolves letter case, separators and drives itself: names go to it as written.
+TEST(Hostname, NamesGoAsWritten) {
+  tempdir d;
+  d.dir("Src");
+  d.make("Src/Main.C");
+  for (std::string name : {d.path + "\\src\\MAIN.c", d.path + "/SRC/main.c", std::string("c:x.c"),
+                           std::string("\\\\server\\share\\x"), std::string("nul")}) {
+    char out[4096];
+    ASSERT_TRUE(hostname(name.c_str(), out, sizeof out));
+    EXPECT_EQ(out, name);
+  }
+  EXPECT_NE(filetime((d.path + "\\src\\MAIN.c").c_str()), 0u);
+  char small[4];
+  EXPECT_FALSE(hostname("src\\main.c", small, sizeof small));
+}
+
+// Programs are NAME.exe files, found as named: no other file answers for one.
+TEST(Fileexists, ProgramsAreTheFilesNamed) {
+  tempdir d;
+  d.make("tool");
+  std::string exe = d.make("prog.exe");
+  const struct {
+    const char* name;
+    bool exists;
+  } rows[] = {{"tool.exe", false}, {"tool", true},     {"PROG.EXE", true}, {"prog", false},
+              {"nul", false},      {"con.txt", false}, {"", true}};
+  for (const auto& r : rows)
+    EXPECT_EQ(fileexists((d.path + "/" + r.name).c_str()), r.exists) << r.name;
+  char host[4096];
+  ASSERT_TRUE(programhost((d.path + "\\TOOL.EXE").c_str(), host, sizeof host));
+  EXPECT_EQ(std::string(host), d.path + "\\TOOL.EXE");  // as written: the host finds it
+  EXPECT_FALSE(programhost((d.path + "/tool.exe").c_str(), host, 8));
+}
+#endif
+
+// COM5 to COM9 and LPT4 to LPT9 name plain files, as on DOS, though Windows takes them for
+// devices of its own: makefiles and object files are read, times and states queried and targets
+// deleted under such names. The ports DOS has stay devices.
+using Portnames = scratchtest;
+
+TEST_F(Portnames, PortsBeyondDosNamePlainFiles) {
+  for (std::string name : {"com5", "LPT4.mak", "sub/com9.c", "lpt9.obj"}) {
+    SCOPED_TRACE(name);
+    write(name, "text\n");
+    ASSERT_TRUE(settime(name, 1000000000));
+    std::string dos = name;
+    for (char& c : dos)
+      if (c == '/') c = '\\';
+    EXPECT_TRUE(fileexists(dos.c_str()));
+    EXPECT_EQ(filetime(dos.c_str()), objwriter::standardtime(1000000000));
+    EXPECT_EQ(filelocaltime(dos.c_str()), objwriter::dostime(1000000000));
+    filestate st = filestat(dos.c_str());
+    EXPECT_TRUE(st.exists);
+    EXPECT_EQ(st.size, 5);
+    int h = fileopen(dos.c_str());
+    ASSERT_GE(h, 0);
+    char buf[16];
+    EXPECT_EQ(fileread(h, buf, sizeof buf), 5);
+    fileclose(h);
+    EXPECT_TRUE(fileremove(dos.c_str()));
+    EXPECT_FALSE(present(name));
+    EXPECT_FALSE(fileexists(dos.c_str()));
+  }
+  for (const char* device : {"com4", "lpt3.mak", "sub\\COM1", "nul.obj"}) {
+    EXPECT_FALSE(fileexists(device)) << device;
+    EXPECT_EQ(filetime(device), 0u) << device;
+    EXPECT_LT(fileopen(device), 0) << device;
+    EXPECT_FALSE(fileremove(device)) << device;
+  }
+}
 
 TEST(Filestat, SeesSizeAndFineTime) {
   tempdir d;
@@ -344,8 +440,7 @@ TEST(Filestat, SeesSizeAndFineTime) {
   filestate a = filestat(f.c_str());
   EXPECT_TRUE(a.exists);
   EXPECT_EQ(a.size, 1);
-  struct timespec ts[2] = {{1000000000, 500}, {1000000000, 500}};
-  utimensat(AT_FDCWD, f.c_str(), ts, 0);
+  ASSERT_TRUE(settime(f, 1000000000, 500));
   EXPECT_NE(filestat(f.c_str()).mtimens, a.mtimens);
   EXPECT_FALSE(filestat((d.path + "/none").c_str()).exists);
 }

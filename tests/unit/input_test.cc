@@ -2,28 +2,27 @@
 #include "base/input.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "base/diag.h"
+#include "scratch.h"
 
 namespace dosmake {
 namespace {
 
 // A makefile in a temporary file, removed again at the end of the test.
 struct tempfile {
-  std::string path;
+  std::string dir, path;
   explicit tempfile(const std::string& content) {
-    char name[] = "/tmp/dosmake-input-XXXXXX";
-    int fd = mkstemp(name);
-    close(fd);
-    path = name;
+    dir = newtempdir("dosmake-input");
+    path = dir + "/makefile";
     std::ofstream(path, std::ios::binary) << content;
   }
-  ~tempfile() { unlink(path.c_str()); }
+  ~tempfile() { std::filesystem::remove_all(dir); }
 };
 
 // Everything nextch delivers for content, up to the end; a zero byte shows as '@'.

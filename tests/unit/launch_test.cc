@@ -2,12 +2,10 @@
 // limits, and the host launch with its argument vector and exit status word.
 #include "exec/launch.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -44,9 +42,14 @@ TEST_F(launchtest, ProbesExtensionsAndTheInternalTable) {
       {"tool", {{"tool.com", 0}, {"tool.exe", 0}, {"tool.bat", 0}}, true, "tool.com", false},
       {"tool", {{"tool.exe", 0}, {"tool.bat", 0}}, true, "tool.exe", false},
       {"tool", {{"tool.bat", 0}}, true, "tool", true},
+#ifdef _WIN32
+      // A host program is a NAME.exe file: a file of the bare name is none.
+      {"tool", {{"tool", 1}}, false, "tool", false},
+#else
       // A host executable carries no extension: the .exe probe finds it.
       {"tool", {{"tool", 1}}, true, "tool.exe", false},
       {"tool", {{"tool", 0}}, false, "tool", false},
+#endif
       {"tool", {}, false, "tool", false},
       // A word with an extension is tested under that name only.
       {"tool.exe", {{"tool.bat", 0}}, false, "tool.exe", false},
@@ -56,7 +59,9 @@ TEST_F(launchtest, ProbesExtensionsAndTheInternalTable) {
       {"BUILD.BAT", {{"build.bat", 0}}, true, "BUILD.BAT", true},
       // A dot in a directory is no extension.
       {"tools.old/cc", {{"tools.old/cc.exe", 0}}, true, "tools.old/cc.exe", false},
+#ifndef _WIN32
       {"tools.old\\cc", {{"tools.old/cc", 1}}, true, "tools.old\\cc.exe", false},
+#endif
       // The internal command table: exact, case-sensitive; rd is not in it.
       {"echo", {}, true, "echo", true},
       {"break", {}, true, "break", true},
@@ -70,24 +75,24 @@ TEST_F(launchtest, ProbesExtensionsAndTheInternalTable) {
   for (const probecase& c : cases) {
     SCOPED_TRACE(c.word);
     std::string sub = "case" + std::to_string(&c - cases);
-    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
-    ASSERT_EQ(chdir(sub.c_str()), 0);
+    newdir(sub);
+    ASSERT_TRUE(cd(sub));
     namecachedrop();
-    for (const auto& [name, exec] : c.files) write(name, "#!/bin/sh\n", exec);
+    for (const auto& [name, exec] : c.files) write(name, "", exec);
     char buf[128];
     std::strcpy(buf, c.word);
     interpflag = false;
     EXPECT_EQ(tryprogram(buf), c.found);
     EXPECT_STREQ(buf, c.candidate);
     EXPECT_EQ(interpflag, c.interp);
-    ASSERT_EQ(chdir(".."), 0);
+    ASSERT_TRUE(cd(".."));
     namecachedrop();
   }
 }
 
 TEST_F(launchtest, SearchesTheCurrentDirectoryThenEachPathEntry) {
-  write("bin1/other", "#!/bin/sh\n", true);
-  write("bin2/tool", "#!/bin/sh\n", true);
+  program("bin1/other", "");
+  program("bin2/tool", "");
   write("bin3/tool.com", "");
   setenvlist({"PATH=bin1;bin2;bin3"});
   EXPECT_STREQ(findprogram("tool"), "bin2\\tool.exe");
@@ -100,25 +105,30 @@ TEST_F(launchtest, SearchesTheCurrentDirectoryThenEachPathEntry) {
   EXPECT_STREQ(findprogram("tool"), "tool");
   EXPECT_TRUE(interpflag);
 
-  // Entries that end in a separator or a colon take no backslash; the drive is not mapped,
-  // so c:tool.com is a name in the current directory.
-  unlink("tool.bat");
+  // Entries that end in a separator or a colon take no backslash.
+  gone("tool.bat");
   setenvlist({"PATH=bin3/;bin2"});
   EXPECT_STREQ(findprogram("tool.com"), "bin3/tool.com");
   EXPECT_STREQ(findprogram("tool"), "bin3/tool.com");
   write("b/tool3.com", "");
   setenvlist({"PATH=b"});
   EXPECT_STREQ(findprogram("tool3"), "b\\tool3.com");
+#ifndef _WIN32
+  // The drive is not mapped on a POSIX host, so c:tool.com is a name in the current directory.
   write("c:tool2.com", "");
   setenvlist({"PATH=;;bin1;c:"});
   EXPECT_STREQ(findprogram("tool2"), "c:tool2.com");
+#endif
 }
 
+#ifndef _WIN32
+// PATH in the form of a POSIX host.
 TEST_F(launchtest, HostPathInColonFormIsSearched) {
-  write("bin2/tool", "#!/bin/sh\n", true);
+  program("bin2/tool", "");
   setenvlist({"PATH=" + dir + "/bin1:" + dir + "/bin2"});
   EXPECT_EQ(std::string(findprogram("tool")), dir + "/bin2\\tool.exe");
 }
+#endif
 
 TEST_F(launchtest, NoPathAndATrailingSemicolonAddNoEntry) {
   write("bin/tool.com", "");
@@ -142,19 +152,22 @@ TEST_F(launchtest, PathEntriesOfAnyLengthAreSearched) {
   // can have the candidate's name.
   const std::string d63(63, 'd'), d200(200, 'e'), p60(60, 'p');
   write(d63 + "/t.com", "");
-  write(d200 + "/" + p60 + "/tool", "#!/bin/sh\n", true);
+  program(d200 + "/" + p60 + "/tool", "");
   write("bin/t2.com", "");
-  const std::string far(5000, 'f'), x4000(4000, 'x');
+  const std::string distant(5000, 'f'), x4000(4000, 'x');
   struct {
     std::string path, word;
     std::string want;  // the candidate found; empty: none
   } cases[] = {
       {d63, "t", d63 + "\\t.com"},
       {d63 + "/", "t", d63 + "/t.com"},
+#ifndef _WIN32
+      // (Beyond the 259 characters of a whole name that the Windows host can reach.)
       {d200, p60 + "/tool", d200 + "\\" + p60 + "/tool.exe"},
-      {far + ";" + d63, "t", d63 + "\\t.com"},
+#endif
+      {distant + ";" + d63, "t", d63 + "\\t.com"},
       {d63 + ";" + x4000 + ";bin", "t2", "bin\\t2.com"},
-      {far, "t", ""},
+      {distant, "t", ""},
       {d200, std::string(18, 'q'), ""},
   };
   for (const auto& c : cases) {
@@ -165,60 +178,112 @@ TEST_F(launchtest, PathEntriesOfAnyLengthAreSearched) {
   }
 }
 
-// The host launch: a script that reports its argument vector and environment.
-TEST_F(launchtest, SplitsTheTailIntoWordsWithQuotes) {
-  write("show",
-        "#!/bin/sh\necho \"$0\" > out\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> out\n"
-        "echo \"$FOO\" >> out\n",
-        true);
-  EXPECT_EQ(hostlaunch("show.exe", "a  \"b c\"d \t \"\" e\\f \"g"), 0);
-  EXPECT_EQ(readall("out"), "show\n[a]\n[b cd]\n[]\n[e\\f]\n[g]\nbar baz\n");
-  EXPECT_EQ(hostlaunch("SHOW.EXE", ""), 0);
-  EXPECT_EQ(readall("out"), "show\nbar baz\n");
-  write("sub/prog", "#!/bin/sh\necho \"$0\" > out\n", true);
-  EXPECT_EQ(hostlaunch("Sub\\Prog.exe", ""), 0);
-  EXPECT_EQ(readall("out"), "sub/prog\n");
-}
-
+// The host launch: the test program reports what it received.
 TEST_F(launchtest, PassesTheEnvironmentItIsGiven) {
-  write("show", "#!/bin/sh\necho \"[$FOO]\" > out\n", true);
+  program("argv");
+  // Given none, a program gets the list received at start on a POSIX host, and on Windows this
+  // process's own environment as it is (the list received holds its names in capitals).
+#ifdef _WIN32
+  const std::string self = "argv.exe\n", given = "the process's\n";
+  envset("Foo", "the process's");
+#else
+  const std::string self = "argv\n", given = "bar baz\n";
+#endif
   char foo[] = "FOO=own";
   char* env[] = {foo, nullptr};
-  EXPECT_EQ(hostlaunch("show.exe", "", env), 0);
-  EXPECT_EQ(readall("out"), "[own]\n");
-  EXPECT_EQ(hostlaunch("show.exe", ""), 0);  // none given: the list received at start
-  EXPECT_EQ(readall("out"), "[bar baz]\n");
+  EXPECT_EQ(hostlaunch("argv.exe", "", env), 0);
+  EXPECT_EQ(readall("out"), self + "own\n");
+  EXPECT_EQ(hostlaunch("argv.exe", ""), 0);
+  EXPECT_EQ(readall("out"), self + given);
+#ifdef _WIN32
+  envset("Foo", nullptr);
+#endif
+}
+
+#ifdef _WIN32
+// The command line is "<program>" and the tail verbatim: no word splitting and no quoting, and
+// the name as written. The program's runtime splits it.
+TEST_F(launchtest, PassesTheTailVerbatim) {
+  program("cmdline");
+  program("sub/argv");
+  const char* tails[] = {"a  \"b c\"d \t \"\" e\\f \"g", "", " x", "\"x\\\"y\" %FOO% ^& |"};
+  for (const char* tail : tails) {
+    SCOPED_TRACE(tail);
+    EXPECT_EQ(hostlaunch("cmdline.exe", tail), 0);
+    EXPECT_EQ(readall("out"), std::string("\"cmdline.exe\"") + (*tail ? " " : "") + tail);
+  }
+  EXPECT_EQ(hostlaunch("Sub\\Argv.exe", "\"b c\"d e\\f"), 0);
+  EXPECT_EQ(readall("out"), "Sub\\Argv.exe\n[b cd]\n[e\\f]\n\n");
+}
+
+// A code of 0 to 255 as it is; the end by Ctrl-C as a break (high byte 1); any other code beyond
+// a byte a plain failure; -1 when the program cannot be started.
+TEST_F(launchtest, GivesTheExitStatusWord) {
+  program("ret");
+  write("text.exe", "no program\n");
+  const struct {
+    const char* program;
+    const char* tail;
+    int word;
+  } rows[] = {
+      {"ret.exe", "0", 0},
+      {"ret.exe", "7", 7},
+      {"ret.exe", "255", 255},
+      {"ret.exe", "256", 255},
+      {"ret.exe", "300", 255},
+      {"ret.exe", "0x1FF", 255},  // unmapped, high byte 1 would read as a break
+      {"ret.exe", "0x2FF", 255},  // and 2 as a critical-error abort
+      {"ret.exe", "0xC000013A", 0x100},
+      {"ret.exe", "0xC0000005", 255},
+      {"ret.exe", "0xFFFFFFFF", 255},
+      {"missing.exe", "", -1},
+      {"text.exe", "", -1},
+      {"ret", "", -1},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(hostlaunch(r.program, r.tail), r.word) << r.program << " " << r.tail;
+}
+#else
+TEST_F(launchtest, SplitsTheTailIntoWordsWithQuotes) {
+  program("argv");
+  EXPECT_EQ(hostlaunch("argv.exe", "a  \"b c\"d \t \"\" e\\f \"g"), 0);
+  EXPECT_EQ(readall("out"), "argv\n[a]\n[b cd]\n[]\n[e\\f]\n[g]\nbar baz\n");
+  EXPECT_EQ(hostlaunch("ARGV.EXE", ""), 0);
+  EXPECT_EQ(readall("out"), "argv\nbar baz\n");
+  program("sub/argv");
+  EXPECT_EQ(hostlaunch("Sub\\Argv.exe", ""), 0);
+  EXPECT_EQ(readall("out"), "sub/argv\nbar baz\n");
 }
 
 TEST_F(launchtest, GivesTheExitStatusWord) {
-  write("ret", "#!/bin/sh\nexit $1\n", true);
-  write("die", "#!/bin/sh\nkill -$1 $$\nexit 9\n", true);
+  program("ret");
+  program("sig");
   write("text.exe", "no interpreter line\n", true);
   write("plain", "#!/bin/sh\n");
   EXPECT_EQ(hostlaunch("ret.exe", "0"), 0);
   EXPECT_EQ(hostlaunch("ret.exe", "7"), 7);
   EXPECT_EQ(hostlaunch("ret.exe", "255"), 255);
-  EXPECT_EQ(hostlaunch("die.exe", "TERM"), 128 + SIGTERM);
-  EXPECT_EQ(hostlaunch("die.exe", "KILL"), 128 + SIGKILL);
-  EXPECT_EQ(hostlaunch("die.exe", "INT"), 0x100);
-  EXPECT_EQ(hostlaunch("die.exe", "QUIT"), 0x100);
+  EXPECT_EQ(hostlaunch("sig.exe", "self=TERM"), 128 + SIGTERM);
+  EXPECT_EQ(hostlaunch("sig.exe", "self=KILL"), 128 + SIGKILL);
+  EXPECT_EQ(hostlaunch("sig.exe", "self=INT"), 0x100);
+  EXPECT_EQ(hostlaunch("sig.exe", "self=QUIT"), 0x100);
   EXPECT_EQ(hostlaunch("missing.exe", ""), -1);
   EXPECT_EQ(hostlaunch("text.exe", ""), -1);
   EXPECT_EQ(hostlaunch("plain.exe", ""), -1);
   EXPECT_EQ(hostlaunch("plain", ""), -1);
 }
 
+// The signals of a POSIX host.
 TEST_F(launchtest, IgnoresCtrlCWhileWaitingAndGivesTheProgramTheDefault) {
   // The program signals its parent, which must survive, then itself, which must end it even
   // when the parent had the signal ignored before the launch.
-  write("both", "#!/bin/sh\nkill -INT $PPID\nkill -QUIT $PPID\nkill -INT $$\nexit 3\n", true);
-  write("parent", "#!/bin/sh\nkill -INT $PPID\nexit 4\n", true);
-  EXPECT_EQ(hostlaunch("parent.exe", ""), 4);
+  program("sig");
+  EXPECT_EQ(hostlaunch("sig.exe", "parent=INT 4"), 4);
   struct sigaction ignore {
   }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignore, &old);
-  EXPECT_EQ(hostlaunch("both.exe", ""), 0x100);
+  EXPECT_EQ(hostlaunch("sig.exe", "parent=INT parent=QUIT self=INT 3"), 0x100);
   struct sigaction now {};
   sigaction(SIGINT, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_IGN);  // the disposition in force before the launch is back
@@ -228,25 +293,25 @@ TEST_F(launchtest, IgnoresCtrlCWhileWaitingAndGivesTheProgramTheDefault) {
 TEST_F(launchtest, PassesOnAnEndingSignalAndAnswersABreak) {
   // The program asks its parent to end: the parent survives, passes the signal on and answers
   // as after Ctrl-C, also to a program that takes the signal itself and ends with a code.
-  write("term", "#!/bin/sh\nkill -$1 $PPID\nread x\nexit 0\n", true);
-  write("trap", "#!/bin/sh\ntrap 'exit 5' TERM\nkill -TERM $PPID\nwait\nexit 0\n", true);
+  program("sig");
   for (int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
-    EXPECT_EQ(hostlaunch("term.exe", sig == SIGTERM ? "TERM" : "HUP"), 0x100);
+    EXPECT_EQ(hostlaunch("sig.exe", sig == SIGTERM ? "parent=TERM wait 0" : "parent=HUP wait 0"),
+              0x100);
     struct sigaction now {};
     sigaction(sig, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);  // the disposition in force before the launch is back
   }
-  EXPECT_EQ(hostlaunch("trap.exe", ""), 0x100);
+  EXPECT_EQ(hostlaunch("sig.exe", "trap=5 parent=TERM wait 0"), 0x100);
   // Ignored before the launch, the signal stays ignored, by the program too.
   struct sigaction ignore {
   }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGHUP, &ignore, &old);
-  write("hup", "#!/bin/sh\nkill -HUP $PPID\nkill -HUP $$\nexit 6\n", true);
-  EXPECT_EQ(hostlaunch("hup.exe", ""), 6);
+  EXPECT_EQ(hostlaunch("sig.exe", "parent=HUP self=HUP 6"), 6);
   sigaction(SIGHUP, &old, nullptr);
 }
+#endif
 
 }  // namespace
 }  // namespace dosmake

@@ -2,17 +2,14 @@
 // timestamps.
 #include "engine/make.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "base/flags.h"
 #include "macros/expand.h"
+#include "objwriter.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -36,8 +33,7 @@ class maketest : public scratchtest {
   // Writes a file holding its own name, with the given modification time.
   static void write(const std::string& name, time_t mtime) {
     scratchtest::write(name, name);
-    struct timespec ts[2] = {{mtime, 0}, {mtime, 0}};
-    utimensat(AT_FDCWD, name.c_str(), ts, 0);
+    settime(name, mtime);
   }
 };
 
@@ -126,6 +122,9 @@ TEST_F(maketest, SourceNameFollowsTheTargetOrItsDir) {
   write("src/main.c", 1000000000);
   write("main.c", 1000000000);
   std::string longdir(600, 'd');
+#ifdef _WIN32
+  const std::string here = dir.substr(0, 2) + "main.obj", heresource = dir.substr(0, 2) + "main.c";
+#endif
   char ext[] = "c";
   extnode c{ext, nullptr, nullptr};
   const struct {
@@ -140,7 +139,11 @@ TEST_F(maketest, SourceNameFollowsTheTargetOrItsDir) {
       {"main.obj", "src/", "src/main.c", true},
       {"main", "", "main.c", true},
       {"longfilename.obj", "", "longfile.c", false},
-      {"c:main.obj", "", "c:main.c", false},
+#ifndef _WIN32
+      {"c:main.obj", "", "c:main.c", false},  // no drive here: a name in no directory
+#else
+      {here.c_str(), "", heresource.c_str(), true},  // the drive is real: the current one
+#endif
       {"x.obj", longdir.c_str(), "", false},
   };
   for (const auto& k : cases) {
@@ -161,11 +164,7 @@ TEST_F(maketest, SourceNameFollowsTheTargetOrItsDir) {
 TEST_F(maketest, FileAgeIsThePackedTime) {
   write("x.c", 1000000000);
   EXPECT_EQ(fileage("nothing.c"), 0u);
-  struct tm tm;
-  time_t when = 1000000000;
-  localtime_r(&when, &tm);
-  EXPECT_EQ(fileage("X.C"), packtime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                                     tm.tm_min, tm.tm_sec));
+  EXPECT_EQ(fileage("X.C"), objwriter::standardtime(1000000000));
   uint32_t before = clocknow();
   uint32_t now = timenow();
   EXPECT_GE(now, before);

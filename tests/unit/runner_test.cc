@@ -2,11 +2,7 @@
 // failed target, and the interrupted command that had or had not written its target.
 #include "exec/runner.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -20,12 +16,20 @@
 namespace dosmake {
 namespace {
 
+// How a command's program ends as after Ctrl-C: by the signal on a POSIX host, by the code the
+// system gives a program ended so on Windows.
+#ifdef _WIN32
+#define BREAK "0xC000013A"
+#else
+#define BREAK "self=INT"
+#endif
+
 class runnertest : public scratchtest {
  protected:
   void SetUp() override {
     scratchtest::SetUp();
-    write("ret", "#!/bin/sh\nexit $1\n", true);
-    write("args", "#!/bin/sh\necho \"$#:$*\"\n", true);
+    program("ret");
+    program("count");
     noexecflag = silentflag = traceflag = 0;
   }
   void TearDown() override {
@@ -33,7 +37,7 @@ class runnertest : public scratchtest {
     scratchtest::TearDown();
   }
 
-  static bool exists(const char* name) { return access(name, F_OK) == 0; }
+  static bool exists(const char* name) { return present(name); }
 
   // Runs the block in a child process, since a failure ends the run.
   static outcome run(const std::vector<const char*>& lines, const char* target = "t.obj") {
@@ -80,23 +84,23 @@ TEST_F(runnertest, ReadsThePrefixesInEveryOrder) {
 }
 
 TEST_F(runnertest, SplitsTheProgramWordFromItsArguments) {
-  outcome o = run({"args   one  two ", "@args", "@-args x"});
+  outcome o = run({"count   one  two ", "@count", "@-count x"});
   EXPECT_EQ(o.status, -1);
-  EXPECT_EQ(o.out, "\targs   one  two \r\n2:one two\n0:\n1:x\n");
+  EXPECT_EQ(o.out, "\tcount   one  two \r\n2:one two\n0:\n1:x\n");
 }
 
 TEST_F(runnertest, SilentFlagAndNoExecFlag) {
   silentflag = 1;
-  outcome o = run({"args a", "-1 ret 1"});
+  outcome o = run({"count a", "-1 ret 1"});
   EXPECT_EQ(o.out, "1:a\n");
   EXPECT_EQ(o.status, -1);
   // -n prints every line whole, runs nothing and refuses nothing.
   silentflag = 0;
   noexecflag = 1;
   write("t.obj", "old");
-  o = run({"@args a", "  -2 ret 3 >x", "ret 1", std::string(300, 'a').c_str()});
+  o = run({"@count a", "  -2 ret 3 >x", "ret 1", std::string(300, 'a').c_str()});
   EXPECT_EQ(o.out,
-            "\t@args a\r\n\t  -2 ret 3 >x\r\n\tret 1\r\n\t" + std::string(300, 'a') + "\r\n");
+            "\t@count a\r\n\t  -2 ret 3 >x\r\n\tret 1\r\n\t" + std::string(300, 'a') + "\r\n");
   EXPECT_EQ(o.status, -1);
   EXPECT_TRUE(exists("t.obj"));
 }
@@ -110,9 +114,9 @@ TEST_F(runnertest, FailureDeletesTheTargetAndStopsTheBlock) {
     SCOPED_TRACE(c.text);
     write("t.obj", "old");
     write("other", "keep");
-    outcome o = run({"args first", c.text, "args never"});
+    outcome o = run({"count first", c.text, "count never"});
     std::string echo = c.text[0] == '@' ? "" : std::string("\t") + c.text + "\r\n";
-    EXPECT_EQ(o.out, std::string("\targs first\r\n1:first\n") + echo + "\r\n** error " + c.code +
+    EXPECT_EQ(o.out, std::string("\tcount first\r\n1:first\n") + echo + "\r\n** error " + c.code +
                          " ** deleting t.obj\r\n");
     EXPECT_EQ(o.status, 1);
     EXPECT_FALSE(exists("t.obj"));
@@ -127,18 +131,18 @@ TEST_F(runnertest, FailureDeletesTheTargetAndStopsTheBlock) {
 TEST_F(runnertest, RefusalsComeAfterTheEchoAndKeepTheTarget) {
   write("t.obj", "old");
   std::string a127(127, 'a'), a128(128, 'a');
-  std::string ok = "args " + a127, over = "args " + a128;
+  std::string ok = "count " + a127, over = "count " + a128;
   const struct {
     std::string text;
     std::string out;
     int status;
   } cases[] = {
-      {"args a>b", "\targs a>b\r\nFatal: Command line redirection not supported\r\n", 1},
-      {"@args <in", "Fatal: Command line redirection not supported\r\n", 1},
+      {"count a>b", "\tcount a>b\r\nFatal: Command line redirection not supported\r\n", 1},
+      {"@count <in", "Fatal: Command line redirection not supported\r\n", 1},
       {"r>t x", "\tr>t x\r\nFatal: Unable to execute command: r>t\r\n", 1},
       {ok, "\t" + ok + "\r\n1:" + a127 + "\n", -1},
       {over, "\t" + over + "\r\nFatal: Command arguments too long\r\n", 1},
-      {"args " + a127 + "   ", "\targs " + a127 + "   \r\nFatal: Command arguments too long\r\n",
+      {"count " + a127 + "   ", "\tcount " + a127 + "   \r\nFatal: Command arguments too long\r\n",
        1},
       {"", "\t\r\nFatal: Unable to execute command: \r\n", 1},
       {"@-3  ", "Fatal: Unable to execute command: \r\n", 1},
@@ -154,23 +158,26 @@ TEST_F(runnertest, RefusalsComeAfterTheEchoAndKeepTheTarget) {
 }
 
 TEST_F(runnertest, InterruptedCommandDeletesOnlyATargetItChanged) {
-  write("half", "#!/bin/sh\necho half > \"$1\"\nkill -INT $$\n", true);
-  write("quit", "#!/bin/sh\nkill -QUIT $$\n", true);
-  write("gone", "#!/bin/sh\n/bin/rm -f \"$1\"\nkill -INT $$\n", true);
+  program("sig");
   const struct {
     const char* text;
     bool before;  // the target exists before the command
     bool after;
   } cases[] = {
-      {"half t.obj", true, false},   // rewritten: size and time moved
-      {"half t.obj", false, false},  // created
-      {"quit", true, true},          // untouched
-      {"quit", false, false},       {"gone t.obj", true, false},
-      {"half other", true, true},  // another file written
+      {"sig write=t.obj " BREAK, true, false},   // rewritten: size and time moved
+      {"sig write=t.obj " BREAK, false, false},  // created
+      {"sig " BREAK, true, true},                // untouched
+      {"sig " BREAK, false, false},
+      {"sig remove=t.obj " BREAK, true, false},
+      {"sig write=other " BREAK, true, true},  // another file written
+#ifndef _WIN32
+      {"sig self=QUIT", true, true},
+      {"sig self=QUIT", false, false},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    unlink("t.obj");
+    gone("t.obj");
     if (c.before) write("t.obj", "an old target\n");
     outcome o = run({c.text, "ret 0"});
     EXPECT_EQ(o.out, std::string("\t") + c.text + "\r\n");
@@ -179,24 +186,43 @@ TEST_F(runnertest, InterruptedCommandDeletesOnlyATargetItChanged) {
   }
   // Same size, newer time: still a change.
   write("t.obj", "half\n");
-  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-  utimensat(AT_FDCWD, "t.obj", old, 0);
-  outcome o = run({"@half t.obj"});
+  settime("t.obj", 1000000000);
+  outcome o = run({"@sig write=t.obj " BREAK});
   EXPECT_EQ(o.status, 1);
   EXPECT_FALSE(exists("t.obj"));
 }
 
+// A program ended otherwise than by a break (a signal on a POSIX host, a code beyond a byte on
+// Windows, where a crash gives one) fails as any program does, with a code a cut-off may allow.
 TEST_F(runnertest, KilledProgramFailsInTheOrdinaryWay) {
-  write("die", "#!/bin/sh\nkill -TERM $$\n", true);
+  program("sig");
+#ifdef _WIN32
+  const char* killed = "ret 0xC0000005";
+  const std::string code = "255";
+#else
+  const char* killed = "sig self=TERM";
+  const std::string code = "143";
+#endif
   write("t.obj", "old");
-  outcome o = run({"die"});
-  EXPECT_EQ(o.out, "\tdie\r\n\r\n** error 143 ** deleting t.obj\r\n");
+  outcome o = run({killed});
+  EXPECT_EQ(o.out,
+            std::string("\t") + killed + "\r\n\r\n** error " + code + " ** deleting t.obj\r\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_FALSE(exists("t.obj"));
   // A cut-off may allow it.
-  o = run({"-143 die", "args ok"});
-  EXPECT_EQ(o.out, "\t-143 die\r\n\targs ok\r\n1:ok\n");
+  o = run({("-" + code + " " + killed).c_str(), "count ok"});
+  EXPECT_EQ(o.out, "\t-" + code + " " + killed + "\r\n\tcount ok\r\n1:ok\n");
   EXPECT_EQ(o.status, -1);
+#ifdef _WIN32
+  // Any code beyond a byte is a plain failure, never a success or a break.
+  for (const char* beyond : {"ret 256", "ret 300", "ret 0x200", "ret 0xFFFFFFFF"}) {
+    SCOPED_TRACE(beyond);
+    write("t.obj", "old");
+    o = run({beyond});
+    EXPECT_EQ(o.out, std::string("\t") + beyond + "\r\n\r\n** error 255 ** deleting t.obj\r\n");
+    EXPECT_EQ(o.status, 1);
+  }
+#endif
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include "platform/temps.h"
 
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -15,11 +13,6 @@ namespace dosmake {
 namespace {
 
 using Temps = scratchtest;
-
-bool present(const std::string& name) {
-  struct stat st;
-  return stat(name.c_str(), &st) == 0;
-}
 
 TEST_F(Temps, CreatedOnlyUnderAFreeName) {
   write("DM000000.TMP", "mine");
@@ -35,24 +28,35 @@ TEST_F(Temps, CreatedOnlyUnderAFreeName) {
   tempremove(slot);
   EXPECT_FALSE(present("dm000001.tmp"));
   EXPECT_TRUE(present("DM000000.TMP"));
+  // A name that the host alone takes for a device (COM5 on Windows) is a plain file.
+  slot = tempcreate("com5.tmp");
+  ASSERT_GE(slot, 0);
+  EXPECT_TRUE(tempwrite(slot, "b", 1));
+  EXPECT_TRUE(tempclose(slot));
+  EXPECT_EQ(readall(literal("com5.tmp")), "b");
+  EXPECT_EQ(tempcreate("com5.tmp"), TEMPTAKEN);
+  tempremove(slot);
+  EXPECT_FALSE(present("com5.tmp"));
 }
 
 TEST_F(Temps, RemovedAtTheEndFromAnotherDirectory) {
-  mkdir("sub", 0755);
+  newdir("sub");
   int open = tempcreate("dm000000.tmp");
   int closed = tempcreate("dm000001.tmp");
   ASSERT_GE(open, 0);
   ASSERT_GE(closed, 0);
   EXPECT_TRUE(tempclose(closed));
-  ASSERT_EQ(chdir("sub"), 0);
+  ASSERT_TRUE(cd("sub"));
   outcome o = inchild([] { endrun(3); });
   EXPECT_EQ(o.status, 3);
-  ASSERT_EQ(chdir(".."), 0);
+  ASSERT_TRUE(cd(".."));
   EXPECT_FALSE(present("dm000000.tmp"));
   EXPECT_FALSE(present("dm000001.tmp"));
   tempsweep();  // the child's end removed them; here they are only forgotten
 }
 
+#ifndef _WIN32
+// The signals of a POSIX host.
 TEST_F(Temps, ASignalWhileTheSystemRunsRemovesThemAndEndsTheRun) {
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
@@ -80,6 +84,7 @@ TEST_F(Temps, ASignalWhileTheSystemRunsRemovesThemAndEndsTheRun) {
   EXPECT_EQ(o.status, -1);
   EXPECT_FALSE(present("dm000000.tmp"));
 }
+#endif
 
 }  // namespace
 }  // namespace dosmake
