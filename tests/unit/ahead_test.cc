@@ -2,37 +2,29 @@
 // stops taking them once something may have changed a file.
 #include "platform/ahead.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "scratch.h"
 
 namespace dosmake {
 namespace {
 
+// A Windows host queries nothing ahead: every answer there is the make's own.
+#ifndef _WIN32
+
 struct tempdir {
   std::string path;
-  tempdir() {
-    char name[] = "/tmp/dosmake-ahead-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~tempdir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  tempdir() { path = newtempdir("dosmake-ahead"); }
+  ~tempdir() { std::filesystem::remove_all(path); }
   std::string make(const std::string& name, long long mtime) const {
     std::string full = path + "/" + name;
     std::ofstream(full) << "x";
     settime(full, mtime);
     return full;
-  }
-  static void settime(const std::string& full, long long mtime) {
-    struct timespec ts[2] = {{static_cast<time_t>(mtime), 0}, {static_cast<time_t>(mtime), 0}};
-    utimensat(AT_FDCWD, full.c_str(), ts, 0);
   }
 };
 
@@ -51,7 +43,7 @@ struct tuned {
 
 TEST(Ahead, AnswersAsTheQueryOfItsOwn) {
   tempdir d;
-  mkdir((d.path + "/Sub").c_str(), 0755);
+  newdir(d.path + "/Sub");
   d.make("plain.c", 1000000000);
   d.make("UPPER.C", 1000000002);
   d.make("Sub/X.OBJ", 1000000004);
@@ -85,11 +77,10 @@ TEST(Ahead, NamesInCapitalsOnDisk) {
   // A tree copied from DOS media, named in lower case: the names as written have no entry, and
   // the names in capitals are asked for ahead as well.
   tempdir d;
-  char here[4096];
-  ASSERT_TRUE(getcwd(here, sizeof here));
-  ASSERT_EQ(chdir(d.path.c_str()), 0);
-  mkdir("SUB", 0755);
-  mkdir("Low", 0755);
+  const std::string here = std::filesystem::current_path().string();
+  ASSERT_TRUE(cd(d.path));
+  newdir("SUB");
+  newdir("Low");
   d.make("UPPER.C", 1000000000);
   d.make("SUB/X.OBJ", 1000000002);
   d.make("Mixed.c", 1000000004);
@@ -109,12 +100,12 @@ TEST(Ahead, NamesInCapitalsOnDisk) {
     for (const std::string& n : names) tickets.push_back(aheadname(n.c_str()));
     aheadsettle();
     // Changed since it was asked for (by no doing of the make): the answer made ahead stands.
-    tempdir::settime("UPPER.C", 1000000100);
+    settime("UPPER.C", 1000000100);
     for (size_t i = 0; i < names.size(); ++i)
       EXPECT_EQ(filetime(names[i].c_str(), tickets[i]), want[i]) << names[i];
     EXPECT_NE(filetime("upper.c"), want[0]);
   }
-  ASSERT_EQ(chdir(here), 0);
+  ASSERT_TRUE(cd(here));
 }
 
 TEST(Ahead, TakenUntilSomethingMayHaveChangedAFile) {
@@ -125,7 +116,7 @@ TEST(Ahead, TakenUntilSomethingMayHaveChangedAFile) {
   tuned t;
   uint32_t ticket = aheadname(name.c_str());
   aheadsettle();
-  tempdir::settime(name, 1000000100);
+  settime(name, 1000000100);
   const uint32_t after = filetime(name.c_str());
   ASSERT_NE(after, before);
   // The answer was taken ahead: nothing the make did since could have changed the file. It is
@@ -149,11 +140,13 @@ TEST(Ahead, WithoutWorkersTheMakeAsksItself) {
   aheadstart();
   uint32_t ticket = aheadname(name.c_str());
   EXPECT_NE(ticket, 0u);
-  tempdir::settime(name, 1000000100);
+  settime(name, 1000000100);
   EXPECT_NE(filetime(name.c_str(), ticket), before);
   filesreset();
   aheadtune(512, 4);
 }
+
+#endif
 
 }  // namespace
 }  // namespace dosmake
