@@ -89,6 +89,14 @@ void namecachedrop();
 // tests of both ways.
 void namenotify(bool on);
 
+// Whether a directory is watched by change notification only from its second reading on (off at
+// the start): its first listing is used without a watch until something may have changed a
+// directory (namecachedrop), and its next use reads it again, now under a watch. A process that
+// uses no listing again after a change then holds no watch, whose release at the end of the
+// process would wait for the host to let go of it (some milliseconds). For short runs: the
+// command interpreter, started once per command.
+void namewatchlate(bool on);
+
 // A name missing as written, in a directory that has no listing yet, is first looked for by the
 // status queries of its spellings in other letter cases, in byte order: the first that exists
 // is the entry the listing would give. A directory's queries are limited to one per 1024 bytes

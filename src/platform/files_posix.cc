@@ -33,11 +33,12 @@ struct listing {
   struct timespec mtime;
   dev_t dev;
   ino_t ino;
-  bool settled;   // its modification time lay well before the reading
-  bool exact;     // names are looked up byte for byte, and every change is this kernel's
-  int watch;      // the change notification that keeps names up to date, or -1
-  bool stale;     // notifications were lost: read it again before use
-  unsigned seen;  // the generation in which it was last known to answer
+  bool settled;       // its modification time lay well before the reading
+  bool exact;         // names are looked up byte for byte, and every change is this kernel's
+  int watch;          // the change notification that keeps names up to date, or -1
+  bool stale;         // notifications were lost: read it again before use
+  unsigned readings;  // how often it was read
+  unsigned seen;      // the generation in which it was last known to answer
   // For the listing a name's walk starts from ("" or "/"): how often names under it were found
   // by letter case, and how often the spelling of the listings was tried for a name that was
   // there as written.
@@ -57,6 +58,7 @@ static unsigned generation = 1;
 // before the first use and -1 where the host offers none; watchers maps a watch to the
 // listings it serves (one directory named two ways has one watch).
 static bool notifying = true;
+static bool watchlate = false;  // a directory is watched from its second reading on
 static int notifyfd = -2;
 static unsigned drained = 0;
 static std::unordered_multimap<int, listing*> watchers;
@@ -80,6 +82,10 @@ static void forgetnotify() {
 void namenotify(bool on) {
   forgetnotify();
   notifying = on;
+}
+
+void namewatchlate(bool on) {
+  watchlate = on;
 }
 
 // What the look-up of a name by the spellings of its letter case may spend on a directory: -1
@@ -108,6 +114,7 @@ static unsigned foundgeneration;
 
 void filesreset() {
   forgetnotify();
+  watchlate = false;
   founddos.clear();
   foundhost.clear();
   foundgeneration = 0;
@@ -221,8 +228,9 @@ static bool exactlookup(int fd) {
 // modification time moving, on file systems that keep coarse times.
 constexpr long SETTLESECONDS = 2;
 
-// Reads the directory into the listing, watching it first where the host can: a change made
-// while it is read then comes as news as well, and taking news again changes nothing.
+// Reads the directory into the listing, watching it first where the host can (when watching
+// late, from its second reading on): a change made while it is read then comes as news as well,
+// and taking news again changes nothing.
 static void readlisting(listing* l, const char* path, const struct stat& st) {
   if (l->watch >= 0) unwatch(l);
   nameclear(&l->names);
@@ -234,7 +242,9 @@ static void readlisting(listing* l, const char* path, const struct stat& st) {
   l->settled = now.tv_sec - st.st_mtim.tv_sec > SETTLESECONDS;
   l->stale = false;
   l->seen = generation;
-  if (notifyready()) {
+  bool watchnow = !watchlate || l->readings > 0;
+  ++l->readings;
+  if (watchnow && notifyready()) {
     l->watch = inotify_add_watch(notifyfd, path,
                                  IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
@@ -271,6 +281,8 @@ static bool answers(listing* l, const char* path, struct stat* st) {
   bool same = st->st_dev == l->dev && st->st_ino == l->ino;
   bool kept = !l->stale && (l->watch >= 0 || (l->settled && st->st_mtim.tv_sec == l->mtime.tv_sec &&
                                               st->st_mtim.tv_nsec == l->mtime.tv_nsec));
+  // Watching late, a directory used again after a change is read again, now under a watch.
+  if (watchlate && l->watch < 0 && l->readings == 1 && notifying && notifyfd != -1) kept = false;
   if (!same || !kept) return false;
   l->seen = generation;
   return true;
@@ -284,6 +296,7 @@ static listing* listdir(const std::string& dir) {
   struct stat st;
   if (made) {
     l->watch = -1;
+    l->readings = 0;
     l->casehits = l->exacthits = 0;
     if (stat(path, &st) != 0) st = {};
     readlisting(l, path, st);
