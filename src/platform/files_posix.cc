@@ -224,6 +224,11 @@ static bool exactlookup(int fd) {
   }
 }
 
+// Watching late, a directory larger than this (some 30,000 short names) is watched from its
+// first reading all the same: reading it a second time would cost more than the wait for the
+// release of the watch at the end of the process.
+constexpr long long LATEBYTES = 1 << 20;
+
 // A directory modified less than this long before it was read may change again without its
 // modification time moving, on file systems that keep coarse times.
 constexpr long SETTLESECONDS = 2;
@@ -242,7 +247,7 @@ static void readlisting(listing* l, const char* path, const struct stat& st) {
   l->settled = now.tv_sec - st.st_mtim.tv_sec > SETTLESECONDS;
   l->stale = false;
   l->seen = generation;
-  bool watchnow = !watchlate || l->readings > 0;
+  bool watchnow = !watchlate || l->readings > 0 || generation > 1 || st.st_size > LATEBYTES;
   ++l->readings;
   if (watchnow && notifyready()) {
     l->watch = inotify_add_watch(notifyfd, path,
@@ -415,6 +420,12 @@ static std::string resolve(const std::string& path) {
   return out;
 }
 
+// Whether the listing is kept up to date: watched, or (watching late) read without a watch in
+// this generation, in which nothing has changed a directory since.
+static bool current(const listing* l) {
+  return l->watch >= 0 || (watchlate && l->readings == 1 && l->seen == generation);
+}
+
 // The spelling that the cached listings give a name when names under its first directory are
 // often found by their letter case (an upper-case tree named in lower case): each component the
 // entry of exactly that name, else the first in byte order that matches ignoring case. Empty
@@ -423,7 +434,7 @@ static std::string resolve(const std::string& path) {
 // Trying this spelling first saves the status query of the name as written, which would fail.
 static std::string knownspelling(const std::string& path) {
   auto root = listings.find(!path.empty() && path[0] == '/' ? "/" : "");
-  if (root == listings.end() || root->second.watch < 0 || !root->second.casehits ||
+  if (root == listings.end() || !current(&root->second) || !root->second.casehits ||
       root->second.casehits * 4 < root->second.exacthits)
     return "";
   std::string out = path[0] == '/' ? "/" : "";
@@ -436,8 +447,8 @@ static std::string knownspelling(const std::string& path) {
       return "";
     auto it = listings.find(out);
     struct stat st;
-    if (it == listings.end() || it->second.watch < 0 ||
-        !answers(&it->second, out.empty() ? "." : out.c_str(), &st))
+    if (it == listings.end() || !answers(&it->second, out.empty() ? "." : out.c_str(), &st) ||
+        !current(&it->second))
       return "";
     const char* entry = namematch(&it->second.names, path.data() + pos, end - pos);
     if (!entry) return "";
