@@ -8,6 +8,7 @@
 
 #include "base/diag.h"
 #include "base/flags.h"
+#include "platform/ahead.h"
 
 namespace dosmake {
 
@@ -128,6 +129,8 @@ filenode* definefile(char* name, char* dir) {
   f->ext = nullptr;
   f->samename = nullptr;
   f->located = nullptr;
+  // A second record of a name (another dir) is asked for under the same name.
+  f->ahead = slot->first ? slot->first->ahead : aheadname(name);
   for (char* p = name + std::string_view(name).size(); p != name;)
     if (*--p == '.') {
       f->ext = defineextension(p + 1);

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ahead.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/nameindex.h"
@@ -65,6 +66,7 @@ static std::unordered_multimap<int, listing*> watchers;
 
 void namecachedrop() {
   ++generation;
+  aheaddrop();
 }
 
 // A process made by fork shares the parent's queue: reading it would take the parent's news.
@@ -105,6 +107,7 @@ void namecachecwd() {
   for (auto& [dir, l] : listings)
     if (dir.empty() || dir[0] != '/') l.stale = true;
   ++generation;
+  aheaddrop();
 }
 
 // The last name the program search found, with its host name, in the generation it was found:
@@ -113,6 +116,7 @@ static std::string founddos, foundhost;
 static unsigned foundgeneration;
 
 void filesreset() {
+  aheaddrop();
   forgetnotify();
   watchlate = false;
   founddos.clear();
@@ -486,21 +490,53 @@ bool hostname(const char* dosname, char* out, unsigned n) {
   return true;
 }
 
-// stat of a DOS name: the name as written first, then its case-insensitive resolution.
-static int statname(const char* dosname, struct stat* st, std::string* host = nullptr) {
+// The path with every letter in capitals.
+static std::string capitals(std::string path) {
+  for (char& c : path)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return path;
+}
+
+// stat of path, or the answer made ahead when it is one of exactly that path.
+static int statahead(const std::string& path, const aheadanswer* ahead, struct stat* st) {
+  if (!ahead) return stat(path.c_str(), st);
+  if (ahead->err) {
+    errno = ahead->err;
+    return -1;
+  }
+  st->st_mode = ahead->regular ? S_IFREG : 0;
+  st->st_mtime = ahead->mtime;
+  return 0;
+}
+
+// stat of a DOS name: the name as written first, then its case-insensitive resolution. With a
+// ticket a query may be answered by the one made ahead, of the name as written or (when that
+// has no entry) of the name in capitals, which tells only whether it is a regular file and its
+// modification time.
+static int statname(const char* dosname, struct stat* st, std::string* host = nullptr,
+                    uint32_t ticket = 0) {
   std::string path = slashed(dosname);
   if (path.empty()) return -1;
+  aheadanswer ahead;
+  bool answered = aheadtake(ticket, dosname, &ahead);
+  // The answer for the name as written, and the one for the name in capitals with its spelling.
+  const aheadanswer* written = answered && !ahead.capitals ? &ahead : nullptr;
+  const aheadanswer* capital = answered && ahead.capitals ? &ahead : nullptr;
+  std::string upper = capital ? capitals(path) : "";
+  static const aheadanswer missing = {ENOENT, false, 0, false};
+  if (capital) written = &missing;
   std::string known = knownspelling(path);
-  if (!known.empty() && known != path && stat(known.c_str(), st) == 0) {
+  if (!known.empty() && known != path &&
+      statahead(known, capital && known == upper ? capital : nullptr, st) == 0) {
     if (host) *host = known;
     return 0;
   }
-  int r = stat(path.c_str(), st);
+  int r = statahead(path, written, st);
   if (r != 0 && errno == ENOENT) {
     std::string alt = resolve(path);
     if (alt != path) {
       path = alt;
-      r = stat(path.c_str(), st);
+      r = statahead(path, capital && path == upper ? capital : nullptr, st);
     }
   }
   if (host) *host = path;
@@ -548,9 +584,9 @@ void fileclose(int handle) {
   close(handle);
 }
 
-uint32_t filetime(const char* dosname) {
+uint32_t filetime(const char* dosname, uint32_t ticket) {
   struct stat st;
-  if (statname(dosname, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (statname(dosname, &st, nullptr, ticket) != 0 || !S_ISREG(st.st_mode)) return 0;
   return packclock(st.st_mtime);
 }
 
