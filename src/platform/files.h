@@ -89,6 +89,15 @@ void namecachedrop();
 // tests of both ways.
 void namenotify(bool on);
 
+// Whether change notification starts late (off at the start, as for the tests): a directory read
+// before anything may have changed one (namecachedrop) is read without a watch, and its first
+// use after such a change reads it again, now under a watch; one read later, or a large one, is
+// watched from the start. A process that uses no listing again after a change then holds no watch,
+// whose release at the end of the process would wait for the host to let go of it (some
+// milliseconds). Both programs turn it on: runs that launch nothing, and the interpreter's runs of
+// one command, are short.
+void namewatchlate(bool on);
+
 // A name missing as written, in a directory that has no listing yet, is first looked for by the
 // status queries of its spellings in other letter cases, in byte order: the first that exists
 // is the entry the listing would give. A directory's queries are limited to one per 1024 bytes

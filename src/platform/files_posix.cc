@@ -34,11 +34,12 @@ struct listing {
   struct timespec mtime;
   dev_t dev;
   ino_t ino;
-  bool settled;   // its modification time lay well before the reading
-  bool exact;     // names are looked up byte for byte, and every change is this kernel's
-  int watch;      // the change notification that keeps names up to date, or -1
-  bool stale;     // notifications were lost: read it again before use
-  unsigned seen;  // the generation in which it was last known to answer
+  bool settled;       // its modification time lay well before the reading
+  bool exact;         // names are looked up byte for byte, and every change is this kernel's
+  int watch;          // the change notification that keeps names up to date, or -1
+  bool stale;         // notifications were lost: read it again before use
+  unsigned readings;  // how often it was read
+  unsigned seen;      // the generation in which it was last known to answer
   // For the listing a name's walk starts from ("" or "/"): how often names under it were found
   // by letter case, and how often the spelling of the listings was tried for a name that was
   // there as written.
@@ -58,6 +59,7 @@ static unsigned generation = 1;
 // before the first use and -1 where the host offers none; watchers maps a watch to the
 // listings it serves (one directory named two ways has one watch).
 static bool notifying = true;
+static bool watchlate = false;  // a directory is watched from its second reading on
 static int notifyfd = -2;
 static unsigned drained = 0;
 static std::unordered_multimap<int, listing*> watchers;
@@ -82,6 +84,10 @@ static void forgetnotify() {
 void namenotify(bool on) {
   forgetnotify();
   notifying = on;
+}
+
+void namewatchlate(bool on) {
+  watchlate = on;
 }
 
 // What the look-up of a name by the spellings of its letter case may spend on a directory: -1
@@ -112,6 +118,7 @@ static unsigned foundgeneration;
 void filesreset() {
   aheaddrop();
   forgetnotify();
+  watchlate = false;
   founddos.clear();
   foundhost.clear();
   foundgeneration = 0;
@@ -221,12 +228,18 @@ static bool exactlookup(int fd) {
   }
 }
 
+// Watching late, a directory larger than this (some 30,000 short names) is watched from its
+// first reading all the same: reading it a second time would cost more than the wait for the
+// release of the watch at the end of the process.
+constexpr long long LATEBYTES = 1 << 20;
+
 // A directory modified less than this long before it was read may change again without its
 // modification time moving, on file systems that keep coarse times.
 constexpr long SETTLESECONDS = 2;
 
-// Reads the directory into the listing, watching it first where the host can: a change made
-// while it is read then comes as news as well, and taking news again changes nothing.
+// Reads the directory into the listing, watching it first where the host can (when watching
+// late, from its second reading on): a change made while it is read then comes as news as well,
+// and taking news again changes nothing.
 static void readlisting(listing* l, const char* path, const struct stat& st) {
   if (l->watch >= 0) unwatch(l);
   nameclear(&l->names);
@@ -238,7 +251,9 @@ static void readlisting(listing* l, const char* path, const struct stat& st) {
   l->settled = now.tv_sec - st.st_mtim.tv_sec > SETTLESECONDS;
   l->stale = false;
   l->seen = generation;
-  if (notifyready()) {
+  bool watchnow = !watchlate || l->readings > 0 || generation > 1 || st.st_size > LATEBYTES;
+  ++l->readings;
+  if (watchnow && notifyready()) {
     l->watch = inotify_add_watch(notifyfd, path,
                                  IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
@@ -275,6 +290,8 @@ static bool answers(listing* l, const char* path, struct stat* st) {
   bool same = st->st_dev == l->dev && st->st_ino == l->ino;
   bool kept = !l->stale && (l->watch >= 0 || (l->settled && st->st_mtim.tv_sec == l->mtime.tv_sec &&
                                               st->st_mtim.tv_nsec == l->mtime.tv_nsec));
+  // Watching late, a directory used again after a change is read again, now under a watch.
+  if (watchlate && l->watch < 0 && l->readings == 1 && notifying && notifyfd != -1) kept = false;
   if (!same || !kept) return false;
   l->seen = generation;
   return true;
@@ -288,6 +305,7 @@ static listing* listdir(const std::string& dir) {
   struct stat st;
   if (made) {
     l->watch = -1;
+    l->readings = 0;
     l->casehits = l->exacthits = 0;
     if (stat(path, &st) != 0) st = {};
     readlisting(l, path, st);
@@ -406,6 +424,12 @@ static std::string resolve(const std::string& path) {
   return out;
 }
 
+// Whether the listing is kept up to date: watched, or (watching late) read without a watch in
+// this generation, in which nothing has changed a directory since.
+static bool current(const listing* l) {
+  return l->watch >= 0 || (watchlate && l->readings == 1 && l->seen == generation);
+}
+
 // The spelling that the cached listings give a name when names under its first directory are
 // often found by their letter case (an upper-case tree named in lower case): each component the
 // entry of exactly that name, else the first in byte order that matches ignoring case. Empty
@@ -414,7 +438,7 @@ static std::string resolve(const std::string& path) {
 // Trying this spelling first saves the status query of the name as written, which would fail.
 static std::string knownspelling(const std::string& path) {
   auto root = listings.find(!path.empty() && path[0] == '/' ? "/" : "");
-  if (root == listings.end() || root->second.watch < 0 || !root->second.casehits ||
+  if (root == listings.end() || !current(&root->second) || !root->second.casehits ||
       root->second.casehits * 4 < root->second.exacthits)
     return "";
   std::string out = path[0] == '/' ? "/" : "";
@@ -427,8 +451,8 @@ static std::string knownspelling(const std::string& path) {
       return "";
     auto it = listings.find(out);
     struct stat st;
-    if (it == listings.end() || it->second.watch < 0 ||
-        !answers(&it->second, out.empty() ? "." : out.c_str(), &st))
+    if (it == listings.end() || !answers(&it->second, out.empty() ? "." : out.c_str(), &st) ||
+        !current(&it->second))
       return "";
     const char* entry = namematch(&it->second.names, path.data() + pos, end - pos);
     if (!entry) return "";

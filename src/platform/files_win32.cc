@@ -19,6 +19,7 @@ namespace dosmake {
 
 void namecachedrop() {}
 void namenotify(bool on) {}
+void namewatchlate(bool on) {}
 void nameprobes(long perdirectory) {}
 void namecachecwd() {}
 void namenews() {}
