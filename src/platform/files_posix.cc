@@ -59,7 +59,7 @@ static unsigned generation = 1;
 // before the first use and -1 where the host offers none; watchers maps a watch to the
 // listings it serves (one directory named two ways has one watch).
 static bool notifying = true;
-static bool watchlate = false;  // a directory is watched from its second reading on
+static bool watchlate = false;  // notification starts late (namewatchlate)
 static int notifyfd = -2;
 static unsigned drained = 0;
 static std::unordered_multimap<int, listing*> watchers;
