@@ -20,6 +20,7 @@
 #include <new>
 
 #include "platform/ahead.h"
+#include "platform/files.h"
 
 namespace dosmake {
 
@@ -78,6 +79,12 @@ struct guesses {
   bool worth() const { return misses < 256 || hits * 4 >= misses; }
 };
 
+// Names without a directory that the workers found in capitals only: once there are this many,
+// the current directory is mapped by letter case, and its listing is read ahead.
+constexpr unsigned LISTAHEAD = 64;
+std::atomic<unsigned> capitalnames;
+bool listedahead;
+
 // Answers the query of path into the entry; false when the path has no entry.
 bool answer(entry* e, const char* path, uint8_t* result) {
   struct stat st;
@@ -117,10 +124,13 @@ void ask(entry* e, guesses* g) {
     for (size_t i = 0; i < len; ++i)
       if (path[i] >= 'a' && path[i] <= 'z') path[i] = static_cast<char>(path[i] - 'a' + 'A');
     e->capitals = true;
-    if (answer(e, path, &result))
+    if (answer(e, path, &result)) {
       ++g->hits;
-    else
+      if (!e->err && !std::memchr(path, '/', len))
+        capitalnames.fetch_add(1, std::memory_order_relaxed);
+    } else {
       ++g->misses;
+    }
   }
   e->state.store(result, std::memory_order_release);
 }
@@ -208,6 +218,8 @@ void aheadstart() {
     w.ino = w.regular ? st.st_ino : 0;
   }
   stopping.store(false);
+  capitalnames.store(0);
+  listedahead = false;
   mode = taking;
 }
 
@@ -222,6 +234,10 @@ uint32_t aheadname(const char* dosname) {
   e->state.store(waiting, std::memory_order_relaxed);
   published.store(++count, std::memory_order_release);
   if (!started && count >= threshold) startworkers();
+  if (!listedahead && capitalnames.load(std::memory_order_relaxed) >= LISTAHEAD) {
+    listedahead = true;
+    namereadahead("");
+  }
   return mode == taking ? count : 0;
 }
 

@@ -107,6 +107,12 @@ void namewatchlate(bool on);
 // often enough to pay for the reading. For tests of both ways.
 void nameprobes(long perdirectory);
 
+// The listing of this directory (DOS name, "" for the current one) will probably be needed by
+// the name mapping: it is read now on a thread of its own, as the mapping would read it, and its
+// first use takes it, unless something that can change a directory (namecachedrop) comes first.
+// Nothing when the directory has a listing already or one is being read ahead.
+void namereadahead(const char* dosdir);
+
 // Called after the current directory changed: listings cached under relative names are
 // forgotten, since those names now stand for other directories.
 void namecachecwd();

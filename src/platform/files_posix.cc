@@ -6,6 +6,7 @@
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -64,14 +66,22 @@ static int notifyfd = -2;
 static unsigned drained = 0;
 static std::unordered_multimap<int, listing*> watchers;
 
+// The listing read ahead (below): given up, forgotten by a process made by fork, told of news
+// taken while it is read.
+static void earlydrop();
+static void earlyforget();
+static void earlylost();
+
 void namecachedrop() {
   ++generation;
   aheaddrop();
+  earlydrop();
 }
 
 // A process made by fork shares the parent's queue: reading it would take the parent's news.
 // The child forgets the queue, and every listing it holds is read again.
 static void forgetnotify() {
+  earlyforget();
   if (notifyfd >= 0) close(notifyfd);
   notifyfd = -2;
   watchers.clear();
@@ -82,6 +92,7 @@ static void forgetnotify() {
 }
 
 void namenotify(bool on) {
+  earlydrop();
   forgetnotify();
   notifying = on;
 }
@@ -108,6 +119,7 @@ void namecachecwd() {
     if (dir.empty() || dir[0] != '/') l.stale = true;
   ++generation;
   aheaddrop();
+  earlydrop();
 }
 
 // The last name the program search found, with its host name, in the generation it was found:
@@ -117,6 +129,7 @@ static unsigned foundgeneration;
 
 void filesreset() {
   aheaddrop();
+  earlydrop();
   forgetnotify();
   watchlate = false;
   founddos.clear();
@@ -164,6 +177,7 @@ static void lose(int watch) {
 // moved in is added, one removed or moved out is dropped. A full queue lost news: every
 // watched listing is read again; so is one whose directory went away or moved.
 static void drainnotify() {
+  earlylost();
   alignas(inotify_event) char buf[65536];
   for (;;) {
     ssize_t n = read(notifyfd, buf, sizeof buf);
@@ -297,6 +311,117 @@ static bool answers(listing* l, const char* path, struct stat* st) {
   return true;
 }
 
+// The DOS name with '\' turned into '/'.
+static std::string slashed(const char* dosname) {
+  std::string s = dosname;
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+// A listing read ahead on a thread of its own while the makefiles are read, for the first use
+// of its directory to take instead of reading it: it is read as readlisting reads (the
+// directory's status first, then the clock, the watch and the entries), and given up when
+// anything may have changed a directory before that use. Only the thread that started it takes
+// it or gives it up.
+struct earlyread {
+  bool pending = false;  // started, and neither taken nor given up
+  std::string dir;       // as the mapping forms it
+  unsigned generation;   // in which it was started
+  pthread_t thread;
+  int fd;  // the queue to watch it with, or -1 for no watch
+  struct stat st;
+  // What the thread found.
+  struct timespec now;
+  int watch;
+  bool readable, exact;
+  nameindex names;
+  bool lost;  // news were taken while it was read, so its own may be lost
+};
+static earlyread early;
+
+static void* readearly(void*) {
+  const char* path = early.dir.empty() ? "." : early.dir.c_str();
+  clock_gettime(CLOCK_REALTIME, &early.now);
+  early.watch = early.fd >= 0 ? inotify_add_watch(early.fd, path,
+                                                  IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                                      IN_MOVED_TO | IN_DELETE_SELF |
+                                                      IN_MOVE_SELF | IN_ONLYDIR)
+                              : -1;
+  DIR* d = opendir(path);
+  early.readable = d != nullptr;
+  early.exact = d && early.watch >= 0 && exactlookup(dirfd(d));
+  if (d) {
+    while (dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        nameadd(&early.names, e->d_name, std::strlen(e->d_name));
+    closedir(d);
+  }
+  return nullptr;
+}
+
+void namereadahead(const char* dosdir) {
+  std::string dir = *dosdir ? slashed(dosdir) : "";
+  if (early.pending || listings.count(dir)) return;
+  early.dir = dir;
+  early.generation = generation;
+  early.lost = false;
+  nameclear(&early.names);
+  const char* path = dir.empty() ? "." : dir.c_str();
+  if (stat(path, &early.st) != 0) early.st = {};
+  // As readlisting decides for a first reading.
+  bool watchnow = !watchlate || generation > 1 || early.st.st_size > LATEBYTES;
+  early.fd = watchnow && notifyready() ? notifyfd : -1;
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  early.pending = pthread_create(&early.thread, nullptr, readearly, nullptr) == 0;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+// News taken while the listing is read ahead may be its own, which its watch then misses.
+static void earlylost() {
+  if (early.pending) early.lost = true;
+}
+
+// Gives the listing read ahead up, with its watch unless another listing shares it.
+static void earlydrop() {
+  if (!early.pending) return;
+  pthread_join(early.thread, nullptr);
+  early.pending = false;
+  if (early.watch >= 0 && watchers.find(early.watch) == watchers.end())
+    inotify_rm_watch(notifyfd, early.watch);
+  nameclear(&early.names);
+}
+
+// A process made by fork has no thread reading ahead: it forgets the listing without waiting.
+static void earlyforget() {
+  if (early.pending) new (&early.names) nameindex();
+  early.pending = false;
+}
+
+// Takes the listing read ahead for dir into the new listing, as readlisting would have read it;
+// false when there is none.
+static bool earlytake(listing* l, const std::string& dir) {
+  if (!early.pending || early.dir != dir || early.generation != generation) return false;
+  pthread_join(early.thread, nullptr);
+  early.pending = false;
+  const struct stat& st = early.st;
+  l->names = std::move(early.names);
+  nameclear(&early.names);
+  l->mtime = st.st_mtim;
+  l->dev = st.st_dev;
+  l->ino = st.st_ino;
+  l->settled = early.now.tv_sec - st.st_mtim.tv_sec > SETTLESECONDS;
+  l->stale = early.lost;
+  l->seen = generation;
+  ++l->readings;
+  l->watch = early.watch;
+  if (l->watch >= 0) watchers.emplace(l->watch, l);
+  l->readable = early.readable;
+  l->exact = early.exact;
+  return true;
+}
+
 // The listing of dir, read when there is none that answers.
 static listing* listdir(const std::string& dir) {
   const char* path = dir.empty() ? "." : dir.c_str();
@@ -307,19 +432,14 @@ static listing* listdir(const std::string& dir) {
     l->watch = -1;
     l->readings = 0;
     l->casehits = l->exacthits = 0;
-    if (stat(path, &st) != 0) st = {};
-    readlisting(l, path, st);
+    if (!earlytake(l, dir)) {
+      if (stat(path, &st) != 0) st = {};
+      readlisting(l, path, st);
+    }
   } else if (!answers(l, path, &st)) {
     readlisting(l, path, st);
   }
   return l;
-}
-
-// The DOS name with '\' turned into '/'.
-static std::string slashed(const char* dosname) {
-  std::string s = dosname;
-  std::replace(s.begin(), s.end(), '\\', '/');
-  return s;
 }
 
 // The most letters a name may have to be looked for by its spellings: 2^n queries at most.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -144,6 +146,116 @@ TEST(Ahead, WithoutWorkersTheMakeAsksItself) {
   EXPECT_NE(filetime(name.c_str(), ticket), before);
   filesreset();
   aheadtune(1024, 4);
+}
+
+// What the mapping gives each name, and its time (with the name's ticket, when given).
+std::vector<std::string> mapped(const std::vector<std::string>& names,
+                                const std::vector<uint32_t>& tickets = {}) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < names.size(); ++i) {
+    uint32_t t = filetime(names[i].c_str(), i < tickets.size() ? tickets[i] : 0);
+    char host[1024];
+    EXPECT_TRUE(hostname(names[i].c_str(), host, sizeof host));
+    out.push_back(std::string(host) + " " + std::to_string(t));
+  }
+  return out;
+}
+
+// A tree in capitals named in lower case, large enough to start the workers, with case twins.
+struct capitaltree {
+  tempdir d;
+  std::string here = std::filesystem::current_path().string();
+  std::vector<std::string> names;
+  capitaltree() {
+    EXPECT_TRUE(cd(d.path));
+    for (int i = 0; i < 2100; ++i) {
+      d.make("X_" + std::to_string(i) + ".OBJ", 1000000000 + i);
+      names.push_back("x_" + std::to_string(i) + ".obj");
+    }
+    d.make("TWIN.C", 1000000000);
+    d.make("Twin.c", 1000000002);
+    d.make("twin.C", 1000000004);
+    d.make("Mix.c", 1000000006);
+    for (const char* n : {"twin.c", "tWIN.c", "mix.c", "foo.c", "none.c", "x_7.obj"})
+      names.push_back(n);
+  }
+  ~capitaltree() {
+    filesreset();
+    aheadtune(1024, 4);
+    EXPECT_TRUE(cd(here));
+  }
+  // Names every file ahead with the run's settings, and has the listing read ahead: the
+  // workers have found the names in capitals.
+  std::vector<uint32_t> ahead(bool notify = true, bool late = false) {
+    filesreset();
+    namenotify(notify);
+    namewatchlate(late);
+    aheadtune(1024, 4);
+    aheadstart();
+    std::vector<uint32_t> tickets;
+    for (const std::string& n : names) tickets.push_back(aheadname(n.c_str()));
+    aheadsettle();
+    static const char more[] = "more.c";
+    aheadname(more);
+    return tickets;
+  }
+  // What a run of its own gives, from nothing cached.
+  std::vector<std::string> fresh() {
+    filesreset();
+    std::vector<std::string> want = mapped(names);
+    filesreset();
+    return want;
+  }
+  // Commands change the directory: a file made in capitals, a twin removed, an entry renamed,
+  // a lower-case twin made.
+  void change() {
+    d.make("FOO.C", 1000000010);
+    gone("TWIN.C");
+    std::filesystem::rename(d.path + "/X_5.OBJ", d.path + "/X_5.OB2");
+    d.make("x_7.obj", 1000000012);
+  }
+};
+
+TEST(Ahead, AListingReadAheadIsTheMappingsOwnReading) {
+  // With and without change notification, and with the watch started late: the listing read
+  // ahead answers as the walk's own reading would, and after commands changed the directory as
+  // well.
+  for (bool notify : {true, false})
+    for (bool late : {false, true}) {
+      SCOPED_TRACE(std::string(notify ? "notified" : "not notified") + (late ? ", late" : ""));
+      capitaltree t;
+      std::vector<std::string> want = t.fresh();
+      std::vector<uint32_t> tickets = t.ahead(notify, late);
+      EXPECT_EQ(mapped(t.names, tickets), want);
+      // A command ran, then another.
+      namecachedrop();
+      t.change();
+      namecachedrop();
+      std::vector<std::string> got = mapped(t.names);
+      EXPECT_EQ(got, t.fresh());
+    }
+}
+
+TEST(Ahead, AListingReadAheadIsGivenUpAtTheFirstLaunch) {
+  // The first command runs before any name needed the listing: what it changed is seen.
+  capitaltree t;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round ? "asked for by name" : "asked for by the workers");
+    if (round) {
+      filesreset();
+      namereadahead("");
+    } else {
+      t.ahead();
+    }
+    namecachedrop();
+    t.change();
+    std::vector<std::string> got = mapped(t.names);
+    EXPECT_EQ(got, t.fresh());
+    std::filesystem::rename(t.d.path + "/X_5.OB2", t.d.path + "/X_5.OBJ");
+    gone(t.d.path + "/FOO.C");
+    gone(t.d.path + "/x_7.obj");
+    t.d.make("TWIN.C", 1000000000);
+  }
 }
 
 #endif
