@@ -342,11 +342,11 @@ static earlyread early;
 static void* readearly(void*) {
   const char* path = early.dir.empty() ? "." : early.dir.c_str();
   clock_gettime(CLOCK_REALTIME, &early.now);
-  early.watch = early.fd >= 0 ? inotify_add_watch(early.fd, path,
-                                                  IN_CREATE | IN_DELETE | IN_MOVED_FROM |
-                                                      IN_MOVED_TO | IN_DELETE_SELF |
-                                                      IN_MOVE_SELF | IN_ONLYDIR)
-                              : -1;
+  early.watch = early.fd >= 0
+                    ? inotify_add_watch(early.fd, path,
+                                        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                            IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR)
+                    : -1;
   DIR* d = opendir(path);
   early.readable = d != nullptr;
   early.exact = d && early.watch >= 0 && exactlookup(dirfd(d));

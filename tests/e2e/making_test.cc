@@ -556,6 +556,47 @@ TEST(Making, TimesQueriedAheadAreThoseOfTheMakesOwnQueries) {
         tools);
 }
 
+TEST(Making, AListingReadAheadForATreeInCapitals) {
+  // The makefile names in lower case a tree that is in capitals on disk, enough names for the
+  // listing to be read ahead while it is read: commands that change the directory, case twins,
+  // names looked for before and after the first launch, with the same outcomes.
+  std::string filler;
+  for (int i = 0; i < 2000; ++i) {
+    if (i % 100 == 0) filler += "\nfill" + std::to_string(i) + ":";
+    filler += " f" + std::to_string(i) + ".obj";
+  }
+  filler += "\n";
+  // An empty builtins.mak found as written: the directory is not read for it before the
+  // makefile.
+  const std::string tree =
+      "touch builtins.mak && seq 0 1999 | sed 's/^/F/;s/$/.OBJ/' | xargs touch -d @" +
+      std::to_string(T0);
+  for (row r : changingrows()) {
+    r.what = *r.makefile;
+    if (r.posix.empty()) r.posix = "the tree is made by a host shell command";
+    *r.makefile += filler;
+    r.setup = r.setup.empty() ? tree : tree + " && " + r.setup;
+    check(r, tools);
+  }
+  // The tree's own names up to date and out of date: found by their letter case.
+  const std::string makefile =
+      "all: f5.obj f1999.obj\n\tsay all\nf7.obj: f8.obj\n\tsay f7\n" + filler;
+  check({.what = "up to date",
+         .posix = "the tree is made by a host shell command",
+         .makefile = makefile,
+         .files = {{"ALL", "", T1}},
+         .setup = tree,
+         .out = memline()},
+        tools);
+  check({.what = "out of date",
+         .posix = "the tree is made by a host shell command",
+         .makefile = makefile,
+         .setup = tree + " && touch -d @" + std::to_string(T1) + " F8.OBJ",
+         .args = {"all", "f7.obj"},
+         .out = memline() + "\tsay all\r\nall\n\tsay f7\r\nf7\n"},
+        tools);
+}
+
 TEST(Making, AChainOfAHundredThousandTargets) {
   // t0 needs t1, ... t99999 needs nothing: the recursion goes 100,000 deep. Under -n every
   // command is shown, innermost first, and each target counts as new for its parent.
