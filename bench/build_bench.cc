@@ -2,7 +2,8 @@
 // made into objects by `.c.obj:` and gathered into groups, each command one launch of a small
 // static program that creates its target. The spawn floor is the same N launches, one after the
 // other, with posix_spawn and waitpid. The same build with the program found along PATH, in a
-// directory after every one of the run's own PATH, shows what the program search adds. Beside it
+// directory after every one of the run's own PATH, shows what the program search adds, and the
+// same build by the command interpreter's copy (up to 1,000 sources) what its start adds. Beside it
 // the no-op and -n runs of the built project against the stat floor (every source and object name
 // given to stat once), the macro-heavy shape (one macro per rule naming its target), the batching
 // shape (the extended dialect's braces join the compiles into few commands) against the build of
@@ -17,8 +18,9 @@
 //
 // (N: 1000 10000 by default; --nobuild leaves out the full builds, --nogmake the peer.)
 //
-// Every figure is the minimum over R repetitions (5 R for the no-op and -n runs); ratios are to the
-// floor of the same run. Peak memory is the largest resident set of the run (wait4).
+// Every figure is the minimum over R repetitions (5 R for the no-op and -n runs), and for the flat
+// no-op and -n runs also their mean; ratios are to the floor (its minimum) of the same run. Peak
+// memory is the largest resident set of the run (wait4).
 #include <fcntl.h>
 #include <limits.h>
 #include <spawn.h>
@@ -40,7 +42,8 @@ extern char** environ;
 
 namespace {
 
-constexpr int GROUPSIZE = 100;  // members of one grouping rule, well within the line buffer
+constexpr int GROUPSIZE = 100;    // members of one grouping rule, well within the line buffer
+constexpr int COPYBUILDS = 1000;  // the most sources built by the interpreter's copy
 constexpr time_t OLD = 1000000000, NEWER = OLD + 1000;
 
 std::string bindir() {
@@ -122,6 +125,8 @@ bool generate(const std::string& dir, int n, int others = 0) {
   std::ofstream(dir + "/path.mak") << ".c.obj:\n\tptch $*.obj\n" << groups;
   std::ofstream(dir + "/gnupath.mk") << ".SUFFIXES:\n.SUFFIXES: .c .obj\n.c.obj:\n\tptch $*.obj\n"
                                      << groups;
+  // Each object made by the command interpreter's copy: one start of the interpreter a source.
+  std::ofstream(dir + "/copy.mak") << ".c.obj:\n\tcopy $*.c $*.obj\n" << groups;
   mkdir((dir + "/pbin").c_str(), 0755);
   return copyprogram(bindir() + "/touchtarget", dir + "/tch") &&
          copyprogram(bindir() + "/touchtarget", dir + "/pbin/ptch");
@@ -232,11 +237,21 @@ double statfloor(const std::string& dir, int n, bool objectsonly = false) {
 struct best {
   double seconds = 1e30;
   long peakkb = 0;
+  double total = 0;  // of the runs, for their mean
+  int runs = 0;
   void add(measure m) {
     seconds = std::min(seconds, m.seconds);
     peakkb = std::max(peakkb, m.peakkb);
+    total += m.seconds;
+    ++runs;
   }
   void add(double s) { seconds = std::min(seconds, s); }
+  // The same runs by their mean: what a run costs on average, waits at its end included.
+  best mean() const {
+    best m = *this;
+    if (runs) m.seconds = total / runs;
+    return m;
+  }
 };
 
 void row(const char* what, int n, const best& floor, const best& ours, const best* gnu) {
@@ -283,7 +298,7 @@ int main(int argc, char** argv) {
     std::string dir = root + "/p" + std::to_string(n);
     if (!generate(dir, n)) return 1;
     const std::vector<std::string> gnuargs = {"make", "-r", "-s", "-f", "gnu.mk"};
-    best spawn, build, batched, gbuild, pbuild, gpbuild;
+    best spawn, build, batched, gbuild, pbuild, gpbuild, cbuild;
     for (int r = 0; r < (fullbuild ? reps : 0); ++r) {
       spawn.add(spawnfloor(dir, n));
       clean(dir, n);
@@ -293,6 +308,10 @@ int main(int argc, char** argv) {
       clean(dir, n);
       pbuild.add(runonpath(dir, {dosmake, "-fpath.mak"}));
       clean(dir, n);
+      if (n <= COPYBUILDS) {
+        cbuild.add(runin(dir, {dosmake, "-fcopy.mak"}));
+        clean(dir, n);
+      }
       if (gmake) {
         gbuild.add(runin(dir, gnuargs));
         clean(dir, n);
@@ -307,6 +326,11 @@ int main(int argc, char** argv) {
       row("full build, on PATH", n, spawn, pbuild, gmake ? &gpbuild : nullptr);
       std::printf("| %-18s |         | %9.1f us | %9.1f us |        |           |\n",
                   "  per command", spawn.seconds / n * 1e6, pbuild.seconds / n * 1e6);
+      if (n <= COPYBUILDS) {
+        row("full build, by copy", n, spawn, cbuild, nullptr);
+        std::printf("| %-18s |         | %9.1f us | %9.1f us |        |           |\n",
+                    "  per command", spawn.seconds / n * 1e6, cbuild.seconds / n * 1e6);
+      }
       row("full build, batched", n, spawn, batched, nullptr);
       std::printf("|   one per source / batched | %7d | %6.1fx faster |\n", n,
                   build.seconds / batched.seconds);
@@ -346,6 +370,11 @@ int main(int argc, char** argv) {
       if (gmake) gdry.add(runin(dir, {"make", "-r", "-n", "-f", "gnu.mk"}));
     }
     row("-n", n, stats, dry, gmake ? &gdry : nullptr);
+    {
+      const best nm = noop.mean(), dm = dry.mean(), gnm = gnoop.mean(), gdm = gdry.mean();
+      row("no-op, mean", n, stats, nm, gmake ? &gnm : nullptr);
+      row("-n, mean", n, stats, dm, gmake ? &gdm : nullptr);
+    }
     row("-n, macros", n, stats, mdry, nullptr);
 
     // The deep shape: one chain, each object depending on the next, each with its command.

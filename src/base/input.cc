@@ -1,4 +1,4 @@
-// The makefile input stream: blocks of 1024 bytes, push-back, and the character reader nextch.
+// The makefile input stream: blocks of 64 KiB, push-back, and the character reader nextch.
 #include "base/input.h"
 
 #include "base/diag.h"

@@ -1,4 +1,4 @@
-// The makefile input stream: a 1024-byte block reader with push-back, and the character reader.
+// The makefile input stream: a block reader with push-back, and the character reader.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ int32_t tellfile();
 // read gives -1.
 int reopenfile(const char* name, int32_t offset);
 
-constexpr unsigned BLOCKSIZE = 1024;  // bytes read from the makefile at a time
+constexpr unsigned BLOCKSIZE = 65536;  // bytes read from the makefile at a time
 
 // The block being read, where the next character stands in it, and how many characters are
 // pushed back: for the inline path of nextch.

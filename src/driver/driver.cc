@@ -17,6 +17,7 @@
 #include "macros/dialect.h"
 #include "macros/expand.h"
 #include "macros/table.h"
+#include "platform/ahead.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -103,6 +104,7 @@ void run(int argc, char** argv, char** envp) {
   char** targets = parseargs(argc, argv);
   if (usageflag) usage();
   reverseinclibs();
+  aheadstart();
   readbuiltins(hostpath());
 
   if (!openfile(makefilename)) {

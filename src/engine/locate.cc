@@ -63,9 +63,9 @@ uint32_t searchsource(const rulenode* r) {
 }  // namespace
 
 uint32_t targetage(filenode* t) {
-  if (t->located) return fileage(t->located);
+  if (t->located) return fileage(t->located, t->located == t->name ? t->ahead : 0);
   t->located = t->name;
-  uint32_t age = fileage(t->name);
+  uint32_t age = fileage(t->name, t->ahead);
   if (age || hasdir(t->name)) return age;
   dirnode* list = searchlist(extof(t->name));
   if (!list) return 0;

@@ -145,9 +145,9 @@ void makereset() {
   onstack = false;
 }
 
-uint32_t fileage(const char* name) {
+uint32_t fileage(const char* name, uint32_t ticket) {
   batchfor(name);  // a file still to be made by the pending batch is made before it is timed
-  uint32_t t = filetime(name);
+  uint32_t t = filetime(name, ticket);
   if (t && traceflag) message("age of %s is %x:%x\n", name, (int)(t >> 16), (int)(t & 0xffff));
   return t;
 }

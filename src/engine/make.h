@@ -17,8 +17,9 @@ uint32_t make(filenode* target);
 // Forgets the chain of targets being made, as after a run that ended inside make.
 void makereset();
 
-// The file's packed timestamp, or 0 when there is no such file.
-uint32_t fileage(const char* name);
+// The file's packed timestamp, or 0 when there is no such file. ticket: the query made ahead for
+// this very string (a file record's name), or 0.
+uint32_t fileage(const char* name, uint32_t ticket = 0);
 
 // The current date and time, packed.
 uint32_t timenow();

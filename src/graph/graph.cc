@@ -1,6 +1,7 @@
 // The dependency graph: creation and look-up of its records, with indexes over the lists.
 #include "graph/graph.h"
 
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -8,6 +9,7 @@
 
 #include "base/diag.h"
 #include "base/flags.h"
+#include "platform/ahead.h"
 
 namespace dosmake {
 
@@ -56,6 +58,7 @@ static fileslot* fileslotof(std::string_view name) {
   }
 }
 static std::unordered_map<std::string_view, extnode*> extsbyname;
+static extnode* lastext;  // the extension last asked for
 
 // A dependency list is known by its first link, which never changes once the list exists (lists
 // are shared by the targets of one rule line). Short lists are scanned; for a list longer than
@@ -92,6 +95,7 @@ void graphreset() {
   fileslots = nullptr;
   fileslotmask = filesused = 0;
   extsbyname.clear();
+  lastext = nullptr;
   deplinks.clear();
 }
 
@@ -99,16 +103,19 @@ filenode* firstfile() {
   return filehead;
 }
 
-static void lowercase(char* s) {
-  for (; *s; ++s)
-    if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s - 'A' + 'a');
+// Lower-cases s in place; its length.
+static size_t lowercase(char* s) {
+  char* p = s;
+  for (; *p; ++p)
+    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+  return static_cast<size_t>(p - s);
 }
 
 filenode* definefile(char* name, char* dir) {
   if (traceflag) message("definefile(%s)\n", name);
-  lowercase(name);
+  size_t len = lowercase(name);
   lowercase(dir);
-  fileslot* slot = fileslotof(name);
+  fileslot* slot = fileslotof(std::string_view(name, len));
   filenode** link = &slot->first;
   for (; *link; link = &(*link)->samename) {
     filenode* f = *link;
@@ -128,7 +135,9 @@ filenode* definefile(char* name, char* dir) {
   f->ext = nullptr;
   f->samename = nullptr;
   f->located = nullptr;
-  for (char* p = name + std::string_view(name).size(); p != name;)
+  // A second record of a name (another dir) is asked for under the same name.
+  f->ahead = slot->first ? slot->first->ahead : aheadname(name);
+  for (char* p = name + len; p != name;)
     if (*--p == '.') {
       f->ext = defineextension(p + 1);
       break;
@@ -146,13 +155,16 @@ filenode* definefile(char* name, char* dir) {
 extnode* defineextension(char* name) {
   if (traceflag) message("defineextension(%s)\n", name);
   lowercase(name);
+  // Files come in runs of one extension: the last one asked for is checked first.
+  if (lastext && std::strcmp(lastext->name, name) == 0) return lastext;
   auto it = extsbyname.find(name);
-  if (it != extsbyname.end()) return it->second;
+  if (it != extsbyname.end()) return lastext = it->second;
   extnode* e = static_cast<extnode*>(getmem(sizeof(extnode)));
   e->name = name;
   e->next = nullptr;
   e->rules = nullptr;
   extsbyname.emplace(name, e);
+  lastext = e;
   if (exttail)
     exttail->next = e;
   else

@@ -41,9 +41,10 @@ struct filenode {
   filenode* next;
   depnode* depends;
   extnode* ext;
-  uint32_t time;       // 0 until the update engine has established it
-  bool making;         // on the chain of targets being made, to catch cycles
-  filenode* samename;  // the next record of the same name (with another dir)
+  uint32_t time;        // 0 until the update engine has established it
+  uint32_t ahead : 24;  // the ticket of the status query of name made ahead, or 0
+  bool making;          // on the chain of targets being made, to catch cycles
+  filenode* samename;   // the next record of the same name (with another dir)
   const char* located;  // the name its file is known by, once located; null before
 };
 

@@ -33,8 +33,8 @@ void fileclose(int handle);
 
 // The packed DOS timestamp (date word high, time word low) of a regular file, in local standard
 // time as packclock packs it, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58; 0 when
-// there is no such regular file.
-uint32_t filetime(const char* dosname);
+// there is no such regular file. ticket: what aheadname gave for this very string, or 0.
+uint32_t filetime(const char* dosname, uint32_t ticket = 0);
 
 // The same file's time packed as the local clock showed it, daylight-saving time included (as a
 // compiler records it for a file it read); 0 when there is no such regular file.
@@ -88,6 +88,15 @@ void namecachedrop();
 // start); off, each listing is checked against its directory's time as described above. For
 // tests of both ways.
 void namenotify(bool on);
+
+// Whether change notification starts late (off at the start, as for the tests): a directory read
+// before anything may have changed one (namecachedrop) is read without a watch, and its first
+// use after such a change reads it again, now under a watch; one read later, or a large one, is
+// watched from the start. A process that uses no listing again after a change then holds no watch,
+// whose release at the end of the process would wait for the host to let go of it (some
+// milliseconds). Both programs turn it on: runs that launch nothing, and the interpreter's runs of
+// one command, are short.
+void namewatchlate(bool on);
 
 // A name missing as written, in a directory that has no listing yet, is first looked for by the
 // status queries of its spellings in other letter cases, in byte order: the first that exists

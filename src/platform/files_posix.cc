@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ahead.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/nameindex.h"
@@ -33,11 +34,12 @@ struct listing {
   struct timespec mtime;
   dev_t dev;
   ino_t ino;
-  bool settled;   // its modification time lay well before the reading
-  bool exact;     // names are looked up byte for byte, and every change is this kernel's
-  int watch;      // the change notification that keeps names up to date, or -1
-  bool stale;     // notifications were lost: read it again before use
-  unsigned seen;  // the generation in which it was last known to answer
+  bool settled;       // its modification time lay well before the reading
+  bool exact;         // names are looked up byte for byte, and every change is this kernel's
+  int watch;          // the change notification that keeps names up to date, or -1
+  bool stale;         // notifications were lost: read it again before use
+  unsigned readings;  // how often it was read
+  unsigned seen;      // the generation in which it was last known to answer
   // For the listing a name's walk starts from ("" or "/"): how often names under it were found
   // by letter case, and how often the spelling of the listings was tried for a name that was
   // there as written.
@@ -57,12 +59,14 @@ static unsigned generation = 1;
 // before the first use and -1 where the host offers none; watchers maps a watch to the
 // listings it serves (one directory named two ways has one watch).
 static bool notifying = true;
+static bool watchlate = false;  // notification starts late (namewatchlate)
 static int notifyfd = -2;
 static unsigned drained = 0;
 static std::unordered_multimap<int, listing*> watchers;
 
 void namecachedrop() {
   ++generation;
+  aheaddrop();
 }
 
 // A process made by fork shares the parent's queue: reading it would take the parent's news.
@@ -82,6 +86,10 @@ void namenotify(bool on) {
   notifying = on;
 }
 
+void namewatchlate(bool on) {
+  watchlate = on;
+}
+
 // What the look-up of a name by the spellings of its letter case may spend on a directory: -1
 // for a query per PROBEBYTES of its size, else a fixed count; and what it has spent on each.
 // The queries of a name found missing are spent for good: a directory whose names are mostly
@@ -99,6 +107,7 @@ void namecachecwd() {
   for (auto& [dir, l] : listings)
     if (dir.empty() || dir[0] != '/') l.stale = true;
   ++generation;
+  aheaddrop();
 }
 
 // The last name the program search found, with its host name, in the generation it was found:
@@ -107,7 +116,9 @@ static std::string founddos, foundhost;
 static unsigned foundgeneration;
 
 void filesreset() {
+  aheaddrop();
   forgetnotify();
+  watchlate = false;
   founddos.clear();
   foundhost.clear();
   foundgeneration = 0;
@@ -217,12 +228,18 @@ static bool exactlookup(int fd) {
   }
 }
 
+// Watching late, a directory larger than this (some 30,000 short names) is watched from its
+// first reading all the same: reading it a second time would cost more than the wait for the
+// release of the watch at the end of the process.
+constexpr long long LATEBYTES = 1 << 20;
+
 // A directory modified less than this long before it was read may change again without its
 // modification time moving, on file systems that keep coarse times.
 constexpr long SETTLESECONDS = 2;
 
-// Reads the directory into the listing, watching it first where the host can: a change made
-// while it is read then comes as news as well, and taking news again changes nothing.
+// Reads the directory into the listing, watching it first where the host can (when watching
+// late, from its second reading on): a change made while it is read then comes as news as well,
+// and taking news again changes nothing.
 static void readlisting(listing* l, const char* path, const struct stat& st) {
   if (l->watch >= 0) unwatch(l);
   nameclear(&l->names);
@@ -234,7 +251,9 @@ static void readlisting(listing* l, const char* path, const struct stat& st) {
   l->settled = now.tv_sec - st.st_mtim.tv_sec > SETTLESECONDS;
   l->stale = false;
   l->seen = generation;
-  if (notifyready()) {
+  bool watchnow = !watchlate || l->readings > 0 || generation > 1 || st.st_size > LATEBYTES;
+  ++l->readings;
+  if (watchnow && notifyready()) {
     l->watch = inotify_add_watch(notifyfd, path,
                                  IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
@@ -271,6 +290,8 @@ static bool answers(listing* l, const char* path, struct stat* st) {
   bool same = st->st_dev == l->dev && st->st_ino == l->ino;
   bool kept = !l->stale && (l->watch >= 0 || (l->settled && st->st_mtim.tv_sec == l->mtime.tv_sec &&
                                               st->st_mtim.tv_nsec == l->mtime.tv_nsec));
+  // Watching late, a directory used again after a change is read again, now under a watch.
+  if (watchlate && l->watch < 0 && l->readings == 1 && notifying && notifyfd != -1) kept = false;
   if (!same || !kept) return false;
   l->seen = generation;
   return true;
@@ -284,6 +305,7 @@ static listing* listdir(const std::string& dir) {
   struct stat st;
   if (made) {
     l->watch = -1;
+    l->readings = 0;
     l->casehits = l->exacthits = 0;
     if (stat(path, &st) != 0) st = {};
     readlisting(l, path, st);
@@ -402,6 +424,12 @@ static std::string resolve(const std::string& path) {
   return out;
 }
 
+// Whether the listing is kept up to date: watched, or (watching late) read without a watch in
+// this generation, in which nothing has changed a directory since.
+static bool current(const listing* l) {
+  return l->watch >= 0 || (watchlate && l->readings == 1 && l->seen == generation);
+}
+
 // The spelling that the cached listings give a name when names under its first directory are
 // often found by their letter case (an upper-case tree named in lower case): each component the
 // entry of exactly that name, else the first in byte order that matches ignoring case. Empty
@@ -410,7 +438,7 @@ static std::string resolve(const std::string& path) {
 // Trying this spelling first saves the status query of the name as written, which would fail.
 static std::string knownspelling(const std::string& path) {
   auto root = listings.find(!path.empty() && path[0] == '/' ? "/" : "");
-  if (root == listings.end() || root->second.watch < 0 || !root->second.casehits ||
+  if (root == listings.end() || !current(&root->second) || !root->second.casehits ||
       root->second.casehits * 4 < root->second.exacthits)
     return "";
   std::string out = path[0] == '/' ? "/" : "";
@@ -423,8 +451,8 @@ static std::string knownspelling(const std::string& path) {
       return "";
     auto it = listings.find(out);
     struct stat st;
-    if (it == listings.end() || it->second.watch < 0 ||
-        !answers(&it->second, out.empty() ? "." : out.c_str(), &st))
+    if (it == listings.end() || !answers(&it->second, out.empty() ? "." : out.c_str(), &st) ||
+        !current(&it->second))
       return "";
     const char* entry = namematch(&it->second.names, path.data() + pos, end - pos);
     if (!entry) return "";
@@ -462,21 +490,53 @@ bool hostname(const char* dosname, char* out, unsigned n) {
   return true;
 }
 
-// stat of a DOS name: the name as written first, then its case-insensitive resolution.
-static int statname(const char* dosname, struct stat* st, std::string* host = nullptr) {
+// The path with every letter in capitals.
+static std::string capitals(std::string path) {
+  for (char& c : path)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return path;
+}
+
+// stat of path, or the answer made ahead when it is one of exactly that path.
+static int statahead(const std::string& path, const aheadanswer* ahead, struct stat* st) {
+  if (!ahead) return stat(path.c_str(), st);
+  if (ahead->err) {
+    errno = ahead->err;
+    return -1;
+  }
+  st->st_mode = ahead->regular ? S_IFREG : 0;
+  st->st_mtime = ahead->mtime;
+  return 0;
+}
+
+// stat of a DOS name: the name as written first, then its case-insensitive resolution. With a
+// ticket a query may be answered by the one made ahead, of the name as written or (when that
+// has no entry) of the name in capitals, which tells only whether it is a regular file and its
+// modification time.
+static int statname(const char* dosname, struct stat* st, std::string* host = nullptr,
+                    uint32_t ticket = 0) {
   std::string path = slashed(dosname);
   if (path.empty()) return -1;
+  aheadanswer ahead;
+  bool answered = aheadtake(ticket, dosname, &ahead);
+  // The answer for the name as written, and the one for the name in capitals with its spelling.
+  const aheadanswer* written = answered && !ahead.capitals ? &ahead : nullptr;
+  const aheadanswer* capital = answered && ahead.capitals ? &ahead : nullptr;
+  std::string upper = capital ? capitals(path) : "";
+  static const aheadanswer missing = {ENOENT, false, 0, false};
+  if (capital) written = &missing;
   std::string known = knownspelling(path);
-  if (!known.empty() && known != path && stat(known.c_str(), st) == 0) {
+  if (!known.empty() && known != path &&
+      statahead(known, capital && known == upper ? capital : nullptr, st) == 0) {
     if (host) *host = known;
     return 0;
   }
-  int r = stat(path.c_str(), st);
+  int r = statahead(path, written, st);
   if (r != 0 && errno == ENOENT) {
     std::string alt = resolve(path);
     if (alt != path) {
       path = alt;
-      r = stat(path.c_str(), st);
+      r = statahead(path, capital && path == upper ? capital : nullptr, st);
     }
   }
   if (host) *host = path;
@@ -524,9 +584,9 @@ void fileclose(int handle) {
   close(handle);
 }
 
-uint32_t filetime(const char* dosname) {
+uint32_t filetime(const char* dosname, uint32_t ticket) {
   struct stat st;
-  if (statname(dosname, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (statname(dosname, &st, nullptr, ticket) != 0 || !S_ISREG(st.st_mode)) return 0;
   return packclock(st.st_mtime);
 }
 

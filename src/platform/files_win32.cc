@@ -19,6 +19,7 @@ namespace dosmake {
 
 void namecachedrop() {}
 void namenotify(bool on) {}
+void namewatchlate(bool on) {}
 void nameprobes(long perdirectory) {}
 void namecachecwd() {}
 void namenews() {}
@@ -99,7 +100,7 @@ void fileclose(int handle) {
   _close(handle);
 }
 
-uint32_t filetime(const char* dosname) {
+uint32_t filetime(const char* dosname, uint32_t) {
   WIN32_FILE_ATTRIBUTE_DATA a;
   if (!attributes(dosname, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
   return packclock(unixseconds(a.ftLastWriteTime));

@@ -159,11 +159,26 @@ void interprule() {
   definetargets(linebuf);
 }
 
+// The directory of a file record: a copy, or the one empty string that every record without a
+// directory shares.
+static char* keepdir(char* dir) {
+  return *dir ? newstr(dir) : emptydir;
+}
+
+// The name of a target as written, for its messages, beside name, the copy that the record
+// lower-cases: a name without capitals is the same either way.
+static const char* writtenname(const char* word, const char* name) {
+  for (const char* p = word; *p; ++p)
+    if (*p >= 'A' && *p <= 'Z') return newstr(word);
+  return name;
+}
+
 // Defines one target word (cut in place) and reports a redefinition.
 static filenode* definetarget(char* word) {
   char* dir = splitdir(word);
-  char* written = newstr(word);  // the name keeps its case in the message
-  filenode* f = definefile(newstr(word), newstr(dir));
+  char* name = newstr(word);
+  const char* written = writtenname(word, name);
+  filenode* f = definefile(name, keepdir(dir));
   if (f->commands || f->depends) error("Redefinition of target '%s'", written);
   return f;
 }
@@ -214,8 +229,9 @@ static filenode* definelisted(char* text, linetarget* first, linetarget** link) 
   if (last && traceflag) message("target = '%s'\n", text);
   linetarget here;
   char* dir = splitdir(text);
-  here.written = newstr(text);
-  here.file = definefile(newstr(text), newstr(dir));
+  char* name = newstr(text);
+  here.written = writtenname(text, name);
+  here.file = definefile(name, keepdir(dir));
   here.hadcommands = here.file->commands != nullptr;
   here.next = nullptr;
   *link = &here;
@@ -226,7 +242,7 @@ static filenode* definelisted(char* text, linetarget* first, linetarget** link) 
   for (linetarget* t = first; t; t = t->next) ownlist(t->file);
   while (char* word = nextdepend(&p)) {
     char* depdir = splitdir(word);
-    filenode* file = definefile(newstr(word), newstr(depdir));
+    filenode* file = definefile(newstr(word), keepdir(depdir));
     for (linetarget* t = first; t; t = t->next) linkdepend(t->file, file);
   }
   cmdnode* block = readcmds();
@@ -262,7 +278,7 @@ filenode* definetargets(char* text) {
   ++p;  // the separating ':'
   while (char* word = nextdepend(&p)) {
     char* dir = splitdir(word);
-    adddepend(f, newstr(word), newstr(dir));
+    adddepend(f, newstr(word), keepdir(dir));
   }
   f->commands = readcmds();
   return f;

@@ -497,11 +497,12 @@ TEST(Making, InterpreterRoute) {
   for (const row& r : rows) check(r, tools);
 }
 
-TEST(Making, NamesResolveAfterCommandsChangedTheDirectory) {
+// Commands that change the directory, and the names the make looks for afterwards.
+std::vector<row> changingrows() {
   // Runs its words as file commands (rm, mv, mkdir, touch) joined by &&.
   const file run = tool("run");
   const std::string held = std::to_string(std::time(nullptr));
-  row rows[] = {
+  return {
       // A command makes FOO.C; the makefile names foo.c.
       {.makefile = "all: gen prog\ngen:\n\tmk FOO.C\nprog: foo.c\n\tsay prog\n",
        .files = {run},
@@ -562,8 +563,49 @@ TEST(Making, NamesResolveAfterCommandsChangedTheDirectory) {
        .status = 0,
        .present = {"sub/B.C", "old/A.C"},
        .absent = {"sub/A.C"}},
+      // A command makes a dependency newer than the target that needs it.
+      {.makefile = "all: gen prog\ngen:\n\tmk dep.h\nprog: dep.h\n\tsay prog\n",
+       .files = {{"dep.h", "", T0}, {"prog", "", T1}},
+       .out = memline() + "\tmk dep.h\r\nmk dep.h\n\tsay prog\r\nprog\n"},
   };
-  for (const row& r : rows) check(r, tools);
+}
+
+TEST(Making, NamesResolveAfterCommandsChangedTheDirectory) {
+  for (const row& r : changingrows()) check(r, tools);
+}
+
+TEST(Making, TimesQueriedAheadAreThoseOfTheMakesOwnQueries) {
+  // A makefile that names many files has their times queried ahead while it is read: the same
+  // decisions, and none taken on a time from before a command ran.
+  // Enough names to start the workers, in rules that are not made.
+  std::string filler;
+  for (int i = 0; i < 2000; ++i) {
+    if (i % 100 == 0) filler += "\nfill" + std::to_string(i) + ":";
+    filler += " f" + std::to_string(i) + (i % 3 ? ".obj" : "\\x.c");
+  }
+  filler += "\n";
+  for (row r : changingrows()) {
+    r.what = *r.makefile;
+    *r.makefile += filler;
+    check(r, tools);
+  }
+  // Up to date and out of date, names found by their letter case and with backslashes, a
+  // directory (which has no time) and a file missing.
+  const std::vector<file> files = {
+      {"prog", "", T1}, {"A.OBJ", "", T1}, {"sub/b.obj", "", T0}, {"d/x", "", T0}, {"c", "", T2}};
+  const std::string makefile =
+      "prog: a.obj sub\\b.obj\n\tsay prog\nnewer: a.obj c\n\tsay newer\n"
+      "d:\n\tsay d\nnone: gone.obj\n" +
+      filler;
+  check({.what = "up to date", .makefile = makefile, .files = files, .out = memline()}, tools);
+  check({.what = "out of date",
+         .makefile = makefile,
+         .files = files,
+         .args = {"newer", "d", "none"},
+         .out = memline() + "\tsay newer\r\nnewer\n\tsay d\r\nd\n"
+                            "Fatal: 'gone.obj' does not exist - don't know how to make it\r\n",
+         .status = 1},
+        tools);
 }
 
 TEST(Making, AChainOfAHundredThousandTargets) {

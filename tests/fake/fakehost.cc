@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ahead.h"
 #include "platform/argmap.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -227,7 +228,7 @@ void fileclose(int handle) {
   if (handleof(handle)) handles[handle].reset();
 }
 
-uint32_t filetime(const char* dosname) {
+uint32_t filetime(const char* dosname, uint32_t) {
   fakefile* f = find(dosname);
   return f ? fakepacked(f->time) : 0;
 }
@@ -275,6 +276,13 @@ void namecachedrop() {}
 void namenews() {}
 
 void filesreset() {}
+
+// --- ahead.h: the disk in memory answers at once; nothing is asked ahead.
+
+void aheadstart() {}
+uint32_t aheadname(const char*) {
+  return 0;
+}
 
 // --- clock.h
 

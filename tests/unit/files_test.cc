@@ -106,6 +106,7 @@ class Namechange : public scratchtest {
   void TearDown() override {
     namenotify(true);
     nameprobes(-1);
+    namewatchlate(false);
     scratchtest::TearDown();
   }
 };
@@ -188,16 +189,20 @@ TEST_F(Namechange, MappingHoldsAfterEveryChange) {
        true},
   };
   // Names looked for by the spellings of their letter case, with no reading (a limit no row
-  // reaches), with readings alone, and with a reading once the first few names spent the limit.
+  // reaches), with readings alone, and with a reading once the first few names spent the limit;
+  // notified from the first reading or (as the command interpreter is) from the second.
   const struct {
     bool notify;
     long probes;
     const char* how;
+    bool late = false;
   } ways[] = {{true, 1l << 20, ", looked for by spelling"},
               {true, 0, ", notified"},
               {false, 0, ", read again"},
               {true, 40, ", looked for, then notified"},
-              {false, 40, ", looked for, then read again"}};
+              {false, 40, ", looked for, then read again"},
+              {true, 0, ", notified from the second reading", true},
+              {true, 40, ", looked for, then notified from the second reading", true}};
   for (const auto& w : ways) {
     for (const namerow& r : rows) {
       if (r.watchedonly && !w.notify) continue;
@@ -205,6 +210,7 @@ TEST_F(Namechange, MappingHoldsAfterEveryChange) {
       if (&r == rows) filesreset();  // each way starts with no listing
       namenotify(w.notify);
       nameprobes(w.probes);
+      namewatchlate(w.late);
       ASSERT_EQ(std::system("rm -rf ./*"), 0);
       for (const std::string& f : r.files) {
         if (f.back() == '/') {

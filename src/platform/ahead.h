@@ -1,0 +1,48 @@
+// Status queries made ahead: while the makefiles are read, worker threads ask for the status of
+// the files they name, and the make's own status queries take those answers for as long as
+// nothing the make did can have changed them.
+#pragma once
+
+#include <cstdint>
+
+namespace dosmake {
+
+// From now on the names given to aheadname are queried ahead, on a host that can. The workers
+// start once a run has named enough files to pay for them; a small makefile starts none.
+void aheadstart();
+
+// A file the run will probably ask the time of, by this DOS name, which must stay as it is for
+// the rest of the run. Returns the ticket under which the answer is kept (for filetime; below
+// 2^24), or 0 when the name is not queried ahead.
+uint32_t aheadname(const char* dosname);
+
+// For the host's name mapping.
+
+// What a status query of a host path answered: 0 or the error number, and when the file
+// exists, whether it is a regular file and its modification time (seconds since the epoch).
+// The path is the DOS name with '\' turned into '/'; when that has no entry, it may be the same
+// in capitals (capitals set): a tree copied from DOS media, named in lower case.
+struct aheadanswer {
+  int err;
+  bool regular;
+  int64_t mtime;
+  bool capitals;
+};
+
+// The answer of the query made ahead under the ticket for exactly this name (the same string
+// that was given to aheadname), when there is one that may be used; false when the caller must
+// ask itself.
+bool aheadtake(uint32_t ticket, const char* dosname, aheadanswer* out);
+
+// Something the make did may have changed files (a launch, a file made or removed, another
+// current directory): every answer is dropped, the workers stop, and names given later are not
+// queried ahead.
+void aheaddrop();
+
+// The least number of names that starts the workers, and how many there are; for tests.
+void aheadtune(unsigned threshold, unsigned workers);
+
+// Waits until every name given so far has been asked for (at once without workers); for tests.
+void aheadsettle();
+
+}  // namespace dosmake

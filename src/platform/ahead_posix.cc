@@ -1,0 +1,268 @@
+// Status queries made ahead on a POSIX host: worker threads ask stat for the names the makefiles
+// give, in the order they came, while the reading goes on; the make's own queries take the
+// answers until the first thing the make does that can change a file.
+//
+// Each name has an entry in blocks of entries that never move; its ticket is its number plus 1.
+// The reading thread alone adds entries; the workers take them in order and fill in their
+// answers. An entry is waiting, being asked by a worker, taken by the make (which then asks
+// itself, and the workers pass it by), or answered.
+#include <errno.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "platform/ahead.h"
+
+namespace dosmake {
+
+namespace {
+
+enum : uint8_t { waiting, asking, taken, answered, unusable };
+
+// 16 bytes: a run may name millions of files.
+struct entry {
+  const char* name;  // the DOS name as given
+  uint32_t mtime;    // seconds since the epoch
+  std::atomic<uint8_t> state;
+  uint8_t err;    // 0, or the error number of a failed query
+  bool regular;   // a regular file
+  bool capitals;  // the answer is for the name in capitals, the name as written has no entry
+};
+
+constexpr unsigned ENTRYBITS = 12;  // entries per block: 4096
+constexpr unsigned ENTRYBLOCK = 1u << ENTRYBITS;
+constexpr unsigned MAXBLOCKS = 4096;
+constexpr uint32_t MAXNAMES = (1u << 24) - 1;  // tickets fit 24 bits
+constexpr size_t LONGEST = 1024;               // a longer name is not queried ahead
+constexpr unsigned MAXWORKERS = 16;
+constexpr unsigned CLAIM = 16;  // entries a worker takes at a time
+
+// off: names are not taken; taking: they are, and answers may be used; dropped: the answers
+// were given up until aheadstart.
+enum { off, taking, dropped } mode = off;
+unsigned threshold = 1024;
+unsigned wanted = 4;  // workers, at most one fewer than the processors the run may use
+
+entry* blocks[MAXBLOCKS];
+std::atomic<uint32_t> published;  // entries ready for the workers
+std::atomic<uint32_t> claimed;    // entries the workers have taken
+
+pthread_t workers[MAXWORKERS];
+unsigned started;  // workers running
+std::atomic<bool> stopping;
+
+// The regular files standard output and standard error write to: the make's own writes change
+// their times, so their answers are not taken.
+struct written {
+  bool regular;
+  dev_t dev;
+  ino_t ino;
+} outputs[2];
+
+entry* at(uint32_t i) {
+  return &blocks[i >> ENTRYBITS][i & (ENTRYBLOCK - 1)];
+}
+
+// Each worker's count of the names it found in capitals only, and of those it did not find that
+// way either: it looks for them while that pays.
+struct guesses {
+  unsigned hits = 0, misses = 0;
+  bool worth() const { return misses < 256 || hits * 4 >= misses; }
+};
+
+// Answers the query of path into the entry; false when the path has no entry.
+bool answer(entry* e, const char* path, uint8_t* result) {
+  struct stat st;
+  if (stat(path, &st) == 0) {
+    e->err = 0;
+    e->regular = S_ISREG(st.st_mode);
+    e->mtime = static_cast<uint32_t>(st.st_mtime);
+    // A time the entry cannot hold is asked for again by the make.
+    if (st.st_mtime < 0 || st.st_mtime > UINT32_MAX) *result = unusable;
+    for (const written& w : outputs)
+      if (w.regular && w.dev == st.st_dev && w.ino == st.st_ino) *result = unusable;
+    return true;
+  }
+  int err = errno;
+  e->regular = false;
+  e->mtime = 0;
+  e->err = static_cast<uint8_t>(err);
+  if (err <= 0 || err > UINT8_MAX) *result = unusable;
+  return err != ENOENT;
+}
+
+void ask(entry* e, guesses* g) {
+  uint8_t expect = waiting;
+  if (!e->state.compare_exchange_strong(expect, asking, std::memory_order_relaxed)) return;
+  // The host path: the DOS name with '\' turned into '/'.
+  char path[LONGEST + 1];
+  bool lower = false;
+  size_t len = 0;
+  for (const char* p = e->name; *p; ++p) {
+    path[len++] = *p == '\\' ? '/' : *p;
+    lower |= *p >= 'a' && *p <= 'z';
+  }
+  path[len] = 0;
+  uint8_t result = answered;
+  e->capitals = false;
+  if (!answer(e, path, &result) && lower && g->worth() && result == answered) {
+    for (size_t i = 0; i < len; ++i)
+      if (path[i] >= 'a' && path[i] <= 'z') path[i] = static_cast<char>(path[i] - 'a' + 'A');
+    e->capitals = true;
+    if (answer(e, path, &result))
+      ++g->hits;
+    else
+      ++g->misses;
+  }
+  e->state.store(result, std::memory_order_release);
+}
+
+// A worker out of names sleeps, at first briefly and then for longer, up to LONGESTNAP
+// microseconds, and looks again: the reading thread never has to wake it.
+constexpr long FIRSTNAP = 16, LONGESTNAP = 1024;
+
+void* work(void*) {
+  guesses g;
+  long nap = FIRSTNAP;
+  while (!stopping.load(std::memory_order_relaxed)) {
+    uint32_t i = claimed.load(std::memory_order_relaxed);
+    uint32_t n = published.load(std::memory_order_acquire);
+    if (i < n) {
+      uint32_t end = n - i > CLAIM ? i + CLAIM : n;
+      if (!claimed.compare_exchange_weak(i, end, std::memory_order_relaxed)) continue;
+      for (; i < end && !stopping.load(std::memory_order_relaxed); ++i) ask(at(i), &g);
+      nap = FIRSTNAP;
+      continue;
+    }
+    struct timespec ts = {0, nap * 1000};
+    nanosleep(&ts, nullptr);
+    if (nap < LONGESTNAP) nap *= 2;
+  }
+  return nullptr;
+}
+
+// The processors this process may run on.
+unsigned processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<unsigned>(n) : 1;
+}
+
+// Starts the workers, with every signal held back: signals stay the make's. None when the host
+// refuses threads or the run has a single processor, and the names are then given up.
+void startworkers() {
+  unsigned n = wanted;
+  unsigned cpus = processors();
+  if (n > cpus - 1) n = cpus - 1;
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) == 0) {
+    pthread_attr_setstacksize(&attr, 256u << 10);
+    while (started < n && pthread_create(&workers[started], &attr, work, nullptr) == 0) ++started;
+    pthread_attr_destroy(&attr);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (!started) aheaddrop();
+}
+
+// Forgets every name; the workers must have stopped.
+void forget() {
+  for (entry*& block : blocks) {
+    delete[] block;
+    block = nullptr;
+  }
+  published.store(0);
+  claimed.store(0);
+}
+
+// A process made by fork has none of the workers: it forgets them without waiting for them.
+void forked() {
+  started = 0;
+  mode = dropped;
+}
+
+}  // namespace
+
+void aheadstart() {
+  aheaddrop();
+  forget();
+  static bool registered = false;
+  if (!registered) pthread_atfork(nullptr, nullptr, forked);
+  registered = true;
+  for (int fd = 1; fd <= 2; ++fd) {
+    struct stat st;
+    written& w = outputs[fd - 1];
+    w.regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    w.dev = w.regular ? st.st_dev : 0;
+    w.ino = w.regular ? st.st_ino : 0;
+  }
+  stopping.store(false);
+  mode = taking;
+}
+
+uint32_t aheadname(const char* dosname) {
+  if (mode != taking || !*dosname || std::strlen(dosname) > LONGEST) return 0;
+  uint32_t count = published.load(std::memory_order_relaxed);
+  if (count == MAXNAMES) return 0;
+  entry*& block = blocks[count >> ENTRYBITS];
+  if (!block && !(block = new (std::nothrow) entry[ENTRYBLOCK])) return 0;
+  entry* e = at(count);
+  e->name = dosname;
+  e->state.store(waiting, std::memory_order_relaxed);
+  published.store(++count, std::memory_order_release);
+  if (!started && count >= threshold) startworkers();
+  return mode == taking ? count : 0;
+}
+
+bool aheadtake(uint32_t ticket, const char* dosname, aheadanswer* out) {
+  if (mode != taking || !started || !ticket || ticket > published.load(std::memory_order_relaxed))
+    return false;
+  entry* e = at(ticket - 1);
+  if (e->name != dosname) return false;
+  uint8_t state = e->state.load(std::memory_order_acquire);
+  if (state == answered) {
+    *out = {e->err, e->regular, e->mtime, e->capitals};
+    return true;
+  }
+  // Not asked yet: the make asks itself, and the workers need not.
+  if (state == waiting) e->state.compare_exchange_strong(state, taken, std::memory_order_relaxed);
+  return false;
+}
+
+void aheaddrop() {
+  if (mode != taking) return;
+  stopping.store(true);
+  for (unsigned i = 0; i < started; ++i) pthread_join(workers[i], nullptr);
+  started = 0;
+  forget();
+  mode = dropped;
+}
+
+void aheadtune(unsigned least, unsigned count) {
+  threshold = least;
+  wanted = count < MAXWORKERS ? count : MAXWORKERS;
+}
+
+void aheadsettle() {
+  if (mode != taking || !started) return;
+  uint32_t count = published.load();
+  for (uint32_t i = 0; i < count; ++i)
+    for (;;) {
+      uint8_t state = at(i)->state.load(std::memory_order_acquire);
+      if (state != waiting && state != asking) break;
+      sched_yield();
+    }
+}
+
+}  // namespace dosmake

@@ -1,0 +1,17 @@
+// Status queries made ahead on a Windows host: not made; every query is the make's own.
+#include "platform/ahead.h"
+
+namespace dosmake {
+
+void aheadstart() {}
+uint32_t aheadname(const char*) {
+  return 0;
+}
+bool aheadtake(uint32_t, const char*, aheadanswer*) {
+  return false;
+}
+void aheaddrop() {}
+void aheadtune(unsigned, unsigned) {}
+void aheadsettle() {}
+
+}  // namespace dosmake
