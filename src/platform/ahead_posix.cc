@@ -48,7 +48,7 @@ constexpr unsigned CLAIM = 16;  // entries a worker takes at a time
 // off: names are not taken; taking: they are, and answers may be used; dropped: the answers
 // were given up until aheadstart.
 enum { off, taking, dropped } mode = off;
-unsigned threshold = 512;
+unsigned threshold = 1024;
 unsigned wanted = 4;  // workers, at most one fewer than the processors the run may use
 
 entry* blocks[MAXBLOCKS];

@@ -37,7 +37,7 @@ struct tuned {
   }
   ~tuned() {
     filesreset();
-    aheadtune(512, 4);
+    aheadtune(1024, 4);
   }
 };
 
@@ -143,7 +143,7 @@ TEST(Ahead, WithoutWorkersTheMakeAsksItself) {
   settime(name, 1000000100);
   EXPECT_NE(filetime(name.c_str(), ticket), before);
   filesreset();
-  aheadtune(512, 4);
+  aheadtune(1024, 4);
 }
 
 #endif
