@@ -12,6 +12,7 @@
 #include "platform/host.h"
 #include "platform/launch.h"
 #include "platform/temps.h"
+#include "platform/winname.h"
 
 namespace dosmake {
 
@@ -113,7 +114,9 @@ HANDLE inherited(DWORD which) {
 }
 
 // Starts the program with the command line "<program>" <tail>, the tail verbatim, waits for it
-// and gives its exit status word. A null block: the environment of this process.
+// and gives its exit status word. A null block: the environment of this process. The file is
+// given to the system as every file of the make is (a name such as COM5.EXE, a device of the
+// system but a plain file on DOS, in its literal form); the command line names it as found.
 int startwait(const char* path, const char* tail, char* block) {
   std::string line = std::string("\"") + path + "\"";
   if (*tail) line += std::string(" ") + tail;
@@ -127,7 +130,9 @@ int startwait(const char* path, const char* tail, char* block) {
   PROCESS_INFORMATION pi;
   int word = -1;
   tempchild(true);
-  if (CreateProcessA(path, line.data(), nullptr, nullptr, TRUE, 0, block, nullptr, &si, &pi)) {
+  std::string file = winname(path);
+  if (CreateProcessA(file.c_str(), line.data(), nullptr, nullptr, TRUE, 0, block, nullptr, &si,
+                     &pi)) {
     CloseHandle(pi.hThread);
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code;

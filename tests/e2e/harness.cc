@@ -352,13 +352,18 @@ void check(const row& r, const std::vector<file>& base) {
   if (name.empty()) name = r.makefile.value_or("");
   for (const std::string& a : r.args) name += (name.empty() ? "" : " ") + a;
   SCOPED_TRACE(name);
+  // A row of the other host is named, on one line, instead of run.
+  bool windows = !emulator().empty();
+  const std::string& other = windows ? r.posix : r.windows;
+  if (!other.empty()) {
+    std::string shown = replaced(replaced(name, "\n", "\\n"), "\t", "\\t");
+    std::printf("[ %s ] %s: not run here: %s\n", windows ? "POSIX   " : "WINDOWS ", shown.c_str(),
+                other.c_str());
+    return;
+  }
   sandbox box(base);
   if (r.makefile) box.write("makefile", *r.makefile);
   for (const file& f : r.files) box.write(f);
-  if (!r.posix.empty() && !emulator().empty()) {
-    std::printf("[ POSIX    ] %s: not run here: %s\n", name.c_str(), r.posix.c_str());
-    return;
-  }
   if (!r.setup.empty()) box.shell(r.setup);
   std::vector<std::string> env = r.env;
   for (std::string& e : env) e = replaced(e, "{doscmd}", hostform(program("doscmd")));

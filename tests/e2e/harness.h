@@ -106,6 +106,10 @@ struct row {
   // Why the row needs a POSIX host, when it does: under the emulator it is not run, and the
   // reason is printed instead.
   std::string posix = "";
+  // Why the row shows what the Windows host decides in its own way, when it does: it runs only
+  // under the emulator, and on a POSIX host the reason is printed instead. It stands beside the
+  // row of the same case that needs a POSIX host.
+  std::string windows = "";
   std::optional<std::string> makefile = {};  // written as "makefile" when given
   std::vector<file> files = {};   // written after the table's base files and the makefile
   std::string setup = "";         // a host shell command run in the directory before the run

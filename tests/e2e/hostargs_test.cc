@@ -25,28 +25,41 @@ const std::vector<file> tree = {
 
 // Why a row needs a POSIX host: a Windows program takes the words as written.
 const char* const MAPPED = "the arguments of host programs are mapped on a POSIX host only";
+// Why its sibling runs on Windows only.
+const char* const ASWRITTEN =
+    "a Windows program takes DOS names as written: the host resolves case and backslashes";
 
 // The row of one command under the target "t": the make echoes it, and the program shows its
-// words after the echo. A row that shows a mapped word needs a POSIX host.
+// words after the echo. A row that shows a mapped word needs a POSIX host; the row of the same
+// command on Windows shows the words as written.
 row command(const std::string& text, const std::string& shown,
-            const std::vector<std::string>& env = {}, const char* posix = "") {
+            const std::vector<std::string>& env = {}, const char* posix = "",
+            const char* windows = "") {
   return {.posix = posix,
+          .windows = windows,
           .makefile = "t:\n\t" + text + "\n",
           .env = env,
           .out = memline() + "\t" + text + "\r\n" + shown};
 }
 
 TEST(HostArgs, DosNamesBecomeHostNames) {
+  const std::string names =
+      "show -c src\\main.c src/main.c -Iinc -Iinc\\sys @objs.rsp --include=inc\\util.h";
+  const std::string output = "show -oobj\\main.obj obj\\main.exe obj\\ ..\\x";
   row rows[] = {
       // Names of existing files, with backslashes or in another letter case; option words
       // carry theirs after the option letter, after "=", or after "@".
-      command("show -c src\\main.c src/main.c -Iinc -Iinc\\sys @objs.rsp --include=inc\\util.h",
+      command(names,
               "[-c]\n[SRC/MAIN.C]\n[SRC/MAIN.C]\n[-IINC]\n[-IINC/SYS]\n[@OBJS.RSP]\n"
               "[--include=INC/UTIL.H]\n",
               {}, MAPPED),
+      command(names,
+              "[-c]\n[src\\main.c]\n[src/main.c]\n[-Iinc]\n[-Iinc\\sys]\n[@objs.rsp]\n"
+              "[--include=inc\\util.h]\n",
+              {}, "", ASWRITTEN),
       // An output file in an existing directory, and a directory with its backslash.
-      command("show -oobj\\main.obj obj\\main.exe obj\\ ..\\x",
-              "[-oOBJ/main.obj]\n[OBJ/main.exe]\n[OBJ/]\n[../x]\n", {}, MAPPED),
+      command(output, "[-oOBJ/main.obj]\n[OBJ/main.exe]\n[OBJ/]\n[../x]\n", {}, MAPPED),
+      command(output, "[-oobj\\main.obj]\n[obj\\main.exe]\n[obj\\]\n[..\\x]\n", {}, "", ASWRITTEN),
       // The directories of a name must exist for it to be mapped.
       command("show src\\new\\main.c nosuch\\x.c -Inosuch",
               "[src\\new\\main.c]\n[nosuch\\x.c]\n[-Inosuch]\n"),
@@ -66,6 +79,7 @@ TEST(HostArgs, WordsThatOnlyLookLikePathsStay) {
               "[src\\main.c]\n[-Iinc]\n[-oobj\\main.obj]\n", {"DOSMAKE_ARGMAP=0"}),
       // Any other value leaves it on.
       command("show src\\main.c", "[SRC/MAIN.C]\n", {"DOSMAKE_ARGMAP=1"}, MAPPED),
+      command("show src\\main.c", "[src\\main.c]\n", {"DOSMAKE_ARGMAP=1"}, "", ASWRITTEN),
   };
   for (const row& r : rows) check(r, tree);
 }
@@ -78,6 +92,7 @@ TEST(HostArgs, InterpreterLineUnmappedItsProgramsMapped) {
       command("type inc\\util.h",
               "#include <stdio.h>\nstatic int say(void) { puts(\"built\"); return 0; }\n"),
       command("run src\\main.c", "[SRC/MAIN.C]\n", {}, MAPPED),
+      command("run src\\main.c", "[src\\main.c]\n", {}, "", ASWRITTEN),
       // The interpreter follows its own environment.
       command("off src\\main.c", "[src\\main.c]\n"),
   };

@@ -33,6 +33,7 @@ const std::vector<file> tools = {
 // Why rows need a POSIX host.
 const char* const MAPPED =
     "DOS names in an inline file are mapped to host names on a POSIX host only";
+const char* const ASWRITTEN = "a Windows program takes the DOS names of an inline file as written";
 const char* const STOPPED =
     "the make is told to stop by a signal: Windows has no SIGTERM or SIGHUP";
 
@@ -47,7 +48,8 @@ struct row {
   std::vector<std::string> present = {};
   std::vector<std::string> absent = {};
   std::vector<std::string> env = {};
-  const char* posix = nullptr;  // why the row needs a POSIX host, when it does
+  const char* posix = nullptr;    // why the row needs a POSIX host, when it does
+  const char* windows = nullptr;  // why it runs on Windows only, when it does
 };
 
 // The names in the directory that look like inline files.
@@ -68,6 +70,10 @@ void check(const std::vector<row>& rows) {
     SCOPED_TRACE(r.what);
     if (r.posix && !emulator().empty()) {
       std::printf("[ POSIX    ] %s: not run here: %s\n", r.what, r.posix);
+      continue;
+    }
+    if (r.windows && emulator().empty()) {
+      std::printf("[ WINDOWS  ] %s: not run here: %s\n", r.what, r.windows);
       continue;
     }
     sandbox box(tools);
@@ -240,6 +246,18 @@ TEST(Inline, WrittenAndRemoved) {
        {},
        {},
        MAPPED},
+      {"on Windows they reach it as written",
+       ON + "all:\n\tshow @&&|\nSUB\\A.OBJ -Isub\\inc\n|\n",
+       {},
+       made("\tshow @dm000000.tmp\n") + "show @dm000000.tmp\n",
+       0,
+       "SUB\\A.OBJ -Isub\\inc\r\n",
+       {{"sub/a.obj", ""}},
+       {},
+       {},
+       {},
+       nullptr,
+       ASWRITTEN},
       {"DOSMAKE_ARGMAP=0 turns that off",
        ON + "all:\n\tshow @&&|\nSUB\\A.OBJ -Isub\\inc\n|\n",
        {},

@@ -18,6 +18,9 @@ namespace {
 const char* const MAPPED =
     "the arguments of host programs are mapped from DOS names on a POSIX host only: a Windows "
     "program takes them as written";
+// Why their siblings run on Windows only.
+const char* const ASWRITTEN =
+    "a Windows program takes the arguments as written: the host resolves DOS names itself";
 const char* const SIGNALS = "a program ended by a signal: Windows has no signals";
 
 // Helper programs every row can call. They are found in the current directory as NAME.exe.
@@ -129,6 +132,12 @@ TEST(Making, ImplicitRulesAndFileNameMacros) {
            memline() +
            "\tsay c sub\\main.c sub\\main sub\\ main.c main\r\nc sub/main.c sub/main sub/ main.c "
            "main\n"},
+      {.windows = ASWRITTEN,
+       .makefile = "p: sub\\main.obj\n" + rules,
+       .files = {{"sub/main.c", "", T2}, {"p", "", T3}},
+       .out = memline() +
+              "\tsay c sub\\main.c sub\\main sub\\ main.c main\r\nc sub\\main.c sub\\main sub\\ "
+              "main.c main\n"},
       {.posix = MAPPED,
        .makefile = "p: main.obj<src>\n" + rules,
        .files = {{"src/main.c", "", T2}, {"p", "", T3}},
@@ -136,6 +145,12 @@ TEST(Making, ImplicitRulesAndFileNameMacros) {
            memline() +
            "\tsay c src\\main.c src\\main src\\ main.c main\r\nc src/main.c src/main src/ main.c "
            "main\n"},
+      {.windows = ASWRITTEN,
+       .makefile = "p: main.obj<src>\n" + rules,
+       .files = {{"src/main.c", "", T2}, {"p", "", T3}},
+       .out = memline() +
+              "\tsay c src\\main.c src\\main src\\ main.c main\r\nc src\\main.c src\\main src\\ "
+              "main.c main\n"},
       // Explicit dependencies join the rule's source; the rule's commands build the target.
       {.makefile = "main.obj: defs.h\n" + rules,
        .files = {{"main.c", "", T0}, {"defs.h", "", T2}, {"main.obj", "", T1}},
@@ -309,6 +324,29 @@ TEST(Making, RefusalsAndProgramsNotFound) {
   for (const row& r : rows) check(r, tools);
 }
 
+// COM5 to COM9 and LPT4 to LPT9 are plain names on DOS, though a Windows host has devices of
+// them: programs so named start, as written, along PATH, with a directory, and through the
+// interpreter.
+TEST(Making, ProgramsNamedAsPortsThatDosHasNot) {
+  const std::vector<file> ports = {tool("COM5", "say com5"), tool("sub/LPT9", "say lpt9"),
+                                   tool("bin/lpt4", "say lpt4"), tool("LPT5", "say lpt5"),
+                                   tool("Com9", "cmdline")};
+  row rows[] = {
+      {.makefile = "t:\n\tcom5 x\n\tsub\\lpt9 y\n\tlpt4 z\n\tLPT5.EXE w\n",
+       .env = {"PATH=bin"},
+       .out = memline() + "\tcom5 x\r\ncom5 x\n\tsub\\lpt9 y\r\nlpt9 y\n\tlpt4 z\r\nlpt4 z\n"
+                          "\tLPT5.EXE w\r\nlpt5 w\n"},
+      {.prog = "doscmd", .args = {"/c", "com5", "x"}, .out = "com5 x\n"},
+      {.prog = "doscmd", .args = {"/c", "sub\\lpt9", "y"}, .out = "lpt9 y\n"},
+      // The program's command line names it as the make found it.
+      {.windows = "the command line a Windows program is given, whole",
+       .makefile = "t:\n\tcom9 a\n",
+       .out = memline() + "\tcom9 a\r\n",
+       .after = {{"out", "\"com9.exe\" a"}}},
+  };
+  for (const row& r : rows) check(r, ports);
+}
+
 TEST(Making, PathEntriesOfAnyLengthAreSearched) {
   // Host tool directories are often deep; the entry's length alone never ends the run.
   const std::string d100(100, 'd'), deep = d100 + "/" + std::string(150, 'e');
@@ -323,6 +361,12 @@ TEST(Making, PathEntriesOfAnyLengthAreSearched) {
        .makefile = "x:\n\tnear 2\n",
        .env = {"PATH=" + d100 + ":bin"},
        .out = memline() + "\tnear 2\r\nnear 2\n"},
+      {.windows = "the entries of PATH are separated by ';' alone on Windows, where ':' follows a "
+                  "drive letter",
+       .makefile = "x:\n\tnear 2\n",
+       .env = {"PATH=" + d100 + ":bin"},
+       .out = memline() + "\tnear 2\r\nFatal: Unable to execute command: near\r\n",
+       .status = 1},
       {.makefile = "x:\n\tnear 3\n",
        .env = {"PATH=" + toolong + ";bin"},
        .out = memline() + "\tnear 3\r\nnear 3\n"},
@@ -493,6 +537,14 @@ std::vector<row> changingrows() {
        .out = memline() + "\tmk TWIN.C\r\nmk TWIN.C\n\tsay prog\r\nprog\n",
        .status = 0,
        .present = {"TWIN.C", "Twin.c"}},
+      // On Windows the command writes the entry there is, whose time the make then takes.
+      {.windows = "Windows folds letter case when a program opens a name: no twin is made",
+       .makefile = "all: twin prog\ntwin:\n\tmk TWIN.C\nprog: twin.c\n\tsay prog\n",
+       .files = {run, {"Twin.c", "", T0}, {"prog", "", T1}},
+       .out = memline() + "\tmk TWIN.C\r\nmk TWIN.C\n\tsay prog\r\nprog\n",
+       .status = 0,
+       .absent = {"TWIN.C"},
+       .after = {{"Twin.c", "made\n"}}},
       // The directory changes twice within one second, its time held still.
       {.makefile = "all: one use1 two use2\none:\n\tmk X.C\n\trun touch -d @" + held +
                    " .\nuse1: x.c\n\tsay use1\ntwo:\n\tmk Y.C\n\trun touch -d @" + held +
