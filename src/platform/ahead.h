@@ -13,7 +13,9 @@ void aheadstart();
 
 // A file the run will probably ask the time of, by this DOS name, which must stay as it is for
 // the rest of the run. Returns the ticket under which the answer is kept (for filetime; below
-// 2^24), or 0 when the name is not queried ahead.
+// 2^24), or 0 when the name is not queried ahead. Once the workers have found enough names
+// without a directory in capitals only, the current directory's listing is read ahead as well
+// (namereadahead): its names are mapped by letter case.
 uint32_t aheadname(const char* dosname);
 
 // For the host's name mapping.
