@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -339,6 +340,50 @@ struct earlyread {
 };
 static earlyread early;
 
+// The entries pass from the reading to the indexing in blocks of names, each ended by a 0; a
+// block is linked to the one before once it is full, and given back once indexed.
+constexpr size_t EARLYBLOCK = 16000;
+struct earlyblock {
+  std::atomic<earlyblock*> next{nullptr};
+  size_t used = 0;
+  char text[EARLYBLOCK];
+};
+static std::atomic<bool> earlydone;  // the last block is linked
+
+// Indexes the blocks after first into the listing read ahead, giving each back, until the
+// reading is done.
+static void indexblocks(earlyblock* first) {
+  earlyblock* at = first;
+  for (;;) {
+    earlyblock* next = at->next.load(std::memory_order_acquire);
+    if (!next) {
+      if (earlydone.load(std::memory_order_acquire)) {
+        next = at->next.load(std::memory_order_acquire);
+        if (!next) break;
+      } else {
+        struct timespec ts = {0, 50000};
+        nanosleep(&ts, nullptr);
+        continue;
+      }
+    }
+    delete at;
+    at = next;
+    for (size_t i = 0; i < at->used;) {
+      size_t len = std::strlen(at->text + i);
+      nameadd(&early.names, at->text + i, len);
+      i += len + 1;
+    }
+  }
+  delete at;
+}
+
+static void* indexearly(void* first) {
+  indexblocks(static_cast<earlyblock*>(first));
+  return nullptr;
+}
+
+// Reads the directory, while a thread of its own indexes what was read so far (or, when there
+// is none, indexes it afterwards).
 static void* readearly(void*) {
   const char* path = early.dir.empty() ? "." : early.dir.c_str();
   clock_gettime(CLOCK_REALTIME, &early.now);
@@ -350,12 +395,31 @@ static void* readearly(void*) {
   DIR* d = opendir(path);
   early.readable = d != nullptr;
   early.exact = d && early.watch >= 0 && exactlookup(dirfd(d));
-  if (d) {
-    while (dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-        nameadd(&early.names, e->d_name, std::strlen(e->d_name));
-    closedir(d);
+  if (!d) return nullptr;
+  earlydone.store(false);
+  earlyblock* first = new earlyblock;
+  earlyblock* last = first;
+  earlyblock* filling = new earlyblock;
+  pthread_t indexer;
+  bool apart = pthread_create(&indexer, nullptr, indexearly, first) == 0;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    size_t len = std::strlen(e->d_name);
+    if (filling->used + len + 1 > EARLYBLOCK) {
+      last->next.store(filling, std::memory_order_release);
+      last = filling;
+      filling = new earlyblock;
+    }
+    std::memcpy(filling->text + filling->used, e->d_name, len + 1);
+    filling->used += len + 1;
   }
+  closedir(d);
+  last->next.store(filling, std::memory_order_release);
+  earlydone.store(true, std::memory_order_release);
+  if (apart)
+    pthread_join(indexer, nullptr);
+  else
+    indexblocks(first);
   return nullptr;
 }
 
