@@ -88,7 +88,15 @@ bool listedahead;
 // Answers the query of path into the entry; false when the path has no entry.
 bool answer(entry* e, const char* path, uint8_t* result) {
   struct stat st;
-  if (stat(path, &st) == 0) {
+  // The entry itself first: a link that leads nowhere is an entry, whose name in capitals is no
+  // answer of the mapping's.
+  bool link = false;
+  int r = lstat(path, &st);
+  if (r == 0 && S_ISLNK(st.st_mode)) {
+    link = true;
+    r = stat(path, &st);
+  }
+  if (r == 0) {
     e->err = 0;
     e->regular = S_ISREG(st.st_mode);
     e->mtime = static_cast<uint32_t>(st.st_mtime);
@@ -103,7 +111,7 @@ bool answer(entry* e, const char* path, uint8_t* result) {
   e->mtime = 0;
   e->err = static_cast<uint8_t>(err);
   if (err <= 0 || err > UINT8_MAX) *result = unusable;
-  return err != ENOENT;
+  return err != ENOENT || link;
 }
 
 void ask(entry* e, guesses* g) {

@@ -348,7 +348,8 @@ struct earlyblock {
   size_t used = 0;
   char text[EARLYBLOCK];
 };
-static std::atomic<bool> earlydone;  // the last block is linked
+static std::atomic<bool> earlydone;      // the last block is linked
+static std::atomic<bool> earlyfinished;  // the thread has indexed every entry
 
 // Indexes the blocks after first into the listing read ahead, giving each back, until the
 // reading is done.
@@ -420,6 +421,7 @@ static void* readearly(void*) {
     pthread_join(indexer, nullptr);
   else
     indexblocks(first);
+  earlyfinished.store(true, std::memory_order_release);
   return nullptr;
 }
 
@@ -429,6 +431,7 @@ void namereadahead(const char* dosdir) {
   early.dir = dir;
   early.generation = generation;
   early.lost = false;
+  earlyfinished.store(false);
   nameclear(&early.names);
   const char* path = dir.empty() ? "." : dir.c_str();
   if (stat(path, &early.st) != 0) early.st = {};
@@ -483,8 +486,11 @@ static bool earlytake(listing* l, const std::string& dir) {
   if (l->watch >= 0) watchers.emplace(l->watch, l);
   l->readable = early.readable;
   l->exact = early.exact;
+  // It was read ahead because names were found there in capitals only.
+  l->casehits = 1;
   return true;
 }
+
 
 // The listing of dir, read when there is none that answers.
 static listing* listdir(const std::string& dir) {
@@ -504,6 +510,13 @@ static listing* listdir(const std::string& dir) {
     readlisting(l, path, st);
   }
   return l;
+}
+
+// The listing read ahead for dir, taken when its thread has finished (without waiting for it).
+static void earlyready(const std::string& dir) {
+  if (early.pending && early.dir == dir && early.generation == generation &&
+      earlyfinished.load(std::memory_order_acquire))
+    listdir(dir);
 }
 
 // The most letters a name may have to be looked for by its spellings: 2^n queries at most.
@@ -621,7 +634,9 @@ static bool current(const listing* l) {
 // reading, or when a component matches nothing: the name is then queried as written first.
 // Trying this spelling first saves the status query of the name as written, which would fail.
 static std::string knownspelling(const std::string& path) {
-  auto root = listings.find(!path.empty() && path[0] == '/' ? "/" : "");
+  const char* rootdir = !path.empty() && path[0] == '/' ? "/" : "";
+  earlyready(rootdir);
+  auto root = listings.find(rootdir);
   if (root == listings.end() || !current(&root->second) || !root->second.casehits ||
       root->second.casehits * 4 < root->second.exacthits)
     return "";
@@ -693,6 +708,63 @@ static int statahead(const std::string& path, const aheadanswer* ahead, struct s
   return 0;
 }
 
+// Whether the mapping could list dir (as the mapping forms it): a directory that cannot be
+// opened for reading has no entries to match by letter case. Asked once a generation for the
+// last directory asked about.
+static bool listable(const std::string& dir) {
+  static std::string last;
+  static unsigned asked;
+  static bool answer;
+  if (asked != generation || last != dir) {
+    int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    answer = fd >= 0;
+    if (fd >= 0) close(fd);
+    last = dir;
+    asked = generation;
+  }
+  return answer;
+}
+
+// The name in capitals that the mapping gives a slashed path whose last component has no entry
+// as written, or "" when that is not known without a listing. Among the names equal ignoring
+// letter case the one in capitals comes first in byte order, so when it is an entry it is the
+// mapping's answer. Only where the directory part is its own mapping (it has no small letters,
+// so each of its components is the entry of exactly that name when the name in capitals
+// exists) and the directory could be listed; unless listed is set, only where no listing of the
+// directory is kept already (its look-up costs less than a query).
+static std::string capitalspelling(const std::string& path, bool listed) {
+  size_t slash = path.rfind('/');
+  size_t at = slash == std::string::npos ? 0 : slash + 1;
+  if (at == path.size() || path.compare(at, std::string::npos, ".") == 0 ||
+      path.compare(at, std::string::npos, "..") == 0)
+    return "";
+  bool small = false;
+  for (size_t i = 0; i < path.size(); ++i)
+    if (path[i] >= 'a' && path[i] <= 'z') {
+      if (i < at) return "";
+      small = true;
+    }
+  if (!small) return "";
+  std::string dir = path.substr(0, at);
+  if ((!listed && listings.count(dir)) || !listable(dir)) return "";
+  std::string out = path;
+  for (size_t i = at; i < out.size(); ++i)
+    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+  return out;
+}
+
+// The status of the entry path names, following a link; *lerr is 0 when there is an entry of
+// that name (a link that leads nowhere is one), else what the query of the entry itself failed
+// with (ENOENT: no such entry).
+static int entrystat(const std::string& path, struct stat* st, int* lerr) {
+  *lerr = 0;
+  if (lstat(path.c_str(), st) != 0) {
+    *lerr = errno;
+    return -1;
+  }
+  return S_ISLNK(st->st_mode) ? stat(path.c_str(), st) : 0;
+}
+
 // stat of a DOS name: the name as written first, then its case-insensitive resolution. With a
 // ticket a query may be answered by the one made ahead, of the name as written or (when that
 // has no entry) of the name in capitals, which tells only whether it is a regular file and its
@@ -709,13 +781,36 @@ static int statname(const char* dosname, struct stat* st, std::string* host = nu
   std::string upper = capital ? capitals(path) : "";
   static const aheadanswer missing = {ENOENT, false, 0, false};
   if (capital) written = &missing;
+  // Found in capitals ahead, where the name as written has no entry: that is the mapping's
+  // answer when the name in capitals is.
+  if (capital && !capital->err && capitalspelling(path, true) == upper) {
+    statahead(upper, capital, st);
+    if (host) *host = upper;
+    return 0;
+  }
   std::string known = knownspelling(path);
   if (!known.empty() && known != path &&
       statahead(known, capital && known == upper ? capital : nullptr, st) == 0) {
     if (host) *host = known;
     return 0;
   }
-  int r = statahead(path, written, st);
+  int r;
+  if (written) {
+    r = statahead(path, written, st);
+  } else {
+    int lerr;
+    r = entrystat(path, st, &lerr);
+    std::string caps = lerr == ENOENT ? capitalspelling(path, false) : "";
+    if (!caps.empty()) {
+      // The name in capitals, if it is an entry, even a link that leads nowhere.
+      int c = entrystat(caps, st, &lerr);
+      if (lerr == 0) {
+        if (host) *host = caps;
+        return c;
+      }
+      errno = ENOENT;
+    }
+  }
   if (r != 0 && errno == ENOENT) {
     std::string alt = resolve(path);
     if (alt != path) {
