@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "objwriter.h"
+#include "platform/ahead.h"
 #include "platform/clock.h"
 #include "scratch.h"
 
@@ -231,6 +232,76 @@ TEST_F(Namechange, MappingHoldsAfterEveryChange) {
       }
     }
   }
+}
+
+TEST_F(Namechange, ANameInCapitalsComesFirstInByteOrder) {
+  // The name in capitals is the first of the spellings that equal a name ignoring case: once the
+  // name as written has no entry, the capitals answer, whether a listing is read or not, and
+  // whether the query was made ahead or by the make itself. A link that leads nowhere is an
+  // entry all the same.
+  const time_t caps = 1000000000, small = 1000000100, mixed = 1000000200;
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, time_t>> files;  // time 0: a link that leads nowhere
+    time_t first;                                       // the time of s1.c (0: no file)
+    std::vector<std::pair<const char*, time_t>> made;   // by a command, afterwards
+    time_t then;
+  } rows[] = {
+      {"capitals alone", {{"S1.C", caps}}, caps, {}, caps},
+      {"a link named exactly so wins over the capitals", {{"s1.c", 0}, {"S1.C", caps}}, 0, {}, 0},
+      {"capitals that lead nowhere win over a mixed spelling",
+       {{"S1.C", 0}, {"S1.c", mixed}},
+       0,
+       {},
+       0},
+      {"a command makes the exact twin", {{"S1.C", caps}}, caps, {{"s1.c", small}}, small},
+      {"a mixed twin made later comes after the capitals",
+       {{"S1.C", caps}},
+       caps,
+       {{"S1.c", mixed}},
+       caps},
+  };
+  for (long probes : {-1l, 0l})
+    for (bool ahead : {false, true})
+      for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.what) + (probes ? "" : ", listed") + (ahead ? ", ahead" : ""));
+        filesreset();
+        nameprobes(probes);
+        ASSERT_EQ(std::system("rm -rf ./*"), 0);
+        for (const auto& [name, t] : r.files) {
+          if (t) {
+            write(name, "x");
+            settime(name, t);
+          } else {
+            ASSERT_EQ(symlink("nowhere", name), 0);
+          }
+        }
+        // Enough names found in capitals only to have the listing read ahead as well.
+        std::vector<std::string> others;
+        for (int i = 0; i < 80; ++i) {
+          others.push_back("o" + std::to_string(i) + ".obj");
+          write("O" + std::to_string(i) + ".OBJ", "x");
+        }
+        uint32_t ticket = 0;
+        if (ahead) {
+          aheadtune(1, 2);
+          aheadstart();
+          for (const std::string& o : others) aheadname(o.c_str());
+          ticket = aheadname("s1.c");
+          aheadsettle();
+        }
+        EXPECT_EQ(filetime("s1.c", ticket), r.first ? packclock(r.first) : 0u);
+        for (const std::string& o : others) EXPECT_NE(filetime(o.c_str()), 0u) << o;
+        for (const auto& [name, t] : r.made) {
+          write(name, "x");
+          settime(name, t);
+        }
+        namecachedrop();
+        EXPECT_EQ(filetime("s1.c", ticket), r.then ? packclock(r.then) : 0u);
+        EXPECT_EQ(filetime("s1.c"), r.then ? packclock(r.then) : 0u);
+        filesreset();
+        aheadtune(1024, 4);
+      }
 }
 
 TEST_F(Namechange, AFullQueueOfNewsMeansAFullReading) {
