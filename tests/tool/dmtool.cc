@@ -516,13 +516,13 @@ int main(int argc, char** argv) {
   _setmode(1, _O_BINARY);
 #endif
   // A verb written into this copy, with its leading arguments, goes before those received.
-  std::string spec;
-  for (size_t i = sizeof VERBMARK - 1; i < sizeof given && given[i]; ++i) spec += given[i];
+  std::string written;
+  for (size_t i = sizeof VERBMARK - 1; i < sizeof given && given[i]; ++i) written += given[i];
   std::vector<std::string> words;
-  for (size_t at = 0; at < spec.size();) {
-    size_t end = spec.find(' ', at);
-    if (end == std::string::npos) end = spec.size();
-    if (end > at) words.push_back(spec.substr(at, end - at));
+  for (size_t at = 0; at < written.size();) {
+    size_t end = written.find(' ', at);
+    if (end == std::string::npos) end = written.size();
+    if (end > at) words.push_back(written.substr(at, end - at));
     at = end + 1;
   }
   std::vector<char*> all = {argc > 0 ? argv[0] : const_cast<char*>("")};
