@@ -248,6 +248,18 @@ static bool exactlookup(int fd) {
 // release of the watch at the end of the process.
 constexpr long long LATEBYTES = 1 << 20;
 
+// The news a watched directory gives: entries made, removed or moved in and out, and the
+// directory itself removed or moved.
+constexpr uint32_t WATCHEVENTS = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// Whether a reading of a directory, after readings before it, is made under a watch: always,
+// unless watching late, when only a reading after a change, a second one, or one of a large
+// directory is.
+static bool watchreading(unsigned readings, const struct stat& st) {
+  return !watchlate || readings > 0 || generation > 1 || st.st_size > LATEBYTES;
+}
+
 // A directory modified less than this long before it was read may change again without its
 // modification time moving, on file systems that keep coarse times.
 constexpr long SETTLESECONDS = 2;
@@ -266,12 +278,10 @@ static void readlisting(listing* l, const char* path, const struct stat& st) {
   l->settled = now.tv_sec - st.st_mtim.tv_sec > SETTLESECONDS;
   l->stale = false;
   l->seen = generation;
-  bool watchnow = !watchlate || l->readings > 0 || generation > 1 || st.st_size > LATEBYTES;
+  bool watchnow = watchreading(l->readings, st);
   ++l->readings;
   if (watchnow && notifyready()) {
-    l->watch = inotify_add_watch(notifyfd, path,
-                                 IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    l->watch = inotify_add_watch(notifyfd, path, WATCHEVENTS);
     if (l->watch >= 0) watchers.emplace(l->watch, l);
   }
   DIR* d = opendir(path);
@@ -388,11 +398,7 @@ static void* indexearly(void* first) {
 static void* readearly(void*) {
   const char* path = early.dir.empty() ? "." : early.dir.c_str();
   clock_gettime(CLOCK_REALTIME, &early.now);
-  early.watch = early.fd >= 0
-                    ? inotify_add_watch(early.fd, path,
-                                        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                            IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR)
-                    : -1;
+  early.watch = early.fd >= 0 ? inotify_add_watch(early.fd, path, WATCHEVENTS) : -1;
   DIR* d = opendir(path);
   early.readable = d != nullptr;
   early.exact = d && early.watch >= 0 && exactlookup(dirfd(d));
@@ -435,8 +441,7 @@ void namereadahead(const char* dosdir) {
   nameclear(&early.names);
   const char* path = dir.empty() ? "." : dir.c_str();
   if (stat(path, &early.st) != 0) early.st = {};
-  // As readlisting decides for a first reading.
-  bool watchnow = !watchlate || generation > 1 || early.st.st_size > LATEBYTES;
+  bool watchnow = watchreading(0, early.st);
   early.fd = watchnow && notifyready() ? notifyfd : -1;
   sigset_t all, old;
   sigfillset(&all);
@@ -490,7 +495,6 @@ static bool earlytake(listing* l, const std::string& dir) {
   l->casehits = 1;
   return true;
 }
-
 
 // The listing of dir, read when there is none that answers.
 static listing* listdir(const std::string& dir) {
@@ -689,6 +693,17 @@ bool hostname(const char* dosname, char* out, unsigned n) {
   return true;
 }
 
+// Where the last component of a slashed path starts, or npos when there is none that a listing
+// could hold (the path ends in '/', or in "." or "..").
+static size_t lastpart(const std::string& path) {
+  size_t slash = path.rfind('/');
+  size_t at = slash == std::string::npos ? 0 : slash + 1;
+  if (at == path.size() || path.compare(at, std::string::npos, ".") == 0 ||
+      path.compare(at, std::string::npos, "..") == 0)
+    return std::string::npos;
+  return at;
+}
+
 // The path with every letter in capitals.
 static std::string capitals(std::string path) {
   for (char& c : path)
@@ -733,11 +748,8 @@ static bool listable(const std::string& dir) {
 // exists) and the directory could be listed; unless listed is set, only where no listing of the
 // directory is kept already (its look-up costs less than a query).
 static std::string capitalspelling(const std::string& path, bool listed) {
-  size_t slash = path.rfind('/');
-  size_t at = slash == std::string::npos ? 0 : slash + 1;
-  if (at == path.size() || path.compare(at, std::string::npos, ".") == 0 ||
-      path.compare(at, std::string::npos, "..") == 0)
-    return "";
+  size_t at = lastpart(path);
+  if (at == std::string::npos) return "";
   bool small = false;
   for (size_t i = 0; i < path.size(); ++i)
     if (path[i] >= 'a' && path[i] <= 'z') {
@@ -747,10 +759,7 @@ static std::string capitalspelling(const std::string& path, bool listed) {
   if (!small) return "";
   std::string dir = path.substr(0, at);
   if ((!listed && listings.count(dir)) || !listable(dir)) return "";
-  std::string out = path;
-  for (size_t i = at; i < out.size(); ++i)
-    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
-  return out;
+  return capitals(path);  // the directory part has no small letters
 }
 
 // The status of the entry path names, following a link; *lerr is 0 when there is an entry of
@@ -906,11 +915,8 @@ bool fileexists(const char* dosname) {
 // directory whose file system looks names up exactly (exactlookup), tells so; a name the
 // listing holds is left to its status query, which alone knows where a link leads.
 static bool listedabsent(const std::string& path) {
-  size_t slash = path.rfind('/');
-  size_t at = slash == std::string::npos ? 0 : slash + 1;
-  if (at == path.size() || path.compare(at, std::string::npos, ".") == 0 ||
-      path.compare(at, std::string::npos, "..") == 0)
-    return false;
+  size_t at = lastpart(path);
+  if (at == std::string::npos) return false;
   std::string dir = path.substr(0, at);
   auto it = listings.find(dir);
   if (it == listings.end()) return false;
