@@ -45,8 +45,9 @@ bool join(char* buf, size_t size, const char* dir, const char* name) {
 
 // Looks for the source in the name buffer along its extension's list; on success the name
 // found replaces it. Only a name without drive and directory that does not exist is searched.
-uint32_t searchsource(const rulenode* r) {
-  uint32_t age = fileage(namebuf);
+// ticket: under which the source's status may have been asked ahead, or 0.
+uint32_t searchsource(const rulenode* r, uint32_t ticket = 0) {
+  uint32_t age = fileage(namebuf, ticket);
   if (age || r->dir || hasdir(namebuf)) return age;
   char found[NAMESIZE];
   for (dirnode* d = searchlist(r->source->name); d; d = d->next) {
@@ -142,7 +143,9 @@ bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole
 uint32_t ruleage(const filenode* t, const rulenode* r) {
   bool whole = extmaking() != 0;
   bool formed = sourcename(t->name, t->dir, r, whole);
-  uint32_t age = formed ? searchsource(r) : 0;
+  // The source of t's first rule may have been asked ahead right after t's own name (the
+  // answer is taken only for the very same name).
+  uint32_t age = formed ? searchsource(r, t->ahead ? t->ahead + 1 : 0) : 0;
   if (age || !whole) return age;
   // A tree copied from DOS media holds the cut names: STATETAB.C for statetable.c.
   char first[NAMESIZE];

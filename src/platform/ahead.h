@@ -18,6 +18,10 @@ void aheadstart();
 // (namereadahead): its names are mapped by letter case.
 uint32_t aheadname(const char* dosname);
 
+// A name the run will probably ask the time of that no file record keeps (the source an implicit
+// rule will look for): copied, and queried ahead as aheadname's are. Its ticket, or 0.
+uint32_t aheadguess(const char* dosname);
+
 // For the host's name mapping.
 
 // What a status query of a host path answered: 0 or the error number, and when the file
@@ -31,9 +35,9 @@ struct aheadanswer {
   bool capitals;
 };
 
-// The answer of the query made ahead under the ticket for exactly this name (the same string
-// that was given to aheadname), when there is one that may be used; false when the caller must
-// ask itself.
+// The answer of the query made ahead under the ticket for exactly this name (the string given
+// to aheadname, or one of the same text), when there is one that may be used; false when the
+// caller must ask itself.
 bool aheadtake(uint32_t ticket, const char* dosname, aheadanswer* out);
 
 // Something the make did may have changed files (a launch, a file made or removed, another

@@ -56,6 +56,16 @@ entry* blocks[MAXBLOCKS];
 std::atomic<uint32_t> published;  // entries ready for the workers
 std::atomic<uint32_t> claimed;    // entries the workers have taken
 
+// The names given to aheadguess, copied into blocks of their own (not the make's pool, whose
+// free space a run reports).
+constexpr size_t GUESSBLOCK = 64u << 10;
+struct guessblock {
+  guessblock* next;
+  size_t used;
+  char text[GUESSBLOCK];
+};
+guessblock* guessed;
+
 pthread_t workers[MAXWORKERS];
 unsigned started;  // workers running
 std::atomic<bool> stopping;
@@ -175,12 +185,12 @@ unsigned processors() {
   return n > 0 ? static_cast<unsigned>(n) : 1;
 }
 
-// Starts the workers, with every signal held back: signals stay the make's. None when the host
-// refuses threads or the run has a single processor, and the names are then given up.
-void startworkers() {
-  unsigned n = wanted;
+// Starts workers up to n, with every signal held back: signals stay the make's. None when the
+// host refuses threads or the run has a single processor, and the names are then given up.
+void startworkers(unsigned n) {
   unsigned cpus = processors();
   if (n > cpus - 1) n = cpus - 1;
+  if (n > MAXWORKERS) n = MAXWORKERS;
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &old);
@@ -199,6 +209,10 @@ void forget() {
   for (entry*& block : blocks) {
     delete[] block;
     block = nullptr;
+  }
+  while (guessblock* g = guessed) {
+    guessed = g->next;
+    delete g;
   }
   published.store(0);
   claimed.store(0);
@@ -241,19 +255,37 @@ uint32_t aheadname(const char* dosname) {
   e->name = dosname;
   e->state.store(waiting, std::memory_order_relaxed);
   published.store(++count, std::memory_order_release);
-  if (!started && count >= threshold) startworkers();
+  if (!started && count >= threshold) startworkers(wanted);
   if (!listedahead && capitalnames.load(std::memory_order_relaxed) >= LISTAHEAD) {
     listedahead = true;
+    // A name found in capitals costs two queries: twice the workers.
+    if (started) startworkers(2 * wanted);
     namereadahead("");
   }
   return mode == taking ? count : 0;
+}
+
+uint32_t aheadguess(const char* dosname) {
+  size_t len = std::strlen(dosname);
+  if (mode != taking || !len || len > LONGEST) return 0;
+  if (!guessed || GUESSBLOCK - guessed->used <= len) {
+    guessblock* g = new (std::nothrow) guessblock;
+    if (!g) return 0;
+    g->next = guessed;
+    g->used = 0;
+    guessed = g;
+  }
+  char* copy = guessed->text + guessed->used;
+  std::memcpy(copy, dosname, len + 1);
+  guessed->used += len + 1;
+  return aheadname(copy);
 }
 
 bool aheadtake(uint32_t ticket, const char* dosname, aheadanswer* out) {
   if (mode != taking || !started || !ticket || ticket > published.load(std::memory_order_relaxed))
     return false;
   entry* e = at(ticket - 1);
-  if (e->name != dosname) return false;
+  if (e->name != dosname && std::strcmp(e->name, dosname) != 0) return false;
   uint8_t state = e->state.load(std::memory_order_acquire);
   if (state == answered) {
     *out = {e->err, e->regular, e->mtime, e->capitals};

@@ -7,6 +7,9 @@ void aheadstart() {}
 uint32_t aheadname(const char*) {
   return 0;
 }
+uint32_t aheadguess(const char*) {
+  return 0;
+}
 bool aheadtake(uint32_t, const char*, aheadanswer*) {
   return false;
 }
