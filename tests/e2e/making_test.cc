@@ -649,6 +649,74 @@ TEST(Making, AListingReadAheadForATreeInCapitals) {
         tools);
 }
 
+TEST(Making, SourcesOfImplicitRulesQueriedAhead) {
+  // A makefile that names enough objects made by implicit rules has the sources their rules
+  // will look for queried ahead while it is read: the same sources are found, by their letter
+  // case too, and none on what it was before a command ran. Odd objects and their sources are
+  // in capitals on disk. Each row changes one thing; the first command run stops the answers
+  // made ahead, so gen (which makes the source of made.obj) and del (which removes that of
+  // gone.obj, newer than gone.obj) come after the objects.
+  std::vector<file> tree = {tool("say"),        tool("mk"),           tool("run"),
+                            {"gone.c", "", T2}, {"gone.obj", "", T1}, {"statetable.obj", "", T1}};
+  std::string groups, all = "all:";
+  for (int i = 0; i < 1100; ++i) {
+    const std::string n = "o" + std::to_string(i);
+    const bool caps = i % 2;
+    tree.push_back({caps ? "O" + std::to_string(i) + ".C" : n + ".c", "", T0});
+    tree.push_back({caps ? "O" + std::to_string(i) + ".OBJ" : n + ".obj", "", T1});
+    if (i % 100 == 0) {
+      groups += "\ngroup" + std::to_string(i) + ":";
+      all += " group" + std::to_string(i);
+    }
+    groups += " " + n + ".obj";
+  }
+  // statetable.obj's source is cut to eight characters; .asm.obj is defined after the objects.
+  const std::string makefile = all +
+                               " gen del made.obj gone.obj statetable.obj\n.c.obj:\n\tsay c $<\n"
+                               "gen:\n\tmk MADE.C\ndel:\n\trun rm gone.c\n" +
+                               groups + "\n.asm.obj:\n\tsay asm $<\n";
+  const std::string ran =
+      "\tmk MADE.C\r\nmk MADE.C\n\trun rm gone.c\r\n\tsay c made.c\r\nc made.c\n";
+  struct change {
+    std::string what;
+    std::vector<file> files;
+    std::string extra;  // added to the makefile
+    std::string out;    // what comes before ran
+  };
+  const std::vector<change> changes = {
+      {"every object up to date", {}, "", ""},
+      {"a source newer", {{"o1096.c", "", T2}}, "", "\tsay c o1096.c\r\nc o1096.c\n"},
+      {"a source newer, in capitals", {{"O1097.C", "", T2}}, "", "\tsay c o1097.c\r\nc o1097.c\n"},
+      // A source of the first rule as read, older, and one of a rule that the order of the
+      // search, set after the objects were read, puts first.
+      {"the order of the search set last",
+       {{"O1099.ASM", "", T2}},
+       "DOSMAKE_EXTENSIONS = 1\n.SUFFIXES: .asm .c\n",
+       "\tsay asm o1099.asm\r\nasm o1099.asm\n"},
+  };
+  for (const change& c : changes) {
+    std::vector<file> files = tree;
+    files.insert(files.end(), c.files.begin(), c.files.end());
+    check({.what = c.what,
+           .makefile = makefile + c.extra,
+           .files = files,
+           // The names as written, not mapped for the command.
+           .env = {"DOSMAKE_ARGMAP=0"},
+           .out = memline() + c.out + ran,
+           .present = {"MADE.C"},
+           .absent = {"gone.c"}},
+          tools);
+  }
+  std::vector<file> files = tree;
+  files.push_back({"STATETAB.C", "", T2});
+  check({.what = "a source cut to eight characters",
+         .makefile = makefile,
+         .files = files,
+         .env = {"DOSMAKE_ARGMAP=0"},
+         .out = memline() + ran + "\tsay c statetab.c\r\nc statetab.c\n"},
+        tools);
+}
+
 TEST(Making, AChainOfAHundredThousandTargets) {
   // t0 needs t1, ... t99999 needs nothing: the recursion goes 100,000 deep. Under -n every
   // command is shown, innermost first, and each target counts as new for its parent.

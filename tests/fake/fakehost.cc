@@ -283,6 +283,9 @@ void aheadstart() {}
 uint32_t aheadname(const char*) {
   return 0;
 }
+uint32_t aheadguess(const char*) {
+  return 0;
+}
 
 // --- clock.h
 

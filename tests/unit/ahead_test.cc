@@ -99,11 +99,21 @@ TEST(Ahead, NamesInCapitalsOnDisk) {
     tuned t;
     std::vector<uint32_t> tickets;
     for (const std::string& n : names) tickets.push_back(aheadname(n.c_str()));
+    // Names that no record keeps are copied: the string given is gone, and the query by
+    // another string of the same text takes the answer.
+    std::vector<uint32_t> guessed;
+    for (const std::string& n : names) {
+      std::string given = n;
+      guessed.push_back(aheadguess(given.c_str()));
+      given.assign(given.size(), '?');
+    }
     aheadsettle();
     // Changed since it was asked for (by no doing of the make): the answer made ahead stands.
     settime("UPPER.C", 1000000100);
-    for (size_t i = 0; i < names.size(); ++i)
+    for (size_t i = 0; i < names.size(); ++i) {
       EXPECT_EQ(filetime(names[i].c_str(), tickets[i]), want[i]) << names[i];
+      EXPECT_EQ(filetime(names[i].c_str(), guessed[i]), want[i]) << names[i];
+    }
     EXPECT_NE(filetime("upper.c"), want[0]);
   }
   ASSERT_TRUE(cd(here));
@@ -121,10 +131,13 @@ TEST(Ahead, TakenUntilSomethingMayHaveChangedAFile) {
   const uint32_t after = filetime(name.c_str());
   ASSERT_NE(after, before);
   // The answer was taken ahead: nothing the make did since could have changed the file. It is
-  // the answer for that very string only.
+  // the answer for that very name only (the same text in another string is the same name; the
+  // same file named otherwise is not).
   EXPECT_EQ(filetime(name.c_str(), ticket), before);
   const std::string copy = name;
-  EXPECT_EQ(filetime(copy.c_str(), ticket), after);
+  EXPECT_EQ(filetime(copy.c_str(), ticket), before);
+  const std::string other = d.path + "/./a.c";
+  EXPECT_EQ(filetime(other.c_str(), ticket), after);
   // After a launch (or a deletion, a file made, another current directory) the make asks again,
   // and names given later are not queried ahead.
   namecachedrop();
