@@ -8,7 +8,8 @@
 namespace dosmake {
 
 // From now on the names given to aheadname are queried ahead, on a host that can. The workers
-// start once a run has named enough files to pay for them; a small makefile starts none.
+// start once a run has named enough files to pay for them; a small makefile starts none. Once
+// names are found in capitals only, each costing two queries, twice as many work.
 void aheadstart();
 
 // A file the run will probably ask the time of, by this DOS name, which must stay as it is for
