@@ -53,8 +53,9 @@ unsigned threshold = 1024;
 unsigned wanted = 4;  // workers, at most one fewer than the processors the run may use
 
 entry* blocks[MAXBLOCKS];
-std::atomic<uint32_t> published;  // entries ready for the workers
-std::atomic<uint32_t> claimed;    // entries the workers have taken
+// Each on a cache line of its own: the reading thread moves the first, the workers the second.
+alignas(64) std::atomic<uint32_t> published;  // entries ready for the workers
+alignas(64) std::atomic<uint32_t> claimed;    // entries the workers have taken
 
 // The names given to aheadguess, copied into blocks of their own (not the make's pool, whose
 // free space a run reports).
@@ -92,7 +93,7 @@ struct guesses {
 // Names without a directory that the workers found in capitals only: once there are this many,
 // the current directory is mapped by letter case, and its listing is read ahead.
 constexpr unsigned LISTAHEAD = 64;
-std::atomic<unsigned> capitalnames;
+alignas(64) std::atomic<unsigned> capitalnames;  // counted up to LISTAHEAD only
 bool listedahead;
 
 // Answers the query of path into the entry; false when the path has no entry.
@@ -144,7 +145,8 @@ void ask(entry* e, guesses* g) {
     e->capitals = true;
     if (answer(e, path, &result)) {
       ++g->hits;
-      if (!e->err && !std::memchr(path, '/', len))
+      if (!e->err && !std::memchr(path, '/', len) &&
+          capitalnames.load(std::memory_order_relaxed) < LISTAHEAD)
         capitalnames.fetch_add(1, std::memory_order_relaxed);
     } else {
       ++g->misses;
