@@ -165,7 +165,8 @@ void* work(void*) {
   while (!stopping.load(std::memory_order_relaxed)) {
     uint32_t i = claimed.load(std::memory_order_relaxed);
     uint32_t n = published.load(std::memory_order_acquire);
-    if (i < n) {
+    // Away from the entries the reading thread is writing, unless it has paused.
+    if (i < n && (n - i >= CLAIM + 4 || nap > FIRSTNAP)) {
       uint32_t end = n - i > CLAIM ? i + CLAIM : n;
       if (!claimed.compare_exchange_weak(i, end, std::memory_order_relaxed)) continue;
       for (; i < end && !stopping.load(std::memory_order_relaxed); ++i) ask(at(i), &g);
