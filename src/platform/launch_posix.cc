@@ -3,7 +3,8 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -157,20 +158,67 @@ void channelclose(channel* c, char* dir, unsigned n) {
     std::memcpy(dir, buf, have);
 }
 
-// Starts the program path with argv and env, waits for it and gives its exit status word.
-int spawnwait(const char* path, char** argv, char** env) {
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t keys;
-  sigemptyset(&keys);
-  sigaddset(&keys, SIGINT);
-  sigaddset(&keys, SIGQUIT);
-  sigaddset(&keys, SIGPIPE);
+// What the start of a program needs in the child, and what it tells the launch.
+struct startargs {
+  const char* path;
+  char** argv;
+  char** env;
+  int err;  // why the program could not be run; 0 once it runs
+};
+
+// The child's stack: it runs on it only until the program starts, while the launch waits.
+alignas(64) char childstack[64u << 10];
+
+// The child of a start, sharing the make's memory until the program runs (as the C library's
+// own start does, which resets all 64 signals there, with two system calls each). It resets
+// only the signals that these programs catch or ignore themselves: Ctrl-C, Ctrl-\ and a broken
+// pipe get their default actions back whatever the make does with them, and SIGTERM and SIGHUP
+// do unless they were ignored from the start (as under nohup). Every signal is held back from
+// before the start, so no handler of the make's runs here; the program starts with none held.
+// Not instrumented by the address checker, which cannot follow a stack of this kind.
+[[noreturn, gnu::no_sanitize_address]] int startchild(void* p) {
+  startargs* a = static_cast<startargs*>(p);
+  struct sigaction dfl;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int sig : {SIGINT, SIGQUIT, SIGPIPE}) sigaction(sig, &dfl, nullptr);
+  for (int sig : {SIGTERM, SIGHUP}) {
+    struct sigaction now;
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN &&
+        now.sa_handler != SIG_DFL)
+      sigaction(sig, &dfl, nullptr);
+  }
   sigset_t none;
   sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &keys);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execve(a->path, a->argv, a->env);
+  a->err = errno;
+  _exit(127);
+}
+
+// Starts the program path; false when it cannot be run. The launch resumes once the program
+// runs (or the child has failed to run it).
+bool startprogram(pid_t* pid, const char* path, char** argv, char** env) {
+  startargs a = {path, argv, env, 0};
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  pid_t p = clone(startchild, childstack + sizeof childstack, CLONE_VM | CLONE_VFORK | SIGCHLD, &a);
+  int err = p < 0 ? errno : a.err;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (p > 0 && err) {
+    int status;
+    while (waitpid(p, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (p <= 0 || err) return false;
+  *pid = p;
+  return true;
+}
+
+// Starts the program path with argv and env, waits for it and gives its exit status word.
+int spawnwait(const char* path, char** argv, char** env) {
 
   // Ignored from before the start, so that a Ctrl-C meant for the program cannot end the make
   // between the start and the wait; the program gets the default actions back.
@@ -182,7 +230,7 @@ int spawnwait(const char* path, char** argv, char** env) {
   sigaction(SIGQUIT, &ignore, &oldquit);
 
   // SIGTERM and SIGHUP are held back from before the start until the program is known, so that
-  // each one reaches it; the program starts with none held back (the spawn mask above).
+  // each one reaches it; the program starts with none held back (startchild).
   sigset_t ends, oldmask;
   sigemptyset(&ends);
   sigaddset(&ends, SIGTERM);
@@ -199,7 +247,7 @@ int spawnwait(const char* path, char** argv, char** env) {
   tempchild(true);
   if (ending) {
     word = 0x100;  // told to end before the program started: it does not start
-  } else if (posix_spawn(&pid, path, nullptr, &attr, argv, env) == 0) {
+  } else if (startprogram(&pid, path, argv, env)) {
     child = pid;
     // One taken by another thread before the program was known is passed on here.
     if (int sig = ending) kill(pid, sig);
@@ -224,7 +272,6 @@ int spawnwait(const char* path, char** argv, char** env) {
       }
     }
   }
-  posix_spawnattr_destroy(&attr);
   if (!caught) {
     // One that came after the program ended still belongs to this launch: taken here, it does
     // not meet the disposition put back below.
