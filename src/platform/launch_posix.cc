@@ -166,7 +166,8 @@ struct startargs {
   int err;  // why the program could not be run; 0 once it runs
 };
 
-// The child's stack: it runs on it only until the program starts, while the launch waits.
+// The child's stack: it runs on it only until the program starts, while the launch waits (one
+// start at a time: the make launches from one thread, the interpreter has one).
 alignas(64) char childstack[64u << 10];
 
 // The child of a start, sharing the make's memory until the program runs (as the C library's
