@@ -17,8 +17,8 @@ uint32_t make(filenode* target);
 // Forgets the chain of targets being made, as after a run that ended inside make.
 void makereset();
 
-// The file's packed timestamp, or 0 when there is no such file. ticket: the query made ahead for
-// this very string (a file record's name), or 0.
+// The file's packed timestamp, or 0 when there is no such file. ticket: under which the query of
+// this name may have been made ahead (a file record's, or the source guessed after it), or 0.
 uint32_t fileage(const char* name, uint32_t ticket = 0);
 
 // The current date and time, packed.

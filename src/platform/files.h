@@ -33,7 +33,7 @@ void fileclose(int handle);
 
 // The packed DOS timestamp (date word high, time word low) of a regular file, in local standard
 // time as packclock packs it, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58; 0 when
-// there is no such regular file. ticket: what aheadname gave for this very string, or 0.
+// there is no such regular file. ticket: what aheadname or aheadguess gave for this name, or 0.
 uint32_t filetime(const char* dosname, uint32_t ticket = 0);
 
 // The same file's time packed as the local clock showed it, daylight-saving time included (as a

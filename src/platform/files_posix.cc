@@ -740,26 +740,26 @@ static bool listable(const std::string& dir) {
   return answer;
 }
 
-// The name in capitals that the mapping gives a slashed path whose last component has no entry
-// as written, or "" when that is not known without a listing. Among the names equal ignoring
-// letter case the one in capitals comes first in byte order, so when it is an entry it is the
-// mapping's answer. Only where the directory part is its own mapping (it has no small letters,
-// so each of its components is the entry of exactly that name when the name in capitals
-// exists) and the directory could be listed; unless listed is set, only where no listing of the
-// directory is kept already (its look-up costs less than a query).
-static std::string capitalspelling(const std::string& path, bool listed) {
+// Whether the name in capitals is what the mapping gives a slashed path whose last component
+// has no entry as written, when the name in capitals is an entry, as far as that is known
+// without a listing. Among the names equal ignoring letter case the one in capitals comes first
+// in byte order, so when it is an entry it is the mapping's answer. Only where the last
+// component has small letters, the directory part is its own mapping (it has none, so each of
+// its components is the entry of exactly that name when the name in capitals exists) and the
+// directory could be listed; unless listed is set, only where no listing of the directory is
+// kept already (its look-up costs less than a query).
+static bool capitalsmapped(const std::string& path, bool listed) {
   size_t at = lastpart(path);
-  if (at == std::string::npos) return "";
+  if (at == std::string::npos) return false;
   bool small = false;
   for (size_t i = 0; i < path.size(); ++i)
     if (path[i] >= 'a' && path[i] <= 'z') {
-      if (i < at) return "";
+      if (i < at) return false;
       small = true;
     }
-  if (!small) return "";
+  if (!small) return false;
   std::string dir = path.substr(0, at);
-  if ((!listed && listings.count(dir)) || !listable(dir)) return "";
-  return capitals(path);  // the directory part has no small letters
+  return (listed || !listings.count(dir)) && listable(dir);
 }
 
 // The status of the entry path names, following a link; *lerr is 0 when there is an entry of
@@ -792,7 +792,7 @@ static int statname(const char* dosname, struct stat* st, std::string* host = nu
   if (capital) written = &missing;
   // Found in capitals ahead, where the name as written has no entry: that is the mapping's
   // answer when the name in capitals is.
-  if (capital && !capital->err && capitalspelling(path, true) == upper) {
+  if (capital && !capital->err && capitalsmapped(path, true)) {
     statahead(upper, capital, st);
     if (host) *host = upper;
     return 0;
@@ -809,7 +809,7 @@ static int statname(const char* dosname, struct stat* st, std::string* host = nu
   } else {
     int lerr;
     r = entrystat(path, st, &lerr);
-    std::string caps = lerr == ENOENT ? capitalspelling(path, false) : "";
+    std::string caps = lerr == ENOENT && capitalsmapped(path, false) ? capitals(path) : "";
     if (!caps.empty()) {
       // The name in capitals, if it is an entry, even a link that leads nowhere.
       int c = entrystat(caps, st, &lerr);

@@ -220,7 +220,6 @@ bool startprogram(pid_t* pid, const char* path, char** argv, char** env) {
 
 // Starts the program path with argv and env, waits for it and gives its exit status word.
 int spawnwait(const char* path, char** argv, char** env) {
-
   // Ignored from before the start, so that a Ctrl-C meant for the program cannot end the make
   // between the start and the wait; the program gets the default actions back.
   struct sigaction ignore, oldint, oldquit;
