@@ -305,8 +305,8 @@ int signumber(const std::string& name) {
   const struct {
     const char* name;
     int sig;
-  } sigs[] = {
-      {"INT", SIGINT}, {"QUIT", SIGQUIT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}, {"KILL", SIGKILL}};
+  } sigs[] = {{"INT", SIGINT}, {"QUIT", SIGQUIT}, {"TERM", SIGTERM},
+              {"HUP", SIGHUP}, {"KILL", SIGKILL}, {"PIPE", SIGPIPE}};
   for (const auto& s : sigs)
     if (name == s.name) return s.sig;
   return 0;

@@ -288,6 +288,10 @@ TEST_F(launchtest, IgnoresCtrlCWhileWaitingAndGivesTheProgramTheDefault) {
   sigaction(SIGINT, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_IGN);  // the disposition in force before the launch is back
   sigaction(SIGINT, &old, nullptr);
+  // A broken pipe, which the make ignores, ends the program as it would by default.
+  sigaction(SIGPIPE, &ignore, &old);
+  EXPECT_EQ(hostlaunch("sig.exe", "self=PIPE 3"), 128 + SIGPIPE);
+  sigaction(SIGPIPE, &old, nullptr);
 }
 
 TEST_F(launchtest, PassesOnAnEndingSignalAndAnswersABreak) {

@@ -151,21 +151,21 @@ TEST_F(Programsearch, TheInterpreterFindsWhatTheCommandBeforeMade) {
   write("bin2/tool", "#!/bin/sh\necho bin2 > out\n", true);
   setenvlist({"PATH=bin1;bin2"});
   doscmd::envinit(envp.data());
-  char line[64];
-  std::strcpy(line, "tool");
-  EXPECT_EQ(doscmd::runcommand(line, nullptr, false), 0);
+  // The interpreter's command line, run as written.
+  const auto run = [](const char* text) {
+    char line[64];
+    std::strcpy(line, text);
+    return doscmd::runcommand(line, nullptr, false);
+  };
+  EXPECT_EQ(run("tool"), 0);
   EXPECT_EQ(readall("out"), "bin2\n");
-  std::strcpy(line, "helper\\run");
   write("helper/step.sh", "mkdir bin1 && printf '@echo bin1>out\\r\\n' > bin1/TOOL.BAT\n");
-  EXPECT_EQ(doscmd::runcommand(line, nullptr, false), 0);
-  std::strcpy(line, "tool");
-  EXPECT_EQ(doscmd::runcommand(line, nullptr, false), 0);
+  EXPECT_EQ(run("helper\\run"), 0);
+  EXPECT_EQ(run("tool"), 0);
   EXPECT_EQ(readall("out"), "bin1\r\n");
-  std::strcpy(line, "helper\\run");
   write("helper/step.sh", "rm bin1/TOOL.BAT\n");
-  EXPECT_EQ(doscmd::runcommand(line, nullptr, false), 0);
-  std::strcpy(line, "tool");
-  EXPECT_EQ(doscmd::runcommand(line, nullptr, false), 0);
+  EXPECT_EQ(run("helper\\run"), 0);
+  EXPECT_EQ(run("tool"), 0);
   EXPECT_EQ(readall("out"), "bin2\n");
 }
 
