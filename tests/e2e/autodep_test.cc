@@ -188,6 +188,70 @@ TEST(Autodep, OnlyObjectFilesAndOnlyWithTheOption) {
   });
 }
 
+// A host object file holds no records; the compiler stand-ins write them beside it, to
+// main.dep, and the check reads them there.
+TEST(Autodep, RecordsBesideAHostObjectDecide) {
+  const std::string host = std::string(
+                               "\x7f"
+                               "ELF\x02\x01\x01",
+                               7) +
+                           std::string(57, '\0');
+  auto tree = [&](std::time_t inc, bool dep) {
+    std::vector<file> v = files(inc, host);
+    if (dep) v.push_back({"main.dep", object(), T2});
+    return v;
+  };
+  const std::string rebuilt = MEM + "\tcc -c main.c\n";
+  check({
+      {.what = "recorded files match",
+       .makefile = EXPLICIT,
+       .files = tree(T1, true),
+       .args = {"-a", "-n"},
+       .env = tzenv(),
+       .out = crlf(MEM),
+       .unchanged = true},
+      {.what = "include file newer",
+       .makefile = EXPLICIT,
+       .files = tree(T3, true),
+       .args = {"-a", "-n"},
+       .env = tzenv(),
+       .out = crlf(rebuilt),
+       .unchanged = true},
+      {.what = "include file gone, implicit rule",
+       .makefile = IMPLICIT,
+       .files = tree(0, true),
+       .args = {"-a", "-n", "main.obj"},
+       .env = tzenv(),
+       .out = crlf(rebuilt),
+       .unchanged = true},
+      {.what = "no records beside it",
+       .makefile = EXPLICIT,
+       .files = tree(T3, false),
+       .args = {"-a", "-n"},
+       .env = tzenv(),
+       .out = crlf(MEM),
+       .unchanged = true},
+      {.what = "trace shows each recorded file's age",
+       .makefile = EXPLICIT,
+       .files = tree(T3, true),
+       .args = {"-=", "-a", "-n"},
+       .env = tzenv(),
+       .out = crlf("process(makefile)\n"
+                   "interprule: main.obj: main.c\n"
+                   "target = 'main.obj'\n"
+                   "definefile(main.obj)\n"
+                   "defineextension(obj)\n"
+                   "definefile(main.c)\n"
+                   "defineextension(c)\n"
+                   "interpcmd: cc -c main.c\n"
+                   "xcmd = 'cc -c main.c'\n" +
+                   MEM + "make(main.obj)\n" + "make(main.c)\n" + age("main.c", T0) +
+                   "main.c is newest\n" + age("main.obj", T2) + age("main.c", T0) +
+                   age("inc.h", T3) + "\tcc -c main.c\n"),
+       .unchanged = true},
+  });
+}
+
 // A compiler records a file's time as the clock showed it, summer time included; the make packs
 // standard time. Either form of the same time matches.
 TEST(Autodep, ARecordedSummerTimeMatches) {

@@ -257,6 +257,72 @@ TEST_F(ObjectFile, AutodependComparesEveryRecordedFile) {
   }
 }
 
+// A host object file holds no records of its own; the compiler stand-ins write them to BASE.dep
+// beside it, which is read the same way, with names as long as a record can hold.
+TEST_F(ObjectFile, AutodependReadsTheRecordsBesideAHostObject) {
+  const std::string host = std::string(
+                               "\x7f"
+                               "ELF\x02\x01\x01",
+                               7) +
+                           std::string(57, '\0');
+  const std::string deep = "sub/" + std::string(200, 'n') + ".h";
+  std::string same = hdr() + depend(S1, "main.c") + depend(S1, "inc.h") + endmarker();
+  std::vector<disk> both = {{"main.c", T1}, {"inc.h", T1}};
+  const struct {
+    const char* what;
+    std::string obj, dep;
+    std::vector<disk> files;
+    uint32_t expect;
+    const char* objname = "main.obj";
+  } rows[] = {
+      {"recorded files match", host, same, both, 0},
+      {"recorded file newer", host, same, {{"main.c", T1}, {"inc.h", T2}}, TIMEREBUILD},
+      {"recorded file gone", host, same, {{"main.c", T1}}, TIMEREBUILD},
+      {"no records beside it", host, "", {{"main.c", T1}}, 0},
+      {"records that are no object records",
+       host,
+       "main.o: main.c inc.h\n" + depend(S1, "inc.h"),
+       {},
+       0},
+      {"empty object file", "", same, {{"main.c", T1}, {"inc.h", T0}}, TIMEREBUILD},
+      {"host path longer than a DOS name",
+       host,
+       hdr() + depend(S1, deep) + endmarker(),
+       {{deep, T1}},
+       0},
+      {"host path longer than a DOS name, changed",
+       host,
+       hdr() + depend(S1, deep) + endmarker(),
+       {{deep, T2}},
+       TIMEREBUILD},
+      {"beside an object in a directory",
+       host,
+       same,
+       {{"main.c", T1}, {"inc.h", T2}},
+       TIMEREBUILD,
+       "obj\\main.obj"},
+      // An object file of the DOS kind speaks for itself, whatever lies beside it.
+      {"object file with records", hdr() + endmarker(), same, {{"inc.h", T2}}, 0},
+      {"object file without entries", hdr() + comment(0, "compiler"), same, {{"inc.h", T2}}, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::filesystem::remove_all("sub");
+    std::filesystem::remove_all("obj");
+    std::string dir = r.objname[0] == 'o' ? "obj/" : "";
+    for (const disk& d : r.files) write(d.name, "", d.mtime);
+    write(dir + "main.obj", r.obj, T2);
+    std::filesystem::remove(dir + "main.dep");
+    if (!r.dep.empty()) write(dir + "main.dep", r.dep, T2);
+    int before = nexthandle();
+    EXPECT_EQ(autodepend(r.objname), r.expect);
+    EXPECT_EQ(nexthandle(), before) << "file left open";
+    for (const disk& d : r.files) std::filesystem::remove(d.name);
+    std::filesystem::remove("main.obj");
+    std::filesystem::remove("main.dep");
+  }
+}
+
 // Every prefix of a valid object file, cut at each byte: the reader must neither read past what
 // it holds nor see the changed last entry unless that entry's record is whole.
 TEST_F(ObjectFile, AutodependSurvivesEveryTruncation) {
@@ -266,6 +332,9 @@ TEST_F(ObjectFile, AutodependSurvivesEveryTruncation) {
   obj += endmarker() + record(0x8c, "extdef") + record(0xa0, std::string(300, 'd'));
   write("main.c", "", T1);
   write("inc.h", "", T1);
+  // A cut object file sends the check to main.dep, which is missing: the first name missing in
+  // a directory starts the change notification of its listing, which keeps a handle of its own.
+  EXPECT_EQ(fileopen("main.dep"), -1);
   int before = nexthandle();
   for (size_t cut = 0; cut <= obj.size(); cut++) {
     SCOPED_TRACE(cut);
