@@ -10,7 +10,6 @@
 #include "base/flags.h"
 #include "macros/expand.h"
 #include "platform/argmap.h"
-#include "platform/files.h"
 #include "platform/temps.h"
 
 namespace dosmake {
@@ -80,7 +79,7 @@ const char* writeinline(cmdnode* cmd, const char* macroname, bool listing) {
     for (;;) {
       nextname(w.name);
       if (listing) {
-        if (fileexists(w.name)) continue;
+        if (temptaken(w.name)) continue;  // the names the run would pass over
         w.slot = -1;
         break;
       }

@@ -6,6 +6,11 @@ namespace dosmake {
 
 constexpr int TEMPTAKEN = -2;  // tempcreate: the name is taken by an existing file
 
+// Whether the name is taken, so that tempcreate answers TEMPTAKEN for it: by an existing file,
+// or by any entry of that name, a symbolic link that leads nowhere included. The -n listing asks
+// this to pass over the same names as the run.
+bool temptaken(const char* dosname);
+
 // Creates the file dosname exclusively (an existing file is never opened) and holds it: until
 // tempremove, it is removed by tempsweep and when SIGINT, SIGQUIT, SIGTERM or SIGHUP arrives
 // while the system itself runs, under the absolute host path it was created with. Returns a

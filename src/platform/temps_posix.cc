@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -95,8 +96,16 @@ void forget(int slot) {
 
 }  // namespace
 
+bool temptaken(const char* dosname) {
+  if (fileexists(dosname)) return true;
+  // The exclusive creation refuses a link in the name's place, even one that leads nowhere.
+  char name[PATH_MAX];
+  struct stat st;
+  return hostname(dosname, name, sizeof name) && lstat(name, &st) == 0;
+}
+
 int tempcreate(const char* dosname) {
-  if (fileexists(dosname)) return TEMPTAKEN;
+  if (temptaken(dosname)) return TEMPTAKEN;
   char name[PATH_MAX];
   if (!hostname(dosname, name, sizeof name)) return -1;
   std::string path = name;

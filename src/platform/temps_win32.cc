@@ -75,8 +75,12 @@ void forget(int slot) {
 
 }  // namespace
 
+bool temptaken(const char* dosname) {
+  return fileexists(dosname);  // the attributes of a link are its own, wherever it leads
+}
+
 int tempcreate(const char* dosname) {
-  if (fileexists(dosname)) return TEMPTAKEN;
+  if (temptaken(dosname)) return TEMPTAKEN;
   // A name the system takes for a device of its own alone (COM5) comes as a full path already.
   std::string name = winname(dosname);
   char path[MAX_PATH * 4];

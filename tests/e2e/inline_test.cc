@@ -351,6 +351,30 @@ TEST(Inline, WrittenAndRemoved) {
   });
 }
 
+// A symbolic link that leads nowhere holds its name as a file does, in any letter case: the run
+// cannot create a file there, and -n names the file the run would make.
+TEST(Inline, ALinkThatLeadsNowhereHoldsItsName) {
+  if (!emulator().empty()) {
+    std::printf("[ POSIX    ] not run here: the links are made by the host's shell\n");
+    return;
+  }
+  const std::string makefile = ON + "all:\n\tshow &&|\nx\n|\n";
+  sandbox box(tools);
+  box.write("makefile", makefile);
+  box.shell("ln -s nowhere dm000000.tmp && ln -s nowhere DM000001.TMP");
+  result got = box.run({"-n"});
+  EXPECT_EQ(got.out, SIGNON + made("\tshow dm000002.tmp\nx\n"));
+  EXPECT_EQ(got.status, 0);
+  got = box.run({});
+  EXPECT_EQ(got.out, SIGNON + made("\tshow dm000002.tmp\n") + "show dm000002.tmp\n");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(box.read("seen"), "x\r\n");
+  std::vector<std::string> left = tempnames(box);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"DM000001.TMP", "dm000000.tmp"}));
+  box.shell("rm dm000000.tmp DM000001.TMP");
+}
+
 // The make is held in its own output, with its inline file made and the command not yet started:
 // its standard output is a pipe of one page that the test stops reading after the trace line of
 // the file; the command's echo, longer than the pipe holds, cannot be written. A signal then

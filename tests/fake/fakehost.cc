@@ -429,8 +429,12 @@ bool argmapoff(char** env) {
 
 // --- temps.h: held files are files of the disk
 
+bool temptaken(const char* dosname) {
+  return find(dosname) != nullptr;
+}
+
 int tempcreate(const char* dosname) {
-  if (find(dosname)) return TEMPTAKEN;
+  if (temptaken(dosname)) return TEMPTAKEN;
   fakewrite(dosname);
   held.push_back(fold(dosname));
   return static_cast<int>(held.size() - 1);
