@@ -61,11 +61,12 @@ static bool append(char* out, const char* text) {
 }
 
 // The command line from the arguments after the switch. The launch that started us split the
-// tail into words and removed their quotes; a word that holds blanks gets its quotes back, and
-// an empty word comes back as "" so that it still counts as a parameter. Quotes around a word
-// without blanks cannot be told from none, so such a word stays bare. The first word is taken
-// as it is, so that a whole command line can come as one argument, as in doscmd /c "dir *.c"
-// from a host shell. The blanks at the end go: the make adds one after the command word. False
+// tail into words and removed the quotes that began them; a word that holds blanks gets its
+// quotes back, and an empty word comes back as "" so that it still counts as a parameter. Quotes
+// around a word without blanks cannot be told from none, so such a word stays bare, and so does
+// a word that holds a quote: its quotes were kept, and hold its blanks (-DX="a b"). The first word
+// is taken as it is, so that a whole command line can come as one argument, as in doscmd /c "dir
+// *.c" from a host shell. The blanks at the end go: the make adds one after the command word. False
 // when the line is longer than a line buffer holds.
 static bool joinargs(int argc, char** argv, int first, char* out) {
   size_t size = 1;
@@ -74,7 +75,9 @@ static bool joinargs(int argc, char** argv, int first, char* out) {
   size_t n = 0;
   for (int i = first; i < argc; ++i) {
     if (i > first) all[n++] = ' ';
-    bool quote = i > first && (!argv[i][0] || std::strpbrk(argv[i], " \t") != nullptr);
+    bool quote =
+        i > first &&
+        (!argv[i][0] || (std::strpbrk(argv[i], " \t") != nullptr && !std::strchr(argv[i], '"')));
     if (quote) all[n++] = '"';
     size_t len = std::strlen(argv[i]);
     std::memcpy(all + n, argv[i], len);

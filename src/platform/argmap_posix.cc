@@ -13,11 +13,18 @@ namespace {
 constexpr unsigned HOSTPATHSIZE = 4096;
 
 // Where the path part of the word starts: "-Iinc" gives "inc", "--include=a\b.h" gives "a\b.h",
-// "@objs.rsp" gives "objs.rsp".
-const char* pathpart(const char* word) {
+// "@objs.rsp" gives "objs.rsp". *strict tells that the part is a candidate only when it holds a
+// '\': the text after '=' of an option word, and the text after "-X" for every letter X but those
+// that take a file or directory in the compilers' syntax (include and library directories,
+// output and program files), so that -DDEBUG, -Wall and -lm stay whatever exists.
+const char* pathpart(const char* word, bool* strict) {
+  *strict = false;
   if (word[0] == '-') {
+    *strict = true;
     if (const char* eq = std::strchr(word, '=')) return eq + 1;
-    return word[1] ? word + 2 : word + 1;
+    if (!word[1]) return word + 1;
+    *strict = !std::strchr("ILoe", word[1]);
+    return word + 2;
   }
   if (word[0] == '@') return word + 1;
   return word;
@@ -50,8 +57,9 @@ bool argword(const char* word, char* out, unsigned n) {
   if (len + 1 > n) return false;
   std::memcpy(out, word, len + 1);
   if (word[0] == '/' || std::strstr(word, "://")) return true;
-  const char* part = pathpart(word);
-  if (!*part || hasdrive(part)) return true;
+  bool strict;
+  const char* part = pathpart(word, &strict);
+  if (!*part || hasdrive(part) || (strict && !std::strchr(part, '\\'))) return true;
   static char host[HOSTPATHSIZE];
   if (mappart(part, host)) std::memcpy(out + (part - word), host, std::strlen(host) + 1);
   return true;
@@ -59,7 +67,8 @@ bool argword(const char* word, char* out, unsigned n) {
 
 void argline(char* line) {
   if (argmapoff(hostenv())) return;
-  // A word's characters without its quotes, where each of them stands in the line, and the
+  // A word's characters without the quotes the launch removes, where each of them stands in the
+  // line, and the
   // mapped word, as long as the word: the mapped characters go back to the same places.
   static char word[HOSTPATHSIZE], mapped[HOSTPATHSIZE];
   static char* at[HOSTPATHSIZE];
@@ -68,10 +77,14 @@ void argline(char* line) {
     while (*p == ' ' || *p == '\t') ++p;
     if (!*p) return;
     unsigned n = 0;
-    bool quoted = false, fits = true;
+    // The word as the launch splits it: a quote that begins it and its partner are not part of
+    // it, any other quote is.
+    bool lead = *p == '"', quoted = lead, fits = true;
+    if (lead) ++p;
     for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
-      if (*p == '"') {
-        quoted = !quoted;
+      if (*p == '"') quoted = !quoted;
+      if (*p == '"' && lead) {
+        lead = false;
       } else if (n + 1 < HOSTPATHSIZE) {
         at[n] = p;
         word[n++] = *p;

@@ -12,12 +12,19 @@ int splitwords(char* s, char** words, int max) {
     if (n == max) return -1;
     words[n++] = p;
     char* w = p;  // the word is copied down over the quotes it loses
-    bool quoted = false;
+    // A quote that begins the word groups and goes with its partner; any other quote stays, and
+    // the blanks up to its partner stay in the word too.
+    bool lead = *p == '"', quoted = lead;
+    if (lead) ++p;
     for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
-      if (*p == '"')
+      if (*p == '"') {
         quoted = !quoted;
-      else
-        *w++ = *p;
+        if (lead) {
+          lead = false;
+          continue;
+        }
+      }
+      *w++ = *p;
     }
     bool end = !*p;
     *w = 0;

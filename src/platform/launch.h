@@ -48,8 +48,11 @@ int interplaunch(const char* program, const char* tail, const char* line, char* 
 bool takedir(const char* hostdir);
 
 // The rule by which a command tail becomes words: splits s in place into at most max words at
-// blanks and tabs; a pair of double quotes groups blanks into one word and is removed, so that
-//  -o "my file"x  gives -o and my filex. Returns the number of words, or -1 when there are more.
+// blanks and tabs. A double quote that begins a word groups blanks into it up to its partner,
+// and both are removed, so that  -o "my file"x  gives -o and my filex; a double quote after
+// other characters of a word stays, with its partner, and the blanks between them do not split,
+// so that  -DX="a b"  is one word as written. Returns the number of words, or -1 when there are
+// more.
 int splitwords(char* s, char** words, int max);
 
 }  // namespace dosmake

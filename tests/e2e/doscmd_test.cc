@@ -812,6 +812,40 @@ TEST(Doscmd, ErrorlevelOfPrograms) {
   for (const row& r : rows) check(r, tools);
 }
 
+// The words of a program the interpreter starts are handed over as the make hands them: DOS
+// names as host names, an option word's text only after a letter that takes a name, and a quote
+// after other characters of a word kept with its partner and the blanks between them.
+TEST(Doscmd, ArgumentsOfPrograms) {
+  const char* mapped = "the arguments of host programs are mapped on a POSIX host only";
+  const char* split = "a Windows program splits its command line by its runtime's own rule";
+  const std::vector<file> files = {tool("args"),      {"debug/KEEP", ""}, {"win32/KEEP", ""},
+                                   {"ALL", ""},       {"M", ""},          {"INC/KEEP", ""},
+                                   {"SRC/MAIN.C", ""}};
+  const std::string opts = "args -DDEBUG -DWIN32 -Wall -lm -DX=inc -Iinc src\\main.c";
+  const std::string kept = "[-DDEBUG]\n[-DWIN32]\n[-Wall]\n[-lm]\n[-DX=inc]\n";
+  row rows[] = {
+      {.posix = mapped,
+       .prog = "doscmd",
+       .args = words(opts),
+       .out = kept + "[-IINC]\n[SRC/MAIN.C]\n"},
+      {.windows = "a Windows program takes DOS names as written",
+       .prog = "doscmd",
+       .args = words(opts),
+       .out = kept + "[-Iinc]\n[src\\main.c]\n"},
+      {.posix = mapped,
+       .prog = "doscmd",
+       .args = words("args -DX=\"0.96\" -DX=\"a b\" \"a b\" -DP=\"inc\" \"src\\main.c\""),
+       .out = "[-DX=\"0.96\"]\n[-DX=\"a b\"]\n[a b]\n[-DP=\"inc\"]\n[SRC/MAIN.C]\n"},
+      // Started with its line in words, as a host shell gives them: a word with a quote inside
+      // comes back as it was, one with blanks and no quote in quotes.
+      {.posix = split,
+       .prog = "doscmd",
+       .args = {"/c", "args", "-DX=\"a b\"", "a b", "x\"\""},
+       .out = "[-DX=\"a b\"]\n[a b]\n[x\"\"]\n"},
+  };
+  for (const row& r : rows) check(r, files);
+}
+
 TEST(Doscmd, RedirectionInABatchFile) {
   sandbox box(tools);
   box.write({"run.bat",

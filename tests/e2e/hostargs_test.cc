@@ -84,6 +84,54 @@ TEST(HostArgs, WordsThatOnlyLookLikePathsStay) {
   for (const row& r : rows) check(r, tree);
 }
 
+// Entries that an option word's text names in another letter case: a macro, a warning and a
+// library that are no names.
+const std::vector<file> options = {{"debug/KEEP", ""}, {"win32/KEEP", ""}, {"ALL", ""}, {"M", ""}};
+
+// An option word's text is a name only after a letter that takes a file or directory, or when
+// it holds a backslash: -DDEBUG beside a directory "debug" stays -DDEBUG, through the make's
+// launch and through the programs the interpreter starts.
+TEST(HostArgs, OptionWordsKeepTheirText) {
+  const std::string opts = "show -DDEBUG -DWIN32 -Wall -lm -DX=inc --include=inc -Iinc -Linc";
+  const std::string kept = "[-DDEBUG]\n[-DWIN32]\n[-Wall]\n[-lm]\n[-DX=inc]\n[--include=inc]\n";
+  row rows[] = {
+      command(opts, kept + "[-IINC]\n[-LINC]\n", {}, MAPPED),
+      command(opts, kept + "[-Iinc]\n[-Linc]\n", {}, "", ASWRITTEN),
+      command("opts", kept + "[-IINC]\n[-LINC]\n", {}, MAPPED),
+      command("opts", kept + "[-Iinc]\n[-Linc]\n", {}, "", ASWRITTEN),
+      // With a backslash the text is a name after any letter and after "=".
+      command("show -DP=inc\\sys -Dinc\\sys", "[-DP=INC/SYS]\n[-DINC/SYS]\n", {}, MAPPED),
+  };
+  std::vector<file> files = tree;
+  files.insert(files.end(), options.begin(), options.end());
+  files.push_back({"opts.bat", "@" + opts + "\r\n"});
+  for (const row& r : rows) check(r, files);
+}
+
+// Why rows of quotes inside a word need a POSIX host.
+const char* const SPLIT = "a Windows program splits its command line by its runtime's own rule";
+
+// A quote that begins a word groups its blanks and is removed with its partner; one after other
+// characters of the word is kept with its partner (a C string in a macro definition), and the
+// blanks between them do not split the word. The interpreter's line is split so too.
+TEST(HostArgs, QuotesInsideAWordAreKept) {
+  const std::string quotes =
+      "show -DX=\"0.96\" -DX=\"a b\" \"a b\" -DCONFIG_H=\"config.h\" -DP=\"inc\\sys\" "
+      "\"src\\main.c\" \"a b\"x \"\"";
+  const std::string shown =
+      "[-DX=\"0.96\"]\n[-DX=\"a b\"]\n[a b]\n[-DCONFIG_H=\"config.h\"]\n[-DP=\"inc\\sys\"]\n";
+  row rows[] = {
+      command(quotes, shown + "[SRC/MAIN.C]\n[a bx]\n[]\n", {}, MAPPED),
+      command("quotes", shown + "[SRC/MAIN.C]\n[a bx]\n[]\n", {}, MAPPED),
+      command(quotes, shown + "[src\\main.c]\n[a bx]\n[]\n", {"DOSMAKE_ARGMAP=0"}, SPLIT),
+      command("copy -DX=\"a b\" \"a b\" obj", "[/c]\n[copy]\n[-DX=\"a b\"]\n[a b]\n[obj]\n",
+              {"COMSPEC=show"}, SPLIT),
+  };
+  std::vector<file> files = tree;
+  files.push_back({"quotes.bat", "@" + quotes + "\r\n"});
+  for (const row& r : rows) check(r, files);
+}
+
 // The interpreter's line goes to it as written: it maps the names itself, and it maps the words
 // of the programs it starts.
 TEST(HostArgs, InterpreterLineUnmappedItsProgramsMapped) {

@@ -65,11 +65,45 @@ TEST_F(argmaptest, WordsAsHandedOver) {
   EXPECT_FALSE(argword("src\\main.c", small, sizeof small));
 }
 
+// An option word's text is a name only after the letters that take a file or directory, or
+// when it holds a backslash: a macro, a warning or a library beside an entry of that name in
+// another letter case stays as written.
+TEST_F(argmaptest, OptionWordsKeepTheirText) {
+  for (const char* name : {"debug/KEEP", "win32/KEEP", "ALL", "M"}) write(name, "");
+  const wordcase cases[] = {
+      {"-DDEBUG", "-DDEBUG"},
+      {"-DWIN32", "-DWIN32"},
+      {"-Wall", "-Wall"},
+      {"-lm", "-lm"},
+      {"-Mall", "-Mall"},
+      {"-iinc", "-iinc"},
+      {"-DX=inc", "-DX=inc"},
+      {"--include=inc", "--include=inc"},
+      {"-Iinc", "-IINC"},
+      {"-Linc", "-LINC"},
+      {"-oall", "-oALL"},
+      {"-em", "-eM"},
+      {"-Dsrc\\main.c", "-DSRC/MAIN.C"},
+      {"-DX=src\\main.c", "-DX=SRC/MAIN.C"},
+      {"-I=inc", "-I=inc"},
+      {"-I=inc\\sys", "-I=INC/SYS"},
+  };
+  for (const wordcase& c : cases) {
+    char out[256];
+    ASSERT_TRUE(argword(c.word, out, sizeof out)) << c.word;
+    EXPECT_STREQ(out, c.handed) << c.word;
+  }
+}
+
 TEST_F(argmaptest, LinesKeepTheirBlanksAndQuotes) {
   const wordcase cases[] = {
       {"src\\main.c  -Iinc\t@objs.rsp", "SRC/MAIN.C  -IINC\t@OBJS.RSP"},
       {"\"src\\main.c\" \"-oobj\\a b.obj\"", "\"SRC/MAIN.C\" \"-oOBJ/a b.obj\""},
-      {"s\"rc\\ma\"in.c", "S\"RC/MA\"IN.C"},
+      // A quote after other characters of a word is part of it, and groups its blanks.
+      {"s\"rc\\ma\"in.c", "s\"rc\\ma\"in.c"},
+      {"-DX=\"a b\" src\\main.c", "-DX=\"a b\" SRC/MAIN.C"},
+      {"-DP=\"inc\\sys\" \"inc\\sys\"", "-DP=\"inc\\sys\" \"INC/SYS\""},
+      {"-DX=\"0.96\" \"a b\" -DDEBUG", "-DX=\"0.96\" \"a b\" -DDEBUG"},
       {"  s/a\\b/c/ nothing here ", "  s/a\\b/c/ nothing here "},
       {"", ""},
   };

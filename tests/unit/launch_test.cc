@@ -147,6 +147,36 @@ TEST(appendarg, RefusesAResultThatReachesTheLimit) {
   EXPECT_EXIT(appendarg(3, buf, ""), testing::ExitedWithCode(1), "");
 }
 
+// A quote that begins a word groups its blanks and goes with its partner; any other quote stays
+// in the word with its partner, and the blanks between them do not split it.
+TEST(splitwords, QuotesThatBeginAWordGoOthersStay) {
+  const struct {
+    const char* tail;
+    std::vector<std::string> words;
+  } rows[] = {
+      {"-DX=\"0.96\"", {"-DX=\"0.96\""}},
+      {"-DX=\"a b\" c", {"-DX=\"a b\"", "c"}},
+      {"-DCONFIG_H=\"config.h\"", {"-DCONFIG_H=\"config.h\""}},
+      {"\"a b\"", {"a b"}},
+      {"-o \"my file\"x", {"-o", "my filex"}},
+      {"\"a b\"x\"c d\" e", {"a bx\"c d\"", "e"}},
+      {"x\"\" \"\"", {"x\"\"", ""}},
+      {"a\"b c", {"a\"b c"}},
+      {"\"g", {"g"}},
+      {" a\tb  ", {"a", "b"}},
+      {"", {}},
+  };
+  for (const auto& r : rows) {
+    std::string tail = r.tail;
+    char* words[8];
+    int n = splitwords(tail.data(), words, 8);
+    EXPECT_EQ(std::vector<std::string>(words, words + (n < 0 ? 0 : n)), r.words) << r.tail;
+  }
+  std::string many = "a b c";
+  char* words[2];
+  EXPECT_EQ(splitwords(many.data(), words, 2), -1);
+}
+
 TEST_F(launchtest, PathEntriesOfAnyLengthAreSearched) {
   // Host directories have names of any length; an entry is passed over only when no host file
   // can have the candidate's name.
