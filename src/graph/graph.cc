@@ -61,6 +61,14 @@ static fileslot* fileslotof(std::string_view name) {
 static std::unordered_map<std::string_view, extnode*> extsbyname;
 static extnode* lastext;  // the extension last asked for
 
+// The (name, dir) pairs that .precious named.
+struct preciousnode {
+  preciousnode* next;
+  const char* name;
+  const char* dir;
+};
+static preciousnode* precious;
+
 // A dependency list is known by its first link, which never changes once the list exists (lists
 // are shared by the targets of one rule line). Short lists are scanned; for a list longer than
 // SHORTLIST the set holds each of its (list, file) pairs.
@@ -98,6 +106,7 @@ void graphreset() {
   extsbyname.clear();
   lastext = nullptr;
   deplinks.clear();
+  precious = nullptr;
 }
 
 filenode* firstfile() {
@@ -246,6 +255,22 @@ void linkdepend(filenode* target, filenode* file) {
 
 const char* filename(const filenode* t) {
   return t->located ? t->located : t->name;
+}
+
+void markprecious(char* name, char* dir) {
+  lowercase(name);
+  lowercase(dir);
+  preciousnode* p = static_cast<preciousnode*>(getmem(sizeof(preciousnode)));
+  p->next = precious;
+  p->name = newstr(name);
+  p->dir = newstr(dir);
+  precious = p;
+}
+
+bool isprecious(const filenode* t) {
+  for (const preciousnode* p = precious; p; p = p->next)
+    if (std::strcmp(p->name, t->name) == 0 && std::strcmp(p->dir, t->dir) == 0) return true;
+  return false;
 }
 
 cmdnode* addcommand(cmdnode* previous, const char* text) {

@@ -90,6 +90,13 @@ void ownlist(filenode* target);
 // The name t's file is known by: the located name, or the name as written before it is located.
 const char* filename(const filenode* t);
 
+// Records the file (name, dir) as precious, lower-casing both in place: its target is never
+// deleted by a failed or interrupted command. Creates no file node.
+void markprecious(char* name, char* dir);
+
+// Whether t's name and dir equal a pair recorded as precious.
+bool isprecious(const filenode* t);
+
 // A new command line after previous (which may be null).
 cmdnode* addcommand(cmdnode* previous, const char* text);
 

@@ -2,6 +2,7 @@
 #include "macros/expand.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/diag.h"
 #include "base/flags.h"
@@ -26,6 +27,15 @@ static const char* Pullend;    // where the text being pulled ends early, or nul
 static const cmdnames* names;  // what $@ and $** stand for
 static bool extfiles;          // $@ and $** are file-name macros in this expansion
 static macro* current;
+static bool bracerefs;  // "${NAME}" is a reference in this expansion (the extended dialect)
+static bool latebind;   // references to undefined names are kept: an extended rule line
+static int defstate;    // whether the rule line is a definition: 0 not yet known, 1 yes, 2 no
+static bool semicmd;    // a ";" after the rule's ":" starts its first command
+
+// The command that followed a ";" on the rule line expanded last, and the line it ended on.
+static std::string aftersemi;
+static bool hasaftersemi;
+static int32_t aftersemiline;
 
 // The parts of the file name that the command being expanded takes its file-name macros from:
 // cut to 8.3 in the base dialect, whole in the extended one.
@@ -44,6 +54,11 @@ void expandreset() {
   names = nullptr;
   extfiles = false;
   current = nullptr;
+  bracerefs = latebind = semicmd = false;
+  defstate = 0;
+  aftersemi.clear();
+  hasaftersemi = false;
+  aftersemiline = 0;
   fdrive[0] = fdir[0] = fbase[0] = fext[0] = 0;
 }
 
@@ -74,15 +89,15 @@ static void putname() {
   for (const char* p = namebuf; *p; ++p) outch(static_cast<unsigned char>(*p));
 }
 
-// Reads a macro name up to ")" into the name buffer, without its outer blanks. On a line end or
-// the end of the text the name read so far is written out and the result is EOFCH. A name
-// longer than the buffer keeps its first 511 characters.
-static int readmacroname(reader next) {
+// Reads a macro name up to close (")" or "}") into the name buffer, without its outer blanks. On
+// a line end or the end of the text the name read so far is written out and the result is
+// EOFCH. A name longer than the buffer keeps its first 511 characters.
+static int readmacroname(reader next, int close = ')') {
   int c;
   do c = next();
   while (c == ' ');
   int len = 0;
-  for (; c != ')'; c = next()) {
+  for (; c != close; c = next()) {
     if (c == '\n' || c == EOFCH) {
       namebuf[len] = 0;
       putname();
@@ -92,13 +107,71 @@ static int readmacroname(reader next) {
   }
   while (len > 0 && namebuf[len - 1] == ' ') --len;
   namebuf[len] = 0;
-  return ')';
+  return close;
 }
 
-static int readname(reader next) {
-  int r = readmacroname(next);
-  if (r == ')') current = findmacro(namebuf);
+// Whether c, after a "$", opens a reference: "(" always, "{" in the extended dialect.
+static bool opensref(int c) {
+  return c == '(' || (c == '{' && bracerefs);
+}
+
+// Reads the reference opened by open ("(" or "{") and finds its macro.
+static int readname(reader next, int open = '(') {
+  int r = readmacroname(next, open == '{' ? '}' : ')');
+  if (r != EOFCH) current = findmacro(namebuf);
   return r;
+}
+
+// Whether the rule line in the line buffer, as far as it is formed, is a macro definition of
+// the extended dialect's late binding: 1 yes, 2 no, 0 not known yet. A line beginning with "."
+// or "{", and the definitions of the dialect's own switches, bind at once.
+static int definitionstate() {
+  const char* p = linebuf;
+  while (*p && *p != '=' && *p != ' ' && !(*p == ':' && (p[1] == ' ' || p[1] == 0))) ++p;
+  const char* q = p;
+  while (*q == ' ') ++q;
+  if (!*q) return 0;
+  if (*q != '=' || p == linebuf || *linebuf == '.' || *linebuf == '{') return 2;
+  std::string name(linebuf, static_cast<size_t>(p - linebuf));
+  return name == "DOSMAKE_EXTENSIONS" || name == "DOSMAKE_JOBS" ? 2 : 1;
+}
+
+// A reference just read (its name in the name buffer) to a macro not defined, in a definition
+// line read in the extended dialect, is copied into the value as written, to be expanded when
+// the value is used; true when it was.
+static bool keepreference(int open) {
+  if (!latebind || knownmacro(namebuf)) return false;
+  if (!defstate) defstate = definitionstate();
+  if (defstate != 1) return false;
+  outch('$');
+  outch(open);
+  putname();
+  outch(open == '{' ? '}' : ')');
+  return true;
+}
+
+// Whether the line buffer holds an odd number of double quotes: a reference then stands in a
+// string of an !if condition.
+static bool instring() {
+  bool odd = false;
+  for (const char* p = linebuf; p < outpos; ++p)
+    if (*p == '"') odd = !odd;
+  return odd;
+}
+
+// Whether the rule line formed so far has the ":" that separates targets (before a blank or at
+// the end) with no "=" before it, and no "{" after it still open: a ";" then starts the rule's
+// first command, while one in "{inc;hdr}defs.h" separates the directories of a search list.
+static bool separated() {
+  const char* p = linebuf;
+  for (;; ++p) {
+    if (!*p || *p == '=') return false;
+    if (*p == ':' && (p[1] == ' ' || p[1] == 0)) break;
+  }
+  bool open = false;
+  for (; *p; ++p)
+    if (*p == '{' || *p == '}') open = *p == '{';
+  return !open;
 }
 
 static int expanddef(reader next) {
@@ -163,9 +236,9 @@ static void expandvalue(bool allowdef, bool allowfile) {
       continue;
     }
     c = pullch();
-    if (c == '(') {
-      if (readname(pullch) == EOFCH) break;
-      expandvalue(allowdef, false);
+    if (opensref(c)) {
+      if (readname(pullch, c) == EOFCH) break;
+      if (!keepreference(c)) expandvalue(allowdef, false);
       c = pullch();
     } else if (allowdef && c == 'd') {
       int d = pullch();
@@ -188,22 +261,44 @@ static void expandvalue(bool allowdef, bool allowfile) {
   Pullend = savedend;
 }
 
+// The rest of a rule line after its ";", blanks skipped, unexpanded, from the stream.
+static void readaftersemi() {
+  int c;
+  do c = nextch();
+  while (c == ' ');
+  aftersemi.clear();
+  for (; c != '\n' && c != EOFCH; c = nextch()) aftersemi += static_cast<char>(c);
+  hasaftersemi = !aftersemi.empty();
+  aftersemiline = c == '\n' ? lineno - 1 : lineno;
+}
+
 // Expands a line from the makefile stream, from its first character c to its line end.
 static void expandline(int c, bool directive) {
   clearline();
+  bracerefs = extended() != 0;
+  defstate = 0;
   while (c != '\n' && c != EOFCH) {
     if (c != '$') {
+      if (c == ';' && semicmd && separated()) {
+        readaftersemi();
+        return;
+      }
       outch(c);
       c = nextch();
       continue;
     }
     c = nextch();
-    if (c == '(') {
-      if (readname(nextch) == EOFCH) return;
-      if (current)
+    if (opensref(c)) {
+      int open = c;
+      if (readname(nextch, open) == EOFCH) return;
+      if (keepreference(open)) {
+      } else if (current) {
         expandvalue(directive, false);
-      else if (directive)
+      } else if (directive && !(bracerefs && instring())) {
+        // An undefined macro gives "0" in a condition; inside a string of the extended
+        // dialect, nothing: "$(CFG)" == "" tests for an unset macro.
         outch('0');
+      }
       c = nextch();
     } else if (directive && c == 'd') {
       int d = nextch();
@@ -230,7 +325,23 @@ void expanddirective(int c) {
 void expandrule(int c) {
   takecapacity(extended());
   overflow = "Rule line too long";
+  hasaftersemi = false;
+  latebind = semicmd = extended() != 0;
   expandline(c, false);
+  latebind = semicmd = false;
+}
+
+void expandmessage(int c) {
+  takecapacity(extended());
+  overflow = "If statement too long";
+  expandline(c, false);
+}
+
+const char* takeaftersemi(int32_t* line) {
+  if (!hasaftersemi) return nullptr;
+  hasaftersemi = false;
+  *line = aftersemiline;
+  return aftersemi.c_str();
 }
 
 // Expands the stored text from start up to end (null: its end) as a command, appending to the
@@ -246,8 +357,8 @@ static void expandpart(const char* start, const char* end) {
       continue;
     }
     c = pullch();
-    if (c == '(') {
-      if (readname(pullch) == EOFCH) break;
+    if (opensref(c)) {
+      if (readname(pullch, c) == EOFCH) break;
       expandvalue(false, true);
       c = pullch();
     } else if (filemacro(c)) {
@@ -262,12 +373,31 @@ void setcmdnames(const cmdnames* n) {
   names = n;
 }
 
+// Steps over a "${NAME}" reference at p, which neither opens nor closes a brace group: the
+// character after its "}", or p itself when none stands there.
+static const char* overbraceref(const char* p) {
+  if (p[0] != '$' || p[1] != '{') return p;
+  const char* end = std::strchr(p + 2, '}');
+  return end ? end + 1 : p + std::strlen(p);
+}
+
 bool bracegroup(const char* p, const char** open, const char** close) {
   // Groups are found from the left in the stored text. A "{" without a "}" after it is an
   // ordinary character; a "{" inside a group is one of its characters.
-  const char* o = std::strchr(p, '{');
-  const char* c = o ? std::strchr(o + 1, '}') : nullptr;
-  if (!c) return false;
+  const char* o = p;
+  for (;;) {
+    o = std::strpbrk(o, "${");
+    if (!o) return false;
+    if (*o == '{') break;
+    o = o[1] == '{' ? overbraceref(o) : o + 1;
+  }
+  const char* c = o + 1;
+  for (;;) {
+    c = std::strpbrk(c, "$}");
+    if (!c) return false;
+    if (*c == '}') break;
+    c = c[1] == '{' ? overbraceref(c) : c + 1;
+  }
   *open = o;
   *close = c;
   return true;
@@ -282,7 +412,7 @@ static void startcommand(const char* filename) {
   takecapacity(extmaking());
   overflow = "Command too long";
   clearline();
-  extfiles = extmaking() != 0;
+  extfiles = bracerefs = extmaking() != 0;
 }
 
 static void endcommand() {

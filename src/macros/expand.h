@@ -1,6 +1,8 @@
 // Macro expansion into the line buffer: $(NAME), $d(NAME) and the file-name macros.
 #pragma once
 
+#include <cstdint>
+
 namespace dosmake {
 
 constexpr int LINESIZE = 2048;  // characters the line buffer holds in the base dialect
@@ -45,6 +47,15 @@ void expanddirective(int c);
 
 // Expands a rule line from the stream starting with c. Overflow: "Rule line too long".
 void expandrule(int c);
+
+// Expands the text of an !message directive as a rule line is expanded (undefined macros give
+// nothing, $d is not recognised). Overflow: "If statement too long".
+void expandmessage(int c);
+
+// In the extended dialect a ";" after the separating ":" of a rule line ends what expandrule
+// expands: the rest of the line, blanks skipped and unexpanded, is the rule's first command.
+// Returns it once (null when the line expanded last had none), with the line it ended on.
+const char* takeaftersemi(int32_t* line);
 
 // Expands a stored command with the file-name macros taken from filename.
 // Overflow: "Command too long". In the extended dialect at making, $@ and $** are expanded from

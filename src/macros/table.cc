@@ -160,6 +160,10 @@ int isdef(const char* name) {
   return indexfind(name) ? 1 : 0;
 }
 
+int knownmacro(const char* name) {
+  return indexfind(name) ? 1 : 0;
+}
+
 macro* findmacro(const char* name) {
   macro* m = indexfind(name);
   return m && !(m->flags & MACEXPANDING) ? m : nullptr;

@@ -25,6 +25,10 @@ void undefine(const char* name);
 // 1 when a macro of that name exists (also while it is being expanded), else 0.
 int isdef(const char* name);
 
+// isdef without its trace line: whether a reference to the name finds a macro (or would, but
+// for the guard against a macro expanding itself).
+int knownmacro(const char* name);
+
 // The macro of that name for expansion, or null when it is missing or being expanded.
 macro* findmacro(const char* name);
 

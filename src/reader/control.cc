@@ -16,7 +16,19 @@ namespace dosmake {
 
 namespace {
 
-enum cntrlkind { KNONE, KINCLUDE, KUNDEF, KIF, KELIF, KELSE, KENDIF, KERROR, KIFDEF, KIFNDEF };
+enum cntrlkind {
+  KNONE,
+  KINCLUDE,
+  KUNDEF,
+  KIF,
+  KELIF,
+  KELSE,
+  KENDIF,
+  KERROR,
+  KIFDEF,
+  KIFNDEF,
+  KMESSAGE
+};
 
 cntrlkind kind = KNONE;  // the kind of the directive word read last
 
@@ -171,6 +183,18 @@ void doundef(int c) {
   fatal("Error directive: %s", linebuf);
 }
 
+// !message: the text expanded as a rule line is, blanks at both ends removed, printed as it
+// stands (plain output, also under -n and -s).
+void domessage(int c) {
+  expandmessage(c);
+  char* end = outpos;
+  while (end > linebuf && end[-1] == ' ') --end;
+  *end = 0;
+  char* text = linebuf;
+  while (*text == ' ') ++text;
+  message("%s\n", text);
+}
+
 // A chain opened by a condition already evaluated, as !if opens it.
 void openchain(bool holds) {
   if (holds) {
@@ -235,6 +259,20 @@ void doendif(int c) {
   popif();
 }
 
+int lowerch(int c) {
+  return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+// Whether the directive word in the name buffer is word: in its case in the base dialect,
+// ignoring ASCII case in the extended one.
+bool isword(const char* word) {
+  if (!extended()) return strcmp(namebuf, word) == 0;
+  const char* p = namebuf;
+  for (; *word; ++p, ++word)
+    if (lowerch(static_cast<unsigned char>(*p)) != *word) return false;
+  return *p == 0;
+}
+
 }  // namespace
 
 int parsecntrl() {
@@ -260,19 +298,30 @@ int parsecntrl() {
   } words[] = {{"include", KINCLUDE}, {"undef", KUNDEF}, {"elif", KELIF},  {"if", KIF},
                {"endif", KENDIF},     {"else", KELSE},   {"error", KERROR}};
   for (const auto& w : words) {
-    if (strcmp(namebuf, w.word) == 0) {
+    if (isword(w.word)) {
       kind = w.kind;
+      // "!else if C" is "!elif C" in the extended dialect: read as a plain !else, it would take
+      // the branch whatever C is. Anything else after !else is ignored, as in the base dialect.
+      if (kind == KELSE && extended() && lowerch(c) == 'i') {
+        c = nextch();
+        if (lowerch(c) != 'f') return c;
+        c = nextch();
+        if (isletterch(c)) return c;
+        kind = KELIF;
+      }
       return c;
     }
   }
   if (extended()) {
-    if (strcmp(namebuf, "ifdef") == 0) {
-      kind = KIFDEF;
-      return c;
-    }
-    if (strcmp(namebuf, "ifndef") == 0) {
-      kind = KIFNDEF;
-      return c;
+    static const struct {
+      const char* word;
+      cntrlkind kind;
+    } later[] = {{"ifdef", KIFDEF}, {"ifndef", KIFNDEF}, {"elseif", KELIF}, {"message", KMESSAGE}};
+    for (const auto& w : later) {
+      if (isword(w.word)) {
+        kind = w.kind;
+        return c;
+      }
     }
   }
   error("Unknown preprocessor statement");
@@ -313,6 +362,9 @@ void control() {
       break;
     case KIFNDEF:
       doifdef(c, false);
+      break;
+    case KMESSAGE:
+      domessage(c);
       break;
   }
 }

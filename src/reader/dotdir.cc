@@ -6,6 +6,7 @@
 #include "base/flags.h"
 #include "graph/paths.h"
 #include "macros/expand.h"
+#include "reader/interp.h"
 
 namespace dosmake {
 
@@ -30,15 +31,31 @@ bool isblank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// ".suffixes: .c .asm": the word, blanks, ":" and the list.
+// ".suffixes: .c .asm": the word, blanks, an optional ":" and the list.
 void suffixesline(const char* p) {
   if (traceflag) message("dotdirective(.suffixes)\n");
   while (isblank(*p)) p++;
-  if (*p != ':') {
-    error("Command syntax error");
-    return;
+  if (*p == ':') p++;
+  setsuffixes(p);
+}
+
+// ".precious: lib.lib": the word, blanks, an optional ":", then names read as dependency words
+// are marked: a failed or interrupted command never deletes them.
+void preciousline(char* p) {
+  if (traceflag) message("dotdirective(.precious)\n");
+  while (isblank(*p)) p++;
+  if (*p == ':') p++;
+  for (;;) {
+    while (*p == ' ') p++;
+    if (!*p) break;
+    char* word = p;
+    while (*p && *p != ' ') p++;
+    if (*p) *p++ = 0;
+    word = unquote(word);
+    char* dir = splitdir(word);
+    if (traceflag) message("precious(%s)\n", word);
+    markprecious(word, dir);
   }
-  setsuffixes(p + 1);
 }
 
 // ".path.obj = obj;lib", ext after the second dot: without its "=" the line is not one of these
@@ -67,7 +84,7 @@ int dotdirective() {
   static const struct {
     const char* word;
     int16_t value;
-  } switches[] = {{"autodepend", 1}, {"noautodepend", 0}};
+  } switches[] = {{"autodepend", 1}, {"noautodepend", 0}, {"swap", -1}, {"noswap", -1}};
   for (const auto& w : switches) {
     const char* rest = afterword(w.word);
     if (!rest) continue;
@@ -75,8 +92,13 @@ int dotdirective() {
     if (*rest == ' ') ++rest;
     if (*rest)
       error("Command syntax error");
-    else
+    else if (w.value >= 0)
       autodepread = w.value;
+    // .swap and .noswap ask a DOS make to swap itself out while commands run: nothing to do.
+    return 1;
+  }
+  if (const char* rest = afterword("precious")) {
+    preciousline(linebuf + (rest - linebuf));
     return 1;
   }
   if (const char* rest = afterword("suffixes")) {

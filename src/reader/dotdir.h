@@ -6,7 +6,8 @@ namespace dosmake {
 
 // Takes the expanded rule line in the line buffer when it is a dot-directive (its word compared
 // ignoring case): carries it out (".autodepend" and ".noautodepend" set autodepread, ".suffixes"
-// and ".path.EXT" record the order and a search list), or reports "Command syntax error", and
+// and ".path.EXT" record the order and a search list, ".precious" marks files, ".swap" and
+// ".noswap" have no effect), or reports "Command syntax error", and
 // returns 1. Returns 0 for any other line, which is then read as in the base dialect.
 int dotdirective();
 

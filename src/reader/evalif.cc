@@ -1,8 +1,11 @@
 // The !if condition evaluator: a table-driven lexer, primaries, and precedence climbing.
 #include "reader/evalif.h"
 
+#include <cstring>
+
 #include "base/diag.h"
 #include "base/flags.h"
+#include "macros/dialect.h"
 
 namespace dosmake {
 
@@ -14,12 +17,32 @@ int Lex = LEXEND;
 int32_t lexval = 0;
 int experror = 0;
 
+namespace {
+
+// What the current token is as an operand, for == and != in the extended dialect, which compare
+// texts: a number, a name (its text) or a string (its text between the quotes).
+enum operandkind { OPNUMBER, OPNAME, OPSTRING };
+operandkind lexkind = OPNUMBER;
+const char* lextext = "";
+size_t lexlen = 0;
+
+// The same for the operand that term or expr parsed last: a text only when the operand is that
+// one token alone.
+operandkind opkind = OPNUMBER;
+const char* optext = "";
+size_t oplen = 0;
+
+}  // namespace
+
 void evalifreset() {
   thenval = elseval = 0;
   exprpos = "";
   Lex = LEXEND;
   lexval = 0;
   experror = 0;
+  lexkind = opkind = OPNUMBER;
+  lextext = optext = "";
+  lexlen = oplen = 0;
 }
 
 namespace {
@@ -187,6 +210,7 @@ const uint8_t grouptab[14] = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 // clang-format on
 
 void scanident() {
+  lextext = exprpos - 1;
   for (;;) {
     int k = classof(peekch());
     if (k != CHLETTER && k != CHDIGIT) break;
@@ -194,6 +218,8 @@ void scanident() {
   }
   lexval = 0;  // a name left over after expansion counts as 0
   Lex = LEXVALUE;
+  lexkind = OPNAME;
+  lexlen = static_cast<size_t>(exprpos - lextext);
 }
 
 void scannumber(int first) {
@@ -270,9 +296,47 @@ void scanchar() {
   Lex = LEXVALUE;
 }
 
+namespace {
+
+// A string of the extended dialect: the text up to the next double quote, both quotes consumed.
+// Without a closing quote the opening one is an illegal character, as in the base dialect.
+void scanstring() {
+  const char* close = std::strchr(exprpos, '"');
+  if (!close) {
+    illegal('"');
+    return;
+  }
+  lextext = exprpos;
+  lexlen = static_cast<size_t>(close - exprpos);
+  exprpos = close + 1;
+  lexval = 0;
+  Lex = LEXVALUE;
+  lexkind = OPSTRING;
+}
+
+// Whether the extended dialect's texts are compared: while it is read.
+bool texts() {
+  return extended() != 0;
+}
+
+// A string where it may not stand: reported once, and nothing more is read.
+bool texterror;
+void syntaxerror() {
+  error(SYNTAX);
+  experror = 1;
+  texterror = true;
+}
+
+}  // namespace
+
 void nexttoken() {
+  lexkind = OPNUMBER;
   for (;;) {
     int c = takech();
+    if (c == '"' && texts()) {
+      scanstring();
+      return;
+    }
     switch (classof(c)) {
       case CHEND:
         Lex = LEXEND;
@@ -327,6 +391,9 @@ void nexttoken() {
 
 int32_t term() {
   int32_t v = 0;
+  operandkind kind = OPNUMBER;
+  const char* text = "";
+  size_t len = 0;
   switch (Lex) {
     case LEXMINUS:
     case LEXNOT:
@@ -336,12 +403,21 @@ int32_t term() {
       if (experror) break;
       int32_t p = term();
       if (experror) break;
+      // A string is an operand of == and != only.
+      if (opkind == OPSTRING) {
+        syntaxerror();
+        break;
+      }
       v = op == LEXMINUS ? wrap(0u - static_cast<uint32_t>(p)) : op == LEXNOT ? (p == 0) : ~p;
       break;
     }
     case LEXLPAREN:
       v = expr(0);
       if (experror) break;
+      if (opkind == OPSTRING) {  // alone in parentheses
+        syntaxerror();
+        break;
+      }
       if (Lex == LEXRPAREN) {
         nexttoken();
       } else {
@@ -351,6 +427,9 @@ int32_t term() {
       break;
     case LEXVALUE:
       v = lexval;
+      kind = lexkind;
+      text = lextext;
+      len = lexlen;
       nexttoken();
       break;
     default:
@@ -359,36 +438,77 @@ int32_t term() {
       break;
   }
   if (experror) v = 0;
+  opkind = experror ? OPNUMBER : kind;
+  optext = text;
+  oplen = len;
   if (traceflag) message("term = %ld Lex = %d\n", v, Lex);
   return v;
 }
+
+namespace {
+
+// x op y where either may be a text of the extended dialect: == and != compare two texts (a
+// name against a name included) byte for byte, a name against a number numerically, and refuse
+// a string against a number; every other operator refuses a string.
+int32_t applytexts(int op, int32_t x, operandkind xk, const char* xt, size_t xl, int32_t y) {
+  bool xs = xk == OPSTRING, ys = opkind == OPSTRING;
+  if (op == LEXEQ || op == LEXNE) {
+    if ((xs && opkind == OPNUMBER) || (ys && xk == OPNUMBER)) {
+      syntaxerror();
+      return 0;
+    }
+    if (xk != OPNUMBER && opkind != OPNUMBER) {
+      bool same = xl == oplen && std::memcmp(xt, optext, xl) == 0;
+      return op == LEXEQ ? same : !same;
+    }
+  } else if (xs || ys) {
+    syntaxerror();
+    return 0;
+  }
+  return apply(op, x, y);
+}
+
+}  // namespace
 
 int32_t expr(int level) {
   nexttoken();
   if (experror) return 0;
   int32_t x = term();
   if (experror) return 0;
+  operandkind xk = opkind;
+  const char* xt = optext;
+  size_t xl = oplen;
   for (;;) {
     if (traceflag) message("expr x = %ld Lex = %d\n", x, Lex);
-    if (Lex <= LEXEND || Lex > LEXOROR) return x;
+    if (Lex <= LEXEND || Lex > LEXOROR) break;
     int e = prectab[Lex];
-    if (level > e || (level == e && grouptab[level] == 0)) return x;
+    if (level > e || (level == e && grouptab[level] == 0)) break;
     int op = Lex;
     int32_t y = expr(e);
     if (traceflag) message("expr y = %ld Lex = %d\n", y, Lex);
     if (experror) return 0;
-    x = apply(op, x, y);
+    x = texts() ? applytexts(op, x, xk, xt, xl, y) : apply(op, x, y);
     // After an error nothing more is read: the token that stopped it stays in Lex.
     if (experror) return 0;
+    xk = OPNUMBER;
   }
+  opkind = xk;
+  optext = xt;
+  oplen = xl;
+  return x;
 }
 
 int evalif(const char* text) {
   if (traceflag) message("#if buffer = %s\n", text);
   experror = 0;
+  texterror = false;
   exprpos = text;
   int32_t v = expr(0);
-  if (Lex > LEXEND) error(SYNTAX);
+  if (Lex > LEXEND) {
+    if (!texterror) error(SYNTAX);
+  } else if (!experror && opkind == OPSTRING) {
+    syntaxerror();  // a string is no condition of its own
+  }
   return Lex <= LEXEND && !experror && v != 0;
 }
 

@@ -9,6 +9,7 @@
 #include "macros/dialect.h"
 #include "macros/expand.h"
 #include "macros/table.h"
+#include "platform/files.h"
 #include "reader/control.h"
 #include "reader/dotdir.h"
 #include "reader/inlines.h"
@@ -27,6 +28,24 @@ void interpreset() {
 
 static bool isblank(int c) {
   return c == ' ' || c == '\t';
+}
+
+// Where the macro name of a definition line ends: at the first "=", blank or separating ":".
+static int namestop(const char* text) {
+  int stop = 0;
+  for (; text[stop]; ++stop) {
+    char c = text[stop];
+    if (c == '=' || c == ' ') break;
+    if (c == ':' && (text[stop + 1] == ' ' || text[stop + 1] == 0)) break;
+  }
+  return stop;
+}
+
+bool isdefinition(const char* text) {
+  int stop = namestop(text);
+  if (stop == 0) return false;
+  while (text[stop] == ' ') ++stop;
+  return text[stop] == '=';
 }
 
 void process(const char* name) {
@@ -49,8 +68,9 @@ void process(const char* name) {
     if (c == EOFCH) break;
     if (c == '\n') continue;
     expandrule(c);
-    // A command line may stand only in the command block of a rule.
-    if (indented)
+    // A command line may stand only in the command block of a rule. The extended dialect reads
+    // an indented definition (in an indented !if branch) as a definition.
+    if (indented && !(extended() && isdefinition(linebuf)))
       error("Command syntax error");
     else
       interprule();
@@ -137,12 +157,7 @@ void interprule() {
     return;
   }
   // A ':' is a separator only before a blank or the end, so "c:\src\x.obj" stays one name.
-  int stop = 0;
-  for (; linebuf[stop]; ++stop) {
-    char c = linebuf[stop];
-    if (c == '=' || c == ' ') break;
-    if (c == ':' && (linebuf[stop + 1] == ' ' || linebuf[stop + 1] == 0)) break;
-  }
+  int stop = namestop(linebuf);
   if (stop == 0) {
     error("Command syntax error");
     return;
@@ -219,6 +234,41 @@ static char* nextdepend(char** p) {
   return word;
 }
 
+char* unquote(char* word) {
+  size_t len = std::strlen(word);
+  if (len < 3 || word[0] != '"' || word[len - 1] != '"') return word;
+  word[len - 1] = 0;
+  return word + 1;
+}
+
+// A dependency word of the extended dialect: unquoted, and "{DIRS}NAME" taken as the first
+// DIR\NAME that exists along the ";"-list DIRS, else NAME. The result stands in the line buffer
+// or in the name buffer, or is the word itself.
+static char* dependword(char* word) {
+  word = unquote(word);
+  if (word[0] != '{') return word;
+  char* close = std::strchr(word, '}');
+  if (!close) return word;
+  *close = 0;
+  char* name = unquote(close + 1);
+  size_t len = std::strlen(name);
+  for (char* dir = word + 1; *dir;) {
+    char* end = dir;
+    while (*end && *end != ';') ++end;
+    size_t d = static_cast<size_t>(end - dir);
+    // No separator before a name that begins with one, or after a directory that ends in one.
+    bool sep = d && name[0] != '\\' && end[-1] != '\\' && end[-1] != '/' && end[-1] != ':';
+    if (d && d + sep + len < static_cast<size_t>(NAMESIZE)) {
+      std::memcpy(namebuf, dir, d);
+      if (sep) namebuf[d] = '\\';
+      std::memcpy(namebuf + d + sep, name, len + 1);
+      if (fileexists(namebuf)) return namebuf;
+    }
+    dir = *end ? end + 1 : end;
+  }
+  return name;
+}
+
 // definetargets for a line read in the extended dialect, where a target may have several
 // dependency lines: each target of the line appends the line's dependencies to a list of its own,
 // and only a line with commands replaces commands, reporting that after its block.
@@ -226,6 +276,7 @@ static filenode* definelisted(char* text, linetarget* first, linetarget** link) 
   bool last;
   char* p = cuttarget(text, &last);
   if (!p) return nullptr;
+  text = unquote(text);  // ".\Release\a.lib" names .\release\a.lib
   if (last && traceflag) message("target = '%s'\n", text);
   linetarget here;
   char* dir = splitdir(text);
@@ -241,6 +292,7 @@ static filenode* definelisted(char* text, linetarget* first, linetarget** link) 
   ++p;  // the separating ':'
   for (linetarget* t = first; t; t = t->next) ownlist(t->file);
   while (char* word = nextdepend(&p)) {
+    word = dependword(word);
     char* depdir = splitdir(word);
     filenode* file = definefile(newstr(word), keepdir(depdir));
     for (linetarget* t = first; t; t = t->next) linkdepend(t->file, file);
@@ -304,6 +356,15 @@ char* splitdir(char* word) {
 
 cmdnode* readcmds() {
   cmdnode *head = nullptr, *last = nullptr;
+  // The command after a ";" on the rule line comes first, read as an indented line would be.
+  int32_t line;
+  if (const char* first = takeaftersemi(&line)) {
+    takecapacity(extended());
+    clearline();
+    for (const char* p = first; *p; ++p) outch(static_cast<unsigned char>(*p));
+    head = last = interpcmd(nullptr);
+    readinline(last, line);
+  }
   for (;;) {
     int c = nextch();
     if (c == '\n') continue;  // empty and comment lines neither belong to the block nor end it

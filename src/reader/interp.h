@@ -22,6 +22,14 @@ void interprule();
 // Records the targets at the start of text (cut in place); the last target's node, or null.
 filenode* definetargets(char* text);
 
+// Whether text is a macro definition line: a name up to a blank, "=" or separating ":", then
+// optional blanks and "=".
+bool isdefinition(const char* text);
+
+// A word of the extended dialect that begins and ends with a double quote and holds at least
+// one character between them, without its quotes (cut in place); any other word as it is.
+char* unquote(char* word);
+
 // Cuts a trailing "<dir>" off word; returns the directory (ending in a separator) or "".
 char* splitdir(char* word);
 

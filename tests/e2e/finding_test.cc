@@ -258,16 +258,19 @@ TEST(Suffixes, OrderTheRuleSearch) {
        made("\tsay cc main.c\n"),
        0,
        both},
-      {"the word without its colon", ON + ".suffixes .c\n", {"-n"}, readfault(3), 1},
-      {"the trace names the word before its syntax is checked",
+      {"the word without its colon, as the later makefiles write it",
+       ON + TWORULES + ".SUFFIXES .asm .c\n",
+       {"-n", "main.obj"},
+       made("\tsay as main.asm\n"),
+       0,
+       both},
+      {"the trace names the word",
        ON + ".suffixes .c\n",
        {"-n", "-="},
        crlf("process(makefile)\ninterprule: DOSMAKE_EXTENSIONS = 1\n"
             "define(DOSMAKE_EXTENSIONS, 1)\nsetdialect(1)\n"
-            "interprule: .suffixes .c\ndotdirective(.suffixes)\n"
-            "Error makefile 3: Command syntax error\n") +
-           memline() + "*** 1 errors in compile ***\r\n",
-       1},
+            "interprule: .suffixes .c\ndotdirective(.suffixes)\n") +
+           memline()},
       {"switched off, the list is a faulty rule header",
        TWORULES + ".suffixes: .asm .c\n",
        {"-n", "main.obj"},

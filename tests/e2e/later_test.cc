@@ -1,0 +1,376 @@
+// End-to-end tests of the later forms of the extended dialect found in field makefiles: strings in
+// conditions, directive words in any case, quoted names, the further dot-words, ${NAME}, indented
+// and late-bound definitions, a command after ";"; each beside the base dialect's answer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+const std::string ON = "DOSMAKE_EXTENSIONS = 1\n";
+const std::string OFF = "DOSMAKE_EXTENSIONS = 0\n";
+
+// The output of a run that read cleanly, printed these lines while reading (messages) and then
+// these while making (bare line feeds).
+std::string made(const std::string& lines, const std::string& reading = "") {
+  return crlf(reading) + memline() + crlf(lines);
+}
+
+// The output of a run whose reading reported these errors.
+std::string errors(const std::string& lines, int count) {
+  return crlf(lines) + memline() +
+         crlf("*** " + std::to_string(count) + " errors in compile ***\n");
+}
+
+// A condition tested by !if, which prints 1 or 0 through !message.
+std::string tells(const std::string& condition) {
+  return "!if " + condition + "\n!message 1\n!else\n!message 0\n!endif\n";
+}
+
+TEST(Strings, ComparedInConditions) {
+  const std::string defs = ON + "X = Win32 Debug\nSYS = OS2\n";
+  check({
+      {.what = "the design's conditions",
+       .makefile = defs + tells("\"$(X)\" == \"Win32 Debug\"") + tells("\"$(Y)\" == \"\"") +
+                   tells("$(Y) == 0") + tells("\"$(X)\" != \"a\" && 2 > 1") +
+                   tells("$(SYS) == DOS") + tells("!(\"$(X)\" == \"\")"),
+       .out = made("", "1\n1\n1\n1\n0\n1\n")},
+      {.what = "texts compare byte for byte, blanks and operators included; a name against a "
+               "number is numeric",
+       .makefile = defs + tells("\"a\" == \"A\"") + tells("\"\" == \"\"") +
+                   tells("\"1+1\" == \"1+1\"") + tells("\"os2\" == $(SYS)") + tells("OS2 == 0") +
+                   tells("\"a\" == \"b\" == 0") + tells("\"x$(Y)\" == \"x\""),
+       .out = made("", "0\n1\n1\n0\n1\n1\n1\n")},
+      {.what = "a string against a number, and a string anywhere but beside == and !=",
+       .makefile = ON + tells("\"1\" == 1") + tells("\"a\"") + tells("(\"a\") == \"a\"") +
+                   tells("-\"a\"") + tells("\"a\" + 1 == 1") + tells("1 != \"\""),
+       .out = errors("Error makefile 3: Expression syntax error in !if statement\n0\n"
+                     "Error makefile 8: Expression syntax error in !if statement\n0\n"
+                     "Error makefile 13: Expression syntax error in !if statement\n0\n"
+                     "Error makefile 18: Expression syntax error in !if statement\n0\n"
+                     "Error makefile 23: Expression syntax error in !if statement\n0\n"
+                     "Error makefile 28: Expression syntax error in !if statement\n0\n",
+                     6),
+       .status = 1},
+      {.what = "a quote without its partner is an illegal character, as in the base dialect",
+       .makefile = ON + tells("\"abc == 1"),
+       .out = errors("Error makefile 3: Illegal character in constant expression '\"'\n0\n", 1),
+       .status = 1},
+      {.what = "an !elif compares texts too, also in a skipped chain",
+       .makefile = ON + "!if \"a\" == \"b\"\n!elif \"a\" == \"a\"\n!message elif\n!endif\n",
+       .out = made("", "elif\n")},
+      {.what = "the trace shows a text as a number",
+       .makefile = ON + "!if \"a\" == a\n!endif\n",
+       .args = {"-="},
+       .out = crlf("process(makefile)\ninterprule: DOSMAKE_EXTENSIONS = 1\n"
+                   "define(DOSMAKE_EXTENSIONS, 1)\nsetdialect(1)\ncontrol()\nparsecntrl()\n"
+                   "#if buffer = \"a\" == a\nterm = 0 Lex = 13\nexpr x = 0 Lex = 13\n"
+                   "term = 0 Lex = 0\nexpr x = 0 Lex = 0\nexpr y = 0 Lex = 0\n"
+                   "expr x = 1 Lex = 0\ncontrol()\nparsecntrl()\n") +
+              memline()},
+      {.what = "switched off: a quote is an illegal character, and names compare as 0",
+       .makefile = OFF + "X = a\n!if \"$(X)\" == \"a\"\n!endif\n!if $(X) == b\nR = 1\n!endif\n" +
+                   "t:\n\techo $(R)\n",
+       .args = {"-n"},
+       .out = errors("Error makefile 4: Illegal character in constant expression '\"'\n", 1),
+       .status = 1},
+      {.what = "switched off: an undefined macro in quotes still gives \"0\"",
+       .makefile = OFF + "!if $(Y) == 0 && $(SYS) == DOS\nR = 1\n!endif\nt:\n\techo $(R)\n",
+       .args = {"-n"},
+       .out = made("\techo 1\n")},
+  });
+}
+
+TEST(DirectiveWords, AnyCaseElseifMessage) {
+  const std::string design =
+      "!IF \"$(CFG)\" == \"\"\nCFG = Debug\n!MESSAGE No configuration given: \"$(CFG)\" "
+      "assumed.\n!ENDIF\n!IF \"$(CFG)\" == \"Release\"\nF = -O2\n!ELSEIF \"$(CFG)\" == "
+      "\"Debug\"\nF = -g\n!ENDIF\nx.obj: x.c\n\tcc -c $(F) x.c\n";
+  const std::vector<file> xc = {{"x.c", "", T0}};
+  check({
+      {.what = "the design's example",
+       .makefile = ON + design,
+       .files = xc,
+       .args = {"-n"},
+       .out = made("\tcc -c -g x.c\n", "No configuration given: \"Debug\" assumed.\n")},
+      {.what = "the example with a configuration given",
+       .makefile = ON + design,
+       .files = xc,
+       .args = {"-n", "-DCFG=Release"},
+       .out = made("\tcc -c -O2 x.c\n")},
+      {.what = "switched off: the base dialect's messages",
+       .makefile = OFF + design,
+       .files = xc,
+       .args = {"-n"},
+       .out = errors("Error makefile 2: Unknown preprocessor statement\n"
+                     "Error makefile 4: Unknown preprocessor statement\n"
+                     "Error makefile 6: Unknown preprocessor statement\n"
+                     "Error makefile 6: Unknown preprocessor statement\n"
+                     "Error makefile 8: Unknown preprocessor statement\n"
+                     "Error makefile 11: Unknown preprocessor statement\n",
+                     6),
+       .status = 1},
+      {.what = "\"!else if\" is an elif in any case; after !else other words are ignored",
+       .makefile = ON + "!if 0\n!else if $d(X)\n!message one\n!ELSE IF \"$(X)\"==\"\"\n"
+                        "!message two\n!endif\n!if 0\n!else iffy\n!message three\n!Endif\n"
+                        "!if 0\n!else   If\"a\"==\"a\"\n!message four\n!endif\n",
+       .out = made("", "two\nthree\nfour\n")},
+      {.what = "words in any case in skipped branches: depth, elseif and else if at depth 0",
+       .makefile = ON + "!if 0\n!IFDEF X\n!elseif 1\n!message no\n!ENDIF\n!ElseIf 0\n"
+                        "!Else If 1\n!message yes\n!elseif 1\n!message no\n!else\n!endif\n",
+       .out = made("", "yes\n")},
+      {.what = "!message: expanded as a rule line, trimmed, printed under -n and -s, not in "
+               "a skipped branch; empty, it prints an empty line",
+       .makefile = ON + "A = a\n!message   [$(A)] $(NONE) $d(A)  \n!message\n"
+                        "!if 0\n!message skipped\n!endif\nt:\n!message in the block\n\techo\n",
+       .args = {"-n", "-s"},
+       .out = made("\techo\n", "[a]  $d(A)\n\nin the block\n")},
+      {.what = "!Include and !Undef in their words' other cases",
+       .makefile = ON + "A = 1\n!Undef A\n!INCLUDE inc.mak\n!message [$(A)] $(B)\n",
+       .files = {{"inc.mak", "B = b\n"}},
+       .out = made("", "[] b\n")},
+      {.what = "an !elseif after !else is misplaced",
+       .makefile = ON + "!if 1\n!else\n!elseif 1\n!endif\n",
+       .out = errors("Error makefile 4: Misplaced elif statement\n", 1),
+       .status = 1},
+  });
+}
+
+TEST(QuotedNames, TakenWithoutTheirQuotes) {
+  check({
+      {.what = "targets and dependencies lose their quotes, commands keep theirs",
+       .makefile = ON + "OUTDIR = .\\Release\n\".\\Release\\a.lib\" : \"$(OUTDIR)\\a.obj\" "
+                        "\"b.obj\"\n\tlib \"$@\" $**\n",
+       .files = {{"Release/a.obj", "", T0}, {"b.obj", "", T0}},
+       .args = {"-n"},
+       .out = made("\tlib \".\\release\\a.lib\" .\\release\\a.obj b.obj\n")},
+      {.what = "a quoted word with nothing inside, or one quote, stays as written",
+       .makefile = ON + "t: \"\" \"x\n\techo $**\n",
+       .args = {"-n"},
+       .out = made("", "") + crlf("Fatal: '\"\"' does not exist - don't know how to make it\n"),
+       .status = 1},
+      {.what = "the trace sees the names unquoted",
+       .makefile = ON + "\"a\": \"b\"\n",
+       .files = {{"a", "", T1}, {"b", "", T0}},
+       .args = {"-=", "-n"},
+       .out = crlf("process(makefile)\ninterprule: DOSMAKE_EXTENSIONS = 1\n"
+                   "define(DOSMAKE_EXTENSIONS, 1)\nsetdialect(1)\ninterprule: \"a\": \"b\"\n"
+                   "target = 'a'\ndefinefile(a)\ndefinefile(b)\n") +
+              memline() +
+              crlf("make(a)\nmake(b)\nage of b is " + packed(T0, ":") +
+                   "\nb is newest\nage of a is " + packed(T1, ":") + "\n")},
+      {.what = "switched off: the quotes belong to the names",
+       .makefile = OFF + "\"a.lib\": \"a.obj\"\n\tlib $**\n",
+       .files = {{"a.obj", "", T0}},
+       .args = {"-n"},
+       .out = made("Fatal: '\"a.obj\"' does not exist - don't know how to make it\n"),
+       .status = 1},
+  });
+}
+
+TEST(SearchedNames, DependenciesAlongAList) {
+  const std::string mk = ON +
+                         "x.obj: {inc;hdr;.}defs.h {inc;hdr}\\top.h {inc}none.h\n"
+                         "\techo $**\n";
+  check({
+      {.what = "the first directory where the name exists, else the name; no separator before "
+               "a name that begins with one",
+       .makefile = mk,
+       .files = {{"x.obj", "", T3},
+                 {"hdr/defs.h", "", T0},
+                 {"defs.h", "", T0},
+                 {"hdr/top.h", "", T0},
+                 {"none.h", "", T0}},
+       .args = {"-n"},
+       .out = made("")},
+      {.what = "found names are the dependencies",
+       .makefile = mk,
+       .files = {{"hdr/defs.h", "", T0}, {"hdr/top.h", "", T0}, {"none.h", "", T0}},
+       .args = {"-n"},
+       .out = made("\techo hdr\\defs.h hdr\\top.h none.h\n")},
+      {.what = "a quoted name, and a list without a directory",
+       .makefile = ON + "x: {}a {hdr}\"b\"\n\techo $**\n",
+       .files = {{"a", "", T0}, {"hdr/b", "", T0}},
+       .args = {"-n"},
+       .out = made("\techo a hdr\\b\n")},
+      {.what = "switched off: the braces belong to the name",
+       .makefile = OFF + "x: {hdr}b\n\techo\n",
+       .files = {{"hdr/b", "", T0}},
+       .args = {"-n"},
+       .out = made("Fatal: '{hdr}b' does not exist - don't know how to make it\n"),
+       .status = 1},
+  });
+}
+
+TEST(DotWords, PreciousSwapSuffixes) {
+  check({
+      {.what = ".swap and .noswap have no effect; .precious names no target",
+       .makefile = ON + ".SWAP\n.noswap \n.precious: lib.lib\nlib.lib: a.obj\n\tar r $@ $**\n",
+       .files = {{"a.obj", "", T0}},
+       .args = {"-n"},
+       .out = made("\tar r lib.lib a.obj\n")},
+      {.what = "the trace: the word, then each name marked (unquoted, lower-cased later)",
+       .makefile = ON + ".Precious \"Lib.lib\" x<src>\n.precious\n",
+       .args = {"-="},
+       .out = crlf("process(makefile)\ninterprule: DOSMAKE_EXTENSIONS = 1\n"
+                   "define(DOSMAKE_EXTENSIONS, 1)\nsetdialect(1)\n"
+                   "interprule: .Precious \"Lib.lib\" x<src>\ndotdirective(.precious)\n"
+                   "precious(Lib.lib)\nprecious(x)\ninterprule: .precious\n"
+                   "dotdirective(.precious)\n") +
+              memline()},
+      {.what = "anything after .swap, and the dot-words left out, are errors",
+       .makefile = ON + ".swap now\n.silent\n.ignore\n",
+       .out = errors("Error makefile 3: Command syntax error\n"
+                     "Error makefile 4: Command syntax error\n"
+                     "Error makefile 5: Command syntax error\n",
+                     3),
+       .status = 1},
+      {.what = "switched off: the words are faulty rule headers",
+       .makefile = OFF + ".swap\n.precious: lib.lib\n",
+       .out = errors("Error makefile 3: Command syntax error\n"
+                     "Error makefile 4: Command syntax error\n",
+                     2),
+       .status = 1},
+  });
+}
+
+TEST(BraceReferences, LikeParentheses) {
+  check({
+      {.what = "in rule lines, values, commands and conditions; the \"}\" is no brace group's",
+       .makefile = ON + "CC = cc\nF = ${CC} -c\nO = a.obj\n!if \"${CC}\" == \"cc\"\n"
+                        "${O}: a.c\n!endif\n.c.obj:\n\t${F} {${CFLAGS}$< }\n",
+       .files = {{"a.c", "", T0}},
+       .args = {"-n", "-DCFLAGS=-O "},
+       .out = made("\tcc -c -O a.c \n")},
+      {.what = "an undefined macro gives nothing; $d{X} is not recognised; a missing \"}\"",
+       .makefile = ON + "!if $d{X}\n!endif\nt:\n\techo [${NONE}] ${ABC\n",
+       .out = errors("Error makefile 3: Illegal character in constant expression '$'\n", 1),
+       .status = 1},
+      {.what = "a missing \"}\" in a command ends it, as a missing \")\" does",
+       .makefile = ON + "t:\n\techo [${NONE}] ${ABC\n",
+       .args = {"-n"},
+       .out = made("\techo [] ABC\n")},
+      {.what = "switched off: copied as written",
+       .makefile = OFF + "CC = cc\nt:\n\t${CC} $(CC)\n",
+       .args = {"-n"},
+       .out = made("\t${CC} cc\n")},
+  });
+}
+
+TEST(IndentedDefinitions, ReadAsDefinitions) {
+  const std::string design =
+      "!ifdef DEBUG\n    CFLAGS = -g\n!endif\nx.obj: x.c\n\tcc -c $(CFLAGS) x.c\n";
+  const std::vector<file> xc = {{"x.c", "", T0}};
+  check({
+      {.what = "the design's example",
+       .makefile = ON + design,
+       .files = xc,
+       .args = {"-n", "-DDEBUG"},
+       .out = made("\tcc -c -g x.c\n")},
+      {.what = "without the switch",
+       .makefile = design,
+       .files = xc,
+       .args = {"-n", "-DDEBUG"},
+       .out = errors("Error makefile 1: Unknown preprocessor statement\n"
+                     "Error makefile 3: Command syntax error\n"
+                     "Error makefile 4: Misplaced endif statement\n",
+                     3),
+       .status = 1},
+      {.what = "other indented lines outside a block are still errors; in a block, commands",
+       .makefile = ON + "  x.obj: x.c\n  echo\nt:\n\tA = 1\n",
+       .args = {"-n", "t"},
+       .out = errors("Error makefile 3: Command syntax error\n"
+                     "Error makefile 4: Command syntax error\n",
+                     2),
+       .status = 1},
+      {.what = "the trace shows the definition",
+       .makefile = ON + "\t A=1\n",
+       .args = {"-="},
+       .out = crlf("process(makefile)\ninterprule: DOSMAKE_EXTENSIONS = 1\n"
+                   "define(DOSMAKE_EXTENSIONS, 1)\nsetdialect(1)\ninterprule: A=1\n"
+                   "define(A, 1)\n") +
+              memline()},
+  });
+}
+
+TEST(LateBinding, UndefinedNamesKeptInValues) {
+  const std::string design = "TARGET = $(APP).exe\nAPP = xed\n$(TARGET): x.obj\n\tld -o $@ x.obj\n";
+  const std::vector<file> xobj = {{"x.obj", "", T0}};
+  check({
+      {.what = "the design's example",
+       .makefile = ON + design,
+       .files = xobj,
+       .args = {"-n"},
+       .out = made("\tld -o xed.exe x.obj\n")},
+      {.what = "switched off: TARGET is \".exe\", and the command has no rule",
+       .makefile = OFF + design,
+       .files = xobj,
+       .args = {"-n"},
+       .out = errors("Error makefile 5: Command syntax error\n"
+                     "Error makefile 6: Command syntax error\n",
+                     2),
+       .status = 1},
+      {.what = "the trace shows the kept text, in either form, nested ones included",
+       .makefile = ON + "A = ${B:x=y} $(C) $(M)\n",
+       .args = {"-=", "-DM=$(N)"},
+       .out = crlf("define(M, $(N))\nprocess(makefile)\ninterprule: DOSMAKE_EXTENSIONS = 1\n"
+                   "define(DOSMAKE_EXTENSIONS, 1)\nsetdialect(1)\n"
+                   "Pullp = $(N)interprule: A = ${B:x=y} $(C) $(N)\n"
+                   "define(A, ${B:x=y} $(C) $(N))\n") +
+              memline()},
+      {.what = "a defined name binds at once; an undefined self-reference gives nothing",
+       .makefile = ON + "F = $(F) -w\nG = -a\nG = $(G) -b\nt:\n\techo [$(F)] [$(G)]\n",
+       .args = {"-n"},
+       .out = made("\techo [ -w] [-a -b]\n")},
+      {.what = "a command sees the value at making: the last definition",
+       .makefile = ON + "L = $(S)\nt:\n\techo $(L)\nS = one\nS = two\n",
+       .args = {"-n"},
+       .out = made("\techo two\n")},
+      {.what = "lines that bind at once: dot-lines, the switches, rule lines, directives",
+       .makefile = ON + ".path.c = $(D)\nDOSMAKE_JOBS = $(J)\nt: $(U)\n\techo [$**]\n"
+                        "!message [$(V)]\n",
+       .args = {"-n"},
+       .out = made("\techo []\n", "[]\n")},
+  });
+}
+
+TEST(CommandAfterSemicolon, FirstCommandOfTheRule) {
+  check({
+      {.what = "the design's example",
+       .makefile = ON + ".c.obj :; cc -c $*.c\n",
+       .files = {{"a.c", "", T0}},
+       .args = {"-n", "a.obj"},
+       .out = made("\tcc -c a.c\n")},
+      {.what = "switched off: the base dialect's reading",
+       .makefile = OFF + ".c.obj :; cc -c $*.c\n",
+       .files = {{"a.c", "", T0}},
+       .args = {"-n", "a.obj"},
+       .out = errors("Error makefile 3: Command syntax error\n", 1),
+       .status = 1},
+      {.what = "before the indented lines; stored unexpanded; definitions and .path keep it",
+       .makefile = ON + "P = a;b\n.path.c = x;y\nt: ;  echo $(P)   one # note\n\techo two\n"
+                        "u : v;w\n",
+       .args = {"-n", "t"},
+       .out = made("\techo a;b one\n\techo two\n")},
+      {.what = "a \";\" from a macro value, or before the \":\", does not divide the line",
+       .makefile = ON + "R = t: ;x\n$(R)\n\techo [$**]\n",
+       .args = {"-n", "t"},
+       .out = made("Fatal: ';x' does not exist - don't know how to make it\n"),
+       .status = 1},
+      {.what = "the trace shows the command stored; an inline file opens after \";\"",
+       .makefile = ON + "t: ; show @&&|\nline\n|\n",
+       .args = {"-=", "-n"},
+       .out = crlf("process(makefile)\ninterprule: DOSMAKE_EXTENSIONS = 1\n"
+                   "define(DOSMAKE_EXTENSIONS, 1)\nsetdialect(1)\ninterprule: t: \n"
+                   "target = 't'\ndefinefile(t)\ninterpcmd: show @&&|\n"
+                   "xcmd = 'show @&&|'\nreadinline(|, 1)\n") +
+              memline() + crlf("make(t)\n\tshow @dm000000.tmp\nline\n")},
+  });
+}
+
+}  // namespace
+}  // namespace e2e
