@@ -2,9 +2,10 @@
 // and the make's side of the private channel to the command interpreter.
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -158,6 +159,29 @@ void channelclose(channel* c, char* dir, unsigned n) {
     std::memcpy(dir, buf, have);
 }
 
+#ifdef DOSMAKE_PLAINSTART
+
+// The plain start, for builds whose checkers cannot follow a child of our own (the thread
+// checker): the C library's posix_spawn, told to give the same signals their default actions
+// and to start the program with none held back. It resets every signal that has a handler by
+// itself, so SIGTERM and SIGHUP get their defaults unless they were ignored from the start.
+bool startprogram(pid_t* pid, const char* path, char** argv, char** env) {
+  posix_spawnattr_t attr;
+  if (posix_spawnattr_init(&attr) != 0) return false;
+  sigset_t dfl, none;
+  sigemptyset(&dfl);
+  for (int sig : {SIGINT, SIGQUIT, SIGPIPE}) sigaddset(&dfl, sig);
+  sigemptyset(&none);
+  bool ok = posix_spawnattr_setsigdefault(&attr, &dfl) == 0 &&
+            posix_spawnattr_setsigmask(&attr, &none) == 0 &&
+            posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0 &&
+            posix_spawn(pid, path, nullptr, &attr, argv, env) == 0;
+  posix_spawnattr_destroy(&attr);
+  return ok;
+}
+
+#else
+
 // What the start of a program needs in the child, and what it tells the launch.
 struct startargs {
   const char* path;
@@ -217,6 +241,8 @@ bool startprogram(pid_t* pid, const char* path, char** argv, char** env) {
   *pid = p;
   return true;
 }
+
+#endif
 
 // Starts the program path with argv and env, waits for it and gives its exit status word.
 int spawnwait(const char* path, char** argv, char** env) {
