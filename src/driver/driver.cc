@@ -59,7 +59,9 @@ void runreset() {
 }
 
 void importenv() {
-  for (char** e = envlist; *e; ++e) definearg(*e);
+  // Marked, so that the extended dialect's built-in MAKE and MAKEFLAGS pass over the entries of
+  // a make above this one.
+  for (char** e = envlist; *e; ++e) definearg(*e)->flags |= MACFROMENV;
 }
 
 // The path of "builtins.mak" in the directory of progpath. A directory too long for the path
@@ -117,6 +119,8 @@ void run(int argc, char** argv, char** envp) {
   }
   process(makefilename);
   endreading();
+  // A make that a command starts reads in the dialect this one makes in.
+  if (extmaking() && !hostgetenv(SWITCHNAME)) hostputenv("DOSMAKE_EXTENSIONS=1");
 
   message("\nAvailable memory %ld bytes\n\n", static_cast<int32_t>(poolfree()));
   if (errorcount) {

@@ -72,18 +72,15 @@ void argoption(const char* text) {
   }
 }
 
-void definearg(const char* s) {
+macro* definearg(const char* s) {
   const char* eq = std::strchr(s, '=');
-  if (!eq) {
-    define(s, "1");
-    return;
-  }
+  if (!eq) return define(s, "1");
   // The name is copied out so that the caller's string stays as it was.
   size_t len = static_cast<size_t>(eq - s);
   char* name = static_cast<char*>(getmem(static_cast<unsigned>(len + 1)));
   std::memcpy(name, s, len);
   name[len] = 0;
-  define(name, eq + 1);
+  return define(name, eq + 1);
 }
 
 void inclib(const char* dir) {

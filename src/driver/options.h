@@ -15,8 +15,10 @@ void setoption(const char* text);
 // Applies an option that takes the rest of its argument (-D, -I, -U, -f).
 void argoption(const char* text);
 
-// Defines NAME=VALUE, or NAME as "1" when there is no '='.
-void definearg(const char* s);
+struct macro;
+
+// Defines NAME=VALUE, or NAME as "1" when there is no '='; returns the macro.
+macro* definearg(const char* s);
 
 // Adds an include directory at the head of the list.
 void inclib(const char* dir);

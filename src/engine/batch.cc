@@ -22,6 +22,7 @@ struct member {
   const char* target;  // the name of its file: deleted when the batch fails
   std::string source;  // the file the rule found, for a batch of one
   std::vector<std::string> groups;
+  uint32_t age, srctime;  // of the target and the source before the rebuild, for $?
 };
 
 // The pending batch: its rule, the expanded text outside its groups, and its members.
@@ -36,19 +37,21 @@ batch pending;
 
 // Expands the parts of rule r's command for t: the text outside the groups into outside, each
 // group's content into groups, every part on its own.
-void expandparts(filenode* t, const char* source, rulenode* r, std::vector<std::string>* outside,
+void expandparts(const member& m, rulenode* r, std::vector<std::string>* outside,
                  std::vector<std::string>* groups) {
+  filenode* t = m.node;
+  const char* source = m.source.c_str();
   const char* p = r->commands->text;
   const char *open, *close;
   const char* target = filename(t);
   while (bracegroup(p, &open, &close)) {
-    expandfor(p, open, source, target, t, source);
+    expandfor(p, open, source, target, t, source, m.age, m.srctime);
     outside->push_back(linebuf);
-    expandfor(open + 1, close, source, target, t, source);
+    expandfor(open + 1, close, source, target, t, source, m.age, m.srctime);
     groups->push_back(linebuf);
     p = close + 1;
   }
-  expandfor(p, nullptr, source, target, t, source);
+  expandfor(p, nullptr, source, target, t, source, m.age, m.srctime);
   outside->push_back(linebuf);
 }
 
@@ -66,10 +69,10 @@ bool batchable(const rulenode* r) {
          bracegroup(r->commands->text, &open, &close);
 }
 
-void batchadd(filenode* t, const char* source, rulenode* r) {
-  member m{t, filename(t), source, {}};
+void batchadd(filenode* t, const char* source, rulenode* r, uint32_t age, uint32_t srctime) {
+  member m{t, filename(t), source, {}, age, srctime};
   std::vector<std::string> outside;
-  expandparts(t, source, r, &outside, &m.groups);
+  expandparts(m, r, &outside, &m.groups);
   // "cc -c -o $*.obj {$< }" never batches two targets: the outside names each one's object.
   bool joins = pending.rule == r && pending.outside == outside &&
                pending.length + sum(m.groups) <= static_cast<size_t>(LINEMAX);
@@ -92,7 +95,8 @@ void runbatch() {
   if (traceflag) message("runbatch(%d)\n", static_cast<int>(b.members.size()));
   if (b.members.size() == 1) {
     member& m = b.members[0];
-    runcommands(m.source.c_str(), b.rule->commands, m.target, m.node, m.source.c_str());
+    runcommands(m.source.c_str(), b.rule->commands, m.target, m.node, m.source.c_str(), m.age,
+                m.srctime);
     return;
   }
   // The outside text with each group replaced by every member's content of it, in batch order.

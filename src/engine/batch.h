@@ -2,6 +2,8 @@
 // one command, the braced parts of every member joined.
 #pragma once
 
+#include <cstdint>
+
 #include "graph/graph.h"
 
 namespace dosmake {
@@ -13,7 +15,8 @@ bool batchable(const rulenode* r);
 // Takes target t, rebuilt by rule r from source, into the pending batch, or runs the pending
 // batch first and starts a new one with t when its text outside the groups differs or the joined
 // line would outgrow the line buffer. The trace shows "batch(NAME)".
-void batchadd(filenode* t, const char* source, rulenode* r);
+// age and srctime: the times of t and the source before the rebuild, for $?.
+void batchadd(filenode* t, const char* source, rulenode* r, uint32_t age, uint32_t srctime);
 
 // Runs the pending batch, if any (under -n prints it): "runbatch(N)" in the trace, then the
 // command as any other. A batch of one runs exactly its command with the braces removed.

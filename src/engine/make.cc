@@ -81,7 +81,7 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
     newest = objcheck(t, newest, age);
     if (newest > age) {
       runbatch();  // the commands of the run keep their order
-      runcommands(filename(t), t->commands, filename(t), t, nullptr);
+      runcommands(filename(t), t->commands, filename(t), t, nullptr, age);
       return t->time = timenow();
     }
     return t->time = age;
@@ -101,10 +101,10 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
       if (newest > age) {
         if (traceflag) message("rebuilding %s\n", t->name);
         if (batchable(r)) {
-          batchadd(t, source, r);
+          batchadd(t, source, r, age, src);
         } else {
           runbatch();
-          runcommands(source, r->commands, filename(t), t, source);
+          runcommands(source, r->commands, filename(t), t, source, age, src);
         }
         return t->time = timenow();
       }
@@ -188,6 +188,7 @@ uint32_t update(filenode* t) {
       // A target that names itself: what follows that entry is neither made nor counted.
       if (d->file == t) break;
       uint32_t time = update(d->file);
+      d->made = time;  // for $?
       if (time > newest) {
         if (traceflag) message("%s is newest\n", d->file->name);
         newest = time;

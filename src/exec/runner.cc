@@ -3,6 +3,8 @@
 #include "exec/runner.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/diag.h"
 #include "base/flags.h"
@@ -28,10 +30,13 @@ char* skipblanks(char* p) {
   return p;
 }
 
-// The target whose commands run, for $**.
+// The target whose commands run, for $** and $?.
 struct depsof {
   filenode* node;
-  const char* source;  // the file an implicit rule found, or null
+  const char* source;     // the file an implicit rule found, or null
+  uint32_t age, srctime;  // the target's and the source's times before the rebuild
+  const char* one;        // under the "&" prefix: the one name written for the list below
+  char onelist;           // '*' for $**, '?' for $?
 };
 
 void writename(const char* s) {
@@ -41,10 +46,10 @@ void writename(const char* s) {
 // $**: the source an implicit rule found, then each dependency in list order, separated by
 // single blanks, each as its <dir> before its name or else under its located name; the
 // dependency that is the source is not repeated.
-void writedeps(const void* arg) {
-  const depsof* d = static_cast<const depsof*>(arg);
+// The names of $** (or, newer, those of $?: the ones newer than the target), as writedeps says.
+void writelist(const depsof* d, bool newer) {
   bool first = true;
-  if (d->source) {
+  if (d->source && (!newer || d->srctime > d->age)) {
     writename(d->source);
     first = false;
   }
@@ -53,6 +58,7 @@ void writedeps(const void* arg) {
   for (depnode* l = d->node->depends; l; l = l->next) {
     const filenode* f = l->file;
     const char* name = *f->dir ? f->name : filename(f);
+    if (newer && l->made <= d->age) continue;
     if (d->source) {
       dirlen = std::strlen(f->dir);
       if (std::strncmp(d->source, f->dir, dirlen) == 0 &&
@@ -64,6 +70,56 @@ void writedeps(const void* arg) {
     writename(f->dir);
     writename(name);
   }
+}
+
+void writedeps(const void* arg) {
+  const depsof* d = static_cast<const depsof*>(arg);
+  if (d->one && d->onelist == '*')
+    writename(d->one);
+  else
+    writelist(d, false);
+}
+
+// $?: the dependencies whose time, as make returned it, is newer than the target's, in list
+// order (for an implicit rule the source first when it is newer), written as in $**.
+void writenewer(const void* arg) {
+  const depsof* d = static_cast<const depsof*>(arg);
+  if (d->one && d->onelist == '?')
+    writename(d->one);
+  else
+    writelist(d, true);
+}
+
+// The extended dialect's "&" among the prefixes of a stored command (in any order with "@",
+// "-N" and "+"): the text without it goes to out and the result is the list it runs the command
+// for, '?' or '*' (whichever of $? and $** the command names first; 0 for neither, when it runs
+// once). -1 when the command has no "&".
+int eachprefix(const char* text, std::string* out) {
+  const char* p = text;
+  while (*p == '@' || *p == '-' || *p == '+' || *p == ' ' || (*p >= '0' && *p <= '9')) p++;
+  if (*p != '&') return -1;
+  out->assign(text, static_cast<size_t>(p - text));
+  out->append(p + 1);
+  const char* q = std::strstr(out->c_str(), "$?");
+  const char* s = std::strstr(out->c_str(), "$**");
+  if (!q && !s) return 0;
+  return !s || (q && q < s) ? '?' : '*';
+}
+
+// The names of the list ('?' or '*') of the target, each on its own.
+std::vector<std::string> listnames(depsof* deps, int list) {
+  takecapacity(1);
+  clearline();
+  writelist(deps, list == '?');
+  std::vector<std::string> names;
+  for (const char* p = linebuf; *p;) {
+    while (*p == ' ') p++;
+    const char* end = p;
+    while (*end && *end != ' ') end++;
+    if (end > p) names.emplace_back(p, end);
+    p = end;
+  }
+  return names;
 }
 
 // Reads the prefixes "@", "-" with its cut-off, and a second "@":
@@ -168,31 +224,50 @@ void startnames(const char* macrofile, cmdnames* names) {
   setcmdnames(names);
 }
 
+// Expands one command and prints (-n) or runs it.
+void runone(cmdnode* cmd, const char* text, const char* const* target) {
+  if (cmd->inlines) text = writeinline(cmd, macroname, noexecflag != 0);
+  expandcommand(text, macroname);
+  if (noexecflag) {
+    message("\t%s\n", linebuf);
+    if (cmd->inlines) listinline(cmd, macroname);
+    return;
+  }
+  runline(target, 1);
+}
+
 }  // namespace
 
 void runcommands(const char* macrofile, cmdnode* block, const char* target, filenode* node,
-                 const char* source) {
-  depsof deps{node, source};
-  cmdnames names{target, writedeps, &deps, source != nullptr};
+                 const char* source, uint32_t age, uint32_t srctime) {
+  depsof deps{node, source, age, srctime, nullptr, 0};
+  cmdnames names{target, writedeps, writenewer, &deps, source != nullptr};
   startnames(macrofile, &names);
+  bool ext = extmaking() != 0;
+  std::string each;
   for (cmdnode* cmd = block; cmd; cmd = cmd->next) {
-    const char* text = cmd->text;
-    if (cmd->inlines) text = writeinline(cmd, macroname, noexecflag != 0);
-    expandcommand(text, macroname);
-    if (noexecflag) {
-      message("\t%s\n", linebuf);
-      if (cmd->inlines) listinline(cmd, macroname);
-      continue;
+    int list = ext && !cmd->inlines ? eachprefix(cmd->text, &each) : -1;
+    if (list < 0) {
+      runone(cmd, cmd->text, &target);
+    } else if (list == 0) {
+      runone(cmd, each.c_str(), &target);
+    } else {
+      // "&": once for each name of the list, that name standing for the list.
+      deps.onelist = static_cast<char>(list);
+      for (const std::string& name : listnames(&deps, list)) {
+        deps.one = name.c_str();
+        runone(cmd, each.c_str(), &target);
+      }
+      deps.one = nullptr;
     }
-    runline(&target, 1);
   }
   setcmdnames(nullptr);
 }
 
 void expandfor(const char* start, const char* end, const char* macrofile, const char* target,
-               filenode* node, const char* source) {
-  depsof deps{node, source};
-  cmdnames names{target, writedeps, &deps, true};
+               filenode* node, const char* source, uint32_t age, uint32_t srctime) {
+  depsof deps{node, source, age, srctime, nullptr, 0};
+  cmdnames names{target, writedeps, writenewer, &deps, true};
   startnames(macrofile, &names);
   expandpiece(start, end, macroname, true);
   setcmdnames(nullptr);

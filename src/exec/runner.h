@@ -1,21 +1,25 @@
 // The command runner: expands, echoes and runs the command block of one out-of-date target.
 #pragma once
 
+#include <cstdint>
+
 #include "graph/graph.h"
 
 namespace dosmake {
 
 // Runs each command of block with file-name macros from macrofile; on a failed command deletes
 // target and ends the run with status 1. In the extended dialect node's dependencies give $**,
-// after source, the file an implicit rule found (null for an explicit rule's commands).
+// after source, the file an implicit rule found (null for an explicit rule's commands); $? the
+// dependencies (and the source) newer than age, the target's time before the rebuild, srctime
+// being the source's time.
 void runcommands(const char* macrofile, cmdnode* block, const char* target, filenode* node,
-                 const char* source);
+                 const char* source, uint32_t age = 0, uint32_t srctime = 0);
 
 // Expands the text from start up to end of an implicit rule's stored command into the line
 // buffer, as runcommands would expand that part of it for the target; a part too long for the
 // buffer is cut without a message.
 void expandfor(const char* start, const char* end, const char* macrofile, const char* target,
-               filenode* node, const char* source);
+               filenode* node, const char* source, uint32_t age, uint32_t srctime);
 
 // Prints (under -n) or runs the command formed in the line buffer for the count targets of one
 // batch, as runcommands runs each command; when it fails, deletes every target, names them all

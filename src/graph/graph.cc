@@ -243,6 +243,7 @@ void linkdepend(filenode* target, filenode* file) {
   d->last = nullptr;
   d->length = 0;
   d->owner = nullptr;
+  d->made = 0;
   if (!head) {
     target->depends = head = d;
     d->owner = target;

@@ -32,6 +32,7 @@ struct depnode {
   depnode* last = nullptr;    // on the first link of a list: the list's last link
   unsigned length = 0;        // on the first link of a list: the number of links
   filenode* owner = nullptr;  // on the first link of a list: the target that made it
+  uint32_t made = 0;          // the time make last returned for the file through this link
 };
 
 struct filenode {

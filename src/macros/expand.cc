@@ -85,6 +85,13 @@ static int pullch() {
   return static_cast<unsigned char>(*Pullp++);
 }
 
+// In the extended dialect, where the text of a reference is a substitution "NAME:OLD=NEW": its
+// ":", the first one that an "=" follows; else null.
+static char* substitution(char* text) {
+  char* colon = std::strchr(text, ':');
+  return colon && std::strchr(colon + 1, '=') ? colon : nullptr;
+}
+
 static void putname() {
   for (const char* p = namebuf; *p; ++p) outch(static_cast<unsigned char>(*p));
 }
@@ -105,8 +112,10 @@ static int readmacroname(reader next, int close = ')') {
     }
     if (len < NAMESIZE - 1) namebuf[len++] = static_cast<char>(c);
   }
-  while (len > 0 && namebuf[len - 1] == ' ') --len;
   namebuf[len] = 0;
+  // The NEW of a substitution keeps its blanks: "$(OBJS:.obj=.obj )".
+  if (!bracerefs || !substitution(namebuf))
+    while (len > 0 && namebuf[len - 1] == ' ') namebuf[--len] = 0;
   return close;
 }
 
@@ -115,12 +124,8 @@ static bool opensref(int c) {
   return c == '(' || (c == '{' && bracerefs);
 }
 
-// Reads the reference opened by open ("(" or "{") and finds its macro.
-static int readname(reader next, int open = '(') {
-  int r = readmacroname(next, open == '{' ? '}' : ')');
-  if (r != EOFCH) current = findmacro(namebuf);
-  return r;
-}
+static int reference(reader next, int open, bool directive, bool allowdef, bool forms,
+                     bool allowfile);
 
 // Whether the rule line in the line buffer, as far as it is formed, is a macro definition of
 // the extended dialect's late binding: 1 yes, 2 no, 0 not known yet. A line beginning with "."
@@ -136,16 +141,16 @@ static int definitionstate() {
   return name == "DOSMAKE_EXTENSIONS" || name == "DOSMAKE_JOBS" ? 2 : 1;
 }
 
-// A reference just read (its name in the name buffer) to a macro not defined, in a definition
-// line read in the extended dialect, is copied into the value as written, to be expanded when
-// the value is used; true when it was.
-static bool keepreference(int open) {
-  if (!latebind || knownmacro(namebuf)) return false;
+// A reference just read (its name in the name buffer, its whole text in text) to a macro not
+// defined, in a definition line read in the extended dialect, is copied into the value as
+// written, to be expanded when the value is used; true when it was.
+static bool keepreference(int open, const char* text) {
+  if (!latebind || knownmacro(namebuf, true)) return false;
   if (!defstate) defstate = definitionstate();
   if (defstate != 1) return false;
   outch('$');
   outch(open);
-  putname();
+  for (const char* p = text; *p; ++p) outch(static_cast<unsigned char>(*p));
   outch(open == '{' ? '}' : ')');
   return true;
 }
@@ -193,6 +198,10 @@ static bool filemacro(int c) {
       if (names && names->dependencies) names->dependencies(names->arg);
       return true;
     }
+    if (c == '?') {
+      if (names && names->newer) names->newer(names->arg);
+      return true;
+    }
   }
   switch (c) {
     case '*':
@@ -237,8 +246,7 @@ static void expandvalue(bool allowdef, bool allowfile) {
     }
     c = pullch();
     if (opensref(c)) {
-      if (readname(pullch, c) == EOFCH) break;
-      if (!keepreference(c)) expandvalue(allowdef, false);
+      if (reference(pullch, c, false, allowdef, allowfile, false) == EOFCH) break;
       c = pullch();
     } else if (allowdef && c == 'd') {
       int d = pullch();
@@ -259,6 +267,135 @@ static void expandvalue(bool allowdef, bool allowfile) {
   m->flags &= static_cast<uint8_t>(~MACEXPANDING);
   Pullp = saved;
   Pullend = savedend;
+}
+
+// The text from start to the end of the line buffer with every OLD replaced by NEW, from the
+// left and without overlapping, written back in its place under the capacity in force.
+static void substitute(char* start, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  std::string text(start, static_cast<size_t>(outpos - start));
+  std::string result;
+  for (size_t at = 0;;) {
+    size_t found = text.find(from, at);
+    if (found == std::string::npos) {
+      result.append(text, at, std::string::npos);
+      break;
+    }
+    result.append(text, at, found - at);
+    result += to;
+    at = found + from.size();
+  }
+  outpos = start;
+  *outpos = 0;
+  for (char c : result) outch(static_cast<unsigned char>(c));
+}
+
+// Whether name is one of the extended dialect's file-name forms "@", "<", "*", "**", "?", with
+// one modifier "D" or "F" after it; the form in *form and the modifier (or 0) in *mod.
+static bool fileform(const char* name, const char** form, char* mod) {
+  static const char* const forms[] = {"**", "@", "<", "*", "?"};
+  for (const char* f : forms) {
+    size_t n = std::strlen(f);
+    if (std::strncmp(name, f, n) != 0) continue;
+    char m = name[n];
+    if (m && ((m != 'D' && m != 'F') || name[n + 1])) return false;
+    *form = f;
+    *mod = m;
+    return true;
+  }
+  return false;
+}
+
+// Writes what the file-name form stands for, each of its names changed by the modifier: "D" its
+// drive and directory with their separator (".\" for a name without either), "F" its base name
+// and extension; the names of a list joined by single blanks.
+static void writefileform(const char* form, char mod) {
+  char* start = outpos;
+  switch (form[0]) {
+    case '@':
+      if (names && names->target)
+        for (const char* p = names->target; *p; ++p) outch(static_cast<unsigned char>(*p));
+      break;
+    case '?':
+      if (names && names->newer) names->newer(names->arg);
+      break;
+    case '*':
+      if (form[1]) {
+        if (names && names->dependencies) names->dependencies(names->arg);
+        break;
+      }
+      mergepath(namebuf, fdrive, fdir, fbase, nullptr);
+      putname();
+      break;
+    default:
+      mergepath(namebuf, fdrive, fdir, fbase, fext);
+      putname();
+      break;
+  }
+  if (!mod) return;
+  std::string list(start, static_cast<size_t>(outpos - start));
+  outpos = start;
+  *outpos = 0;
+  static char drive[LONGSIZE], dir[LONGSIZE], base[LONGSIZE], ext[LONGSIZE];
+  bool first = true;
+  for (size_t at = 0; at < list.size();) {
+    size_t end = list.find(' ', at);
+    if (end == std::string::npos) end = list.size();
+    if (end > at) {
+      std::string word = list.substr(at, end - at);
+      splitlong(word.c_str(), drive, dir, base, ext);
+      if (mod == 'D') {
+        mergepath(namebuf, drive, dir, nullptr, nullptr);
+        if (!namebuf[0]) std::strcpy(namebuf, ".\\");
+      } else {
+        mergepath(namebuf, nullptr, nullptr, base, ext);
+      }
+      if (!first) outch(' ');
+      first = false;
+      putname();
+    }
+    at = end + 1;
+  }
+}
+
+// After a "$" and the character open ("(" or "{", read): reads the reference to its end and
+// writes what it stands for. In a directive an undefined macro gives "0" (outside a string of
+// the extended dialect); allowdef: $d(NAME) counts in the value; forms: the extended dialect's
+// file-name forms count (in a command and the value of a macro it uses directly); allowfile:
+// the file-name macros count in the macro's value. In the extended dialect the reference may
+// end in a substitution ":OLD=NEW", applied to what it gives. EOFCH when the text ended in it.
+static int reference(reader next, int open, bool directive, bool allowdef, bool forms,
+                     bool allowfile) {
+  if (readmacroname(next, open == '{' ? '}' : ')') == EOFCH) return EOFCH;
+  static char text[NAMESIZE];  // the whole text, which late binding keeps
+  if (latebind) std::memcpy(text, namebuf, NAMESIZE);
+  char* colon = bracerefs ? substitution(namebuf) : nullptr;
+  std::string from, to;
+  if (colon) {
+    char* eq = std::strchr(colon + 1, '=');
+    from.assign(colon + 1, static_cast<size_t>(eq - colon - 1));
+    to = eq + 1;
+    *colon = 0;
+    while (colon > namebuf && colon[-1] == ' ') *--colon = 0;
+    colon = namebuf;  // marks the substitution from here on
+  }
+  if (keepreference(open, text)) return open;
+  char* start = outpos;
+  const char* form;
+  char mod;
+  if (forms && extfiles && fileform(namebuf, &form, &mod)) {
+    writefileform(form, mod);
+  } else if (const char* value = bracerefs ? builtinvalue(namebuf) : nullptr) {
+    for (const char* p = value; *p; ++p) outch(static_cast<unsigned char>(*p));
+  } else if ((current = findmacro(namebuf)) != nullptr) {
+    expandvalue(allowdef, allowfile);
+  } else if (directive && !(bracerefs && instring())) {
+    // An undefined macro gives "0" in a condition; inside a string of the extended dialect,
+    // nothing: "$(CFG)" == "" tests for an unset macro.
+    outch('0');
+  }
+  if (colon) substitute(start, from, to);
+  return open;
 }
 
 // The rest of a rule line after its ";", blanks skipped, unexpanded, from the stream.
@@ -289,16 +426,7 @@ static void expandline(int c, bool directive) {
     }
     c = nextch();
     if (opensref(c)) {
-      int open = c;
-      if (readname(nextch, open) == EOFCH) return;
-      if (keepreference(open)) {
-      } else if (current) {
-        expandvalue(directive, false);
-      } else if (directive && !(bracerefs && instring())) {
-        // An undefined macro gives "0" in a condition; inside a string of the extended
-        // dialect, nothing: "$(CFG)" == "" tests for an unset macro.
-        outch('0');
-      }
+      if (reference(nextch, c, directive, directive, false, false) == EOFCH) return;
       c = nextch();
     } else if (directive && c == 'd') {
       int d = nextch();
@@ -358,8 +486,7 @@ static void expandpart(const char* start, const char* end) {
     }
     c = pullch();
     if (opensref(c)) {
-      if (readname(pullch, c) == EOFCH) break;
-      expandvalue(false, true);
+      if (reference(pullch, c, false, false, true, true) == EOFCH) break;
       c = pullch();
     } else if (filemacro(c)) {
       c = pullch();

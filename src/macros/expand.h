@@ -75,6 +75,7 @@ void expandpiece(const char* start, const char* end, const char* filename, bool 
 struct cmdnames {
   const char* target;                 // $@: the target's name
   void (*dependencies)(const void*);  // writes $** into the line buffer with outch
+  void (*newer)(const void*);         // writes $? into the line buffer with outch
   const void* arg;                    // handed to dependencies
   bool implicit;                      // an implicit rule's command: brace groups are removed
 };

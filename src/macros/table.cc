@@ -3,11 +3,14 @@
 #include "macros/table.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/diag.h"
 #include "base/flags.h"
 #include "macros/dialect.h"
+#include "platform/host.h"
 
 namespace dosmake {
 
@@ -157,11 +160,41 @@ void undefine(const char* name) {
 
 int isdef(const char* name) {
   if (traceflag) message("isdef(%s)\n", name);
-  return indexfind(name) ? 1 : 0;
+  return knownmacro(name, extended() != 0);
 }
 
-int knownmacro(const char* name) {
-  return indexfind(name) ? 1 : 0;
+int knownmacro(const char* name, bool builtins) {
+  return indexfind(name) || (builtins && builtinvalue(name)) ? 1 : 0;
+}
+
+const char* builtinvalue(const char* name) {
+  if (name[0] != 'M' || std::strncmp(name, "MAKE", 4) != 0) return nullptr;
+  const char* rest = name + 4;
+  bool dir = std::strcmp(rest, "DIR") == 0, flags = std::strcmp(rest, "FLAGS") == 0;
+  if (*rest && !dir && !flags) return nullptr;
+  // An environment entry MAKEDIR names the directory of the DOS tools, which a user may give
+  // once; those of MAKE and MAKEFLAGS belong to a make above this one.
+  macro* m = indexfind(name);
+  if (m && (dir || !(m->flags & MACFROMENV))) return nullptr;
+  static std::string value;
+  if (flags) {
+    value.clear();
+    for (auto [flag, text] : {std::pair{autodepflag, "-a"}, {noexecflag, "-n"}, {silentflag, "-s"}})
+      if (flag) value += value.empty() ? text : std::string(" ") + text;
+    return value.c_str();
+  }
+  // The program's own path in DOS form: every "/" written as "\".
+  value = hostpath();
+  for (char& c : value)
+    if (c == '/') c = '\\';
+  if (dir) {
+    // "\" for the root, "c:\" for a drive's root.
+    size_t sep = value.find_last_of('\\');
+    if (sep == std::string::npos) sep = 0;
+    bool root = sep == 0 || (sep == 2 && value[1] == ':');
+    value.erase(root ? sep + 1 : sep);
+  }
+  return value.c_str();
 }
 
 macro* findmacro(const char* name) {

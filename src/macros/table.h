@@ -25,9 +25,17 @@ void undefine(const char* name);
 // 1 when a macro of that name exists (also while it is being expanded), else 0.
 int isdef(const char* name);
 
+constexpr uint8_t MACFROMENV = 4;  // flag: imported from the environment, not defined since
+
 // isdef without its trace line: whether a reference to the name finds a macro (or would, but
-// for the guard against a macro expanding itself).
-int knownmacro(const char* name);
+// for the guard against a macro expanding itself), or with builtins one of the extended
+// dialect's built-in macros.
+int knownmacro(const char* name, bool builtins);
+
+// The value of the extended dialect's built-in macro of that name (MAKE, MAKEDIR, MAKEFLAGS)
+// when no macro hides it, else null: a definition in a makefile or by -D hides each, an
+// environment entry only MAKEDIR. The value is written as it stands.
+const char* builtinvalue(const char* name);
 
 // The macro of that name for expansion, or null when it is missing or being expanded.
 macro* findmacro(const char* name);

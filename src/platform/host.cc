@@ -3,6 +3,7 @@
 #include "platform/host.h"
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,9 @@ namespace dosmake {
 static std::string ownpath;
 static std::vector<char*> envstore{nullptr};
 static int osmajor = 6;
-static std::string pathvalue;     // PATH in its ';' form
-static std::string comspecentry;  // the COMSPEC entry added when the host has none
+static std::string pathvalue;          // PATH in its ';' form
+static std::string comspecentry;       // the COMSPEC entry added when the host has none
+static std::deque<std::string> added;  // the entries added since: a deque never moves them
 
 void hostforget() {
   ownpath.clear();
@@ -20,6 +22,7 @@ void hostforget() {
   osmajor = 6;
   pathvalue.clear();
   comspecentry.clear();
+  added.clear();
 }
 
 void hostrecord(const char* own, char** envp, const char* dirseps,
@@ -54,6 +57,12 @@ const char* hostpath() {
 
 char** hostenv() {
   return envstore.data();
+}
+
+void hostputenv(const char* entry) {
+  added.emplace_back(entry);
+  envstore.back() = added.back().data();
+  envstore.push_back(nullptr);
 }
 
 int hostversion() {

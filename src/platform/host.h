@@ -30,6 +30,9 @@ const char* hostpath();
 // The environment list received at start (COMSPEC default included), ended by a null entry.
 char** hostenv();
 
+// Adds the entry NAME=VALUE at the end of the environment list that programs receive.
+void hostputenv(const char* entry);
+
 // The operating system's major version: 6 unless a test substituted another.
 int hostversion();
 void sethostversion(int major);

@@ -372,5 +372,140 @@ TEST(CommandAfterSemicolon, FirstCommandOfTheRule) {
   });
 }
 
+TEST(Substitution, ReplacesInTheReference) {
+  const std::string design =
+      "SRCS = main.c io.c\nOBJS = $(SRCS:.c=.obj)\napp.exe: $(OBJS)\n"
+      "\tld -o $@ $(OBJS:.obj=.obj +)\n";
+  const std::vector<file> objs = {{"main.obj", "", T0}, {"io.obj", "", T0}};
+  check({
+      {.what = "the design's example",
+       .makefile = ON + design,
+       .files = objs,
+       .args = {"-n"},
+       .out = made("\tld -o app.exe main.obj + io.obj +\n")},
+      {.what = "switched off: a macro named \"SRCS:.c=.obj\", not defined",
+       .makefile = OFF + design,
+       .files = objs,
+       .args = {"-n"},
+       .out = made("\tld -o $@ \n")},
+      {.what = "anywhere in the text, every occurrence, case-sensitively; an empty OLD changes "
+               "nothing; only the name is trimmed",
+       .makefile = ON + "P = src/x86/a.asm\nL = a b  c\nt:\n"
+                        "\techo $(P:/=\\) $(P:x86=) $(P:=y) $( P :X86=no) [${L: =+}] [$(L:b= )]\n",
+       .args = {"-n"},
+       .out = made("\techo src\\x86\\a.asm src//a.asm src/x86/a.asm src/x86/a.asm [a+b+c] "
+                   "[a   c]\n")},
+      {.what = "in conditions, an undefined macro substituted as it gives \"0\" or nothing; a "
+               "\":\" without \"=\" names a macro",
+       .makefile = ON + "X = abc\n!if \"$(X:b=B)\" == \"aBc\" && $(U:0=7) == 7 && "
+                        "\"$(U:0=7)\" == \"\"\n!message yes [$(X:b)]\n!endif\n",
+       .out = made("", "yes []\n")},
+      {.what = "a value bound late keeps its substitution for the making",
+       .makefile = ON + "OBJS = $(SRCS:.c=.obj)\nSRCS = a.c b.c\nt:\n\techo $(OBJS)\n",
+       .args = {"-n"},
+       .out = made("\techo a.obj b.obj\n")},
+  });
+}
+
+// The program's own path in the DOS form the built-in macros give.
+std::string dosform(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+TEST(BuiltinMacros, MakeMakedirMakeflags) {
+  const std::string design =
+      "!ifndef MAKEDIR\n!error no MAKEDIR\n!endif\nINC = $(MAKEDIR)\\..\\include\nsub:\n"
+      "\t$(MAKE) $(MAKEFLAGS) -f sub.mak -I$(INC)\n";
+  const std::string dir = dosform(bindir());
+  const char* const native = "the program's own path is a POSIX path here";
+  check({
+      {.what = "the design's example",
+       .posix = native,
+       .makefile = ON + design,
+       .args = {"-n", "-s"},
+       .out = made("\t" + dir + "\\dosmake -n -s -f sub.mak -I" + dir + "\\..\\include\n")},
+      {.what = "switched off: the base dialect's messages",
+       .makefile = OFF + design,
+       .args = {"-n", "-s"},
+       .out = crlf("Error makefile 2: Unknown preprocessor statement\n"
+                   "Fatal makefile 4: Error directive: no MAKEDIR\n"),
+       .status = 1},
+      {.what = "the environment's MAKEDIR hides the built-in one, not its MAKE or MAKEFLAGS; "
+               "a definition hides each; -a counts; -U removes only the definition",
+       .posix = native,
+       .makefile = ON + "MAKEFLAGS = -x\nt:\n\techo $(MAKEDIR) $(MAKE) [$(MAKEFLAGS)]\n",
+       .args = {"-n", "-a", "-UMAKEFLAGS"},
+       .env = {"MAKEDIR=c:\\bc\\bin", "MAKE=other", "MAKEFLAGS=-k"},
+       .out = made("\techo c:\\bc\\bin " + dir + "\\dosmake [-x]\n")},
+      {.what = "a sub-make reads in the extended dialect, which its environment turns on",
+       .posix = native,
+       .makefile = ON + "t:\n\t@$(MAKE) -fsub.mak\n",
+       .files = {{"sub.mak", "s:\n\t@echo $@ $(MAKEFLAGS)\n"}},
+       .out = made("dosmake Version 1.0\n") + memline() + crlf("s\n")},
+      {.what = "switched off: nothing reaches the sub-make",
+       .posix = native,
+       .makefile = "t:\n\t@" + program("dosmake") + " -fsub.mak\n",
+       .files = {{"sub.mak", "s:\n\t@echo $@\n"}},
+       .out = made("dosmake Version 1.0\n") + memline() + crlf("$@\n")},
+  });
+}
+
+TEST(FileNameForms, NewerDirectoryAndFile) {
+  const std::string design = "x.lib: lib\\a.obj lib\\b.obj\n\tlib $@ -+$? $(?D) $(**F)\n";
+  const std::vector<file> libs = {{"x.lib", "", T1}, {"lib/a.obj", "", T2}, {"lib/b.obj", "", T0}};
+  check({
+      {.what = "the design's example",
+       .makefile = ON + design,
+       .files = libs,
+       .args = {"-n", "x.lib"},
+       .out = made("\tlib x.lib -+lib\\a.obj lib\\ a.obj b.obj\n")},
+      {.what = "switched off: $? as written, $(?D) and $(**F) name macros",
+       .makefile = OFF + design,
+       .files = libs,
+       .args = {"-n", "x.lib"},
+       .out = made("\tlib $@ -+$?  \n")},
+      {.what = "every dependency when the target does not exist; D of a bare name is .\\; "
+               "the forms in parentheses and braces, with a substitution",
+       .makefile = ON + "t: a lib\\b\n\techo [$?] $(@D) $(@) $(**D) ${@F} $(**:\\=/)\n",
+       .files = {{"a", "", T0}, {"lib/b", "", T0}},
+       .args = {"-n"},
+       .out = made("\techo [a lib\\b] .\\ t .\\ lib\\ t a lib/b\n")},
+      {.what = "an implicit rule: the source first when newer; $< and $* forms",
+       .makefile = ON + ".c.obj:\n\tcc [$?] $(<D) $(<F) $(*F) $(*)\nsrc\\m.obj: m.h old.h\n",
+       .files = {{"src/m.obj", "", T1}, {"src/m.c", "", T2}, {"m.h", "", T3}, {"old.h", "", T0}},
+       .args = {"-n"},
+       .out = made("\tcc [src\\m.c m.h] src\\ m.c m src\\m\n")},
+      {.what = "elsewhere $(@) names a macro; kept by a definition, it works from a command",
+       .makefile = ON + "N = $(@F)\n$(@)t: a\n\techo $(N)\n",
+       .files = {{"a", "", T0}},
+       .args = {"-n"},
+       .out = made("\techo t\n")},
+  });
+}
+
+TEST(EachPrefix, OnceForEachName) {
+  const std::vector<file> ab = {{"x", "", T1}, {"a", "", T2}, {"b", "", T0}, {"c", "", T3}};
+  check({
+      {.what = "once for each name of $? or $**, in any order with the other prefixes",
+       .makefile = ON + "x: a b c\n\t&echo $? in\n\t@-&echo $**\n\t&echo none\n",
+       .files = ab,
+       .args = {"-n"},
+       .out = made("\techo a in\n\techo c in\n\t@-echo a\n\t@-echo b\n\t@-echo c\n"
+                   "\techo none\n")},
+      {.what = "each run is a command of its own",
+       .makefile = ON + "x: a b c\n\t&@echo [$**]\n",
+       .files = ab,
+       .env = {"COMSPEC={doscmd}"},
+       .out = made("[a]\n[b]\n[c]\n")},
+      {.what = "switched off: the \"&\" is part of the program word",
+       .makefile = OFF + "x: a b c\n\t&echo $? in\n",
+       .files = ab,
+       .args = {"-n"},
+       .out = made("\t&echo $? in\n")},
+  });
+}
+
 }  // namespace
 }  // namespace e2e
