@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "doscmd/batch.h"
+#include "doscmd/compare.h"
 #include "doscmd/env.h"
 #include "doscmd/filecmds.h"
 #include "doscmd/out.h"
@@ -37,6 +38,15 @@ static const char copyhelp[] =
     "COPY [/A | /B] source [+ source ...] [destination] [/A | /B] [/V] [/Y | /-Y]\n\n"
     "  /A  Text: the source ends at its first Ctrl-Z; the copy ends with one.\n"
     "  /B  Binary: every byte is copied.\n";
+static const char comphelp[] =
+    "Compares two files, or sets of files, byte by byte.\n\n"
+    "COMP [data1] [data2] [/D] [/A] [/L] [/C]\n\n"
+    "  data1  The first file, or a pattern or directory for a set of files.\n"
+    "  data2  The second: a file, a directory holding files of the same names, or a pattern.\n"
+    "  /D     Shows the bytes that differ in decimal.\n"
+    "  /A     Shows the bytes that differ as characters.\n"
+    "  /L     Shows line numbers in place of offsets.\n"
+    "  /C     Ignores letter case.\n";
 static const char cttyhelp[] = "Changes the device for console input and output.\n\nCTTY device\n";
 static const char datehelp[] = "Shows the date.\n\nDATE\n";
 static const char delhelp[] =
@@ -53,6 +63,19 @@ static const char echohelp[] =
 static const char exithelp[] =
     "Ends the command interpreter.\n\nEXIT [n]\n\n  n  The exit status, taken modulo 256 (0 when "
     "none).\n";
+static const char fchelp[] =
+    "Compares two files, or sets of files, and shows the differences.\n\n"
+    "FC [/A] [/C] [/L] [/LBn] [/N] [/T] [/W] [/nnnn] file1 file2\n"
+    "FC /B file1 file2\n\n"
+    "  /A     Shows only the first and last line of each set of differences.\n"
+    "  /B     Compares byte by byte (the default for .exe, .com, .sys, .obj, .lib, .bin).\n"
+    "  /C     Ignores letter case.\n"
+    "  /L     Compares as text, line by line.\n"
+    "  /LBn   Looks up to n lines ahead for the files to agree again (100).\n"
+    "  /N     Shows line numbers.\n"
+    "  /T     Shows tabs as they are, not spread to the next eighth column.\n"
+    "  /W     Compares runs of blanks and tabs as one blank.\n"
+    "  /nnnn  The lines that must agree for the files to agree again (2).\n";
 static const char forhelp[] =
     "Runs a command for each name of a set.\n\nFOR %v IN (set) DO command\n\n"
     "  In a batch file, write %%v for %v.\n";
@@ -85,7 +108,8 @@ static const char verifyhelp[] =
 static const char volhelp[] = "Shows the volume label.\n\nVOL\n";
 
 // The interpreter's own 24 commands (those the make hands it as built-ins), then the words that
-// work at the command line as they do at the DOS prompt and in batch files.
+// work at the command line as they do at the DOS prompt and in batch files, then the file
+// comparisons, which DOS kept as programs beside the interpreter.
 static const builtin builtins[] = {
     {"break", cmdbreak, true, breakhelp},
     {"cd", cmdcd, true, cdhelp},
@@ -120,6 +144,8 @@ static const builtin builtins[] = {
     {"if", cmdif, false, ifhelp},
     {"pause", cmdpause, false, pausehelp},
     {"shift", cmdshift, false, shifthelp},
+    {"comp", cmdcomp, false, comphelp},
+    {"fc", cmdfc, false, fchelp},
 };
 
 command findbuiltin(const char* word, unsigned len) {
@@ -151,6 +177,10 @@ const char* builtinhelp(command c) {
   for (const builtin& b : builtins)
     if (b.fn == c) return b.help;
   return "";
+}
+
+bool isprogramwork(command c) {
+  return c == cmdcomp || c == cmdfc;
 }
 
 bool ownsredirection(command c) {

@@ -33,6 +33,10 @@ const char* builtinname(int i, bool* handed);
 // The text that "/?" shows for the command.
 const char* builtinhelp(command c);
 
+// Whether the command does the work of a DOS program (comp, fc) rather than being one of the
+// interpreter's own: a program or batch file of its name in the current directory comes first.
+bool isprogramwork(command c);
+
 // Whether a command leaves its line's redirections to the commands it runs itself (if, for),
 // or ignores them (rem).
 bool ownsredirection(command c);

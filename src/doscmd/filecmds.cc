@@ -22,16 +22,14 @@ static bool issep(char c) {
   return c == '\\' || c == '/';
 }
 
-// The last component of a name.
-static const char* lastpart(const char* name) {
+const char* lastpart(const char* name) {
   const char* last = name;
   for (const char* p = name; *p; ++p)
     if (issep(*p)) last = p + 1;
   return last;
 }
 
-// a joined to b with a backslash unless a is empty or already ends in a separator.
-static void joinname(const char* a, const char* b, char* out) {
+void joinname(const char* a, const char* b, char* out) {
   size_t n = std::strlen(a);
   if (n + std::strlen(b) + 2 > linemax) {
     out[0] = 0;
@@ -375,8 +373,7 @@ int cmdcopy(char* args, batch* b) {
 
 // --- del
 
-// Asks the question until the answer is Y or N; end of input counts as N.
-static bool confirm(const char* question) {
+bool confirm(const char* question) {
   char answer[linemax];
   for (;;) {
     say("%s", question);

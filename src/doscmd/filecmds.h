@@ -23,6 +23,16 @@ bool matchfiles(const char* name, matchset* m);
 // Keeps only the files of a listing (dirs false), or only the directories.
 void keepkind(dosmake::doslisting* l, bool dirs);
 
+// The last component of a name.
+const char* lastpart(const char* name);
+
+// a joined to b with a backslash into out (linemax bytes) unless a is empty or already ends in a
+// separator; out is empty when the name would not fit.
+void joinname(const char* a, const char* b, char* out);
+
+// Asks the question until the answer is Y or N; end of input counts as N.
+bool confirm(const char* question);
+
 int cmdcd(char* args, batch* b);
 int cmdmd(char* args, batch* b);
 int cmdrd(char* args, batch* b);

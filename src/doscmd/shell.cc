@@ -273,11 +273,28 @@ static char* wordend(char* p) {
   return p;
 }
 
+// Whether a program or batch file named by the first len characters of p is in the current
+// directory.
+static bool inhere(const char* p, unsigned len) {
+  char* word = new char[linemax];
+  char* out = new char[linemax];
+  std::memcpy(word, p, len);
+  word[len] = 0;
+  namenews();
+  bool found = probe("", word, true, out) || probe("", word, false, out);
+  delete[] word;
+  delete[] out;
+  return found;
+}
+
 // The built-in that starts p, with the text after its name in *args; null when p names none.
+// The DOS programs whose work the interpreter does are its own unless the current directory
+// holds a program of the name, as the DOS directory came after it.
 static command lookup(char* p, char** args) {
   char* e = wordend(p);
   unsigned len = static_cast<unsigned>(e - p);
   if (command c = findbuiltin(p, len)) {
+    if (isprogramwork(c) && inhere(p, len)) return nullptr;
     *args = e;
     return c;
   }

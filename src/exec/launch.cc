@@ -36,6 +36,19 @@ const char* const extinternals[] = {
 };
 constexpr int NEXTINTERNALS = sizeof extinternals / sizeof extinternals[0];
 
+// The programs of DOS whose work the interpreter does, in the extended dialect: the file
+// comparisons. A program of the name in the current directory (the project's own) still runs;
+// along PATH a program of the name is never the one a makefile means (a mail tool, the shell's
+// history editor), so it is passed over.
+const char* const standins[] = {"comp", "fc"};
+constexpr int NSTANDINS = sizeof standins / sizeof standins[0];
+
+bool isstandin(const char* word) {
+  for (const char* s : standins)
+    if (std::strcmp(word, s) == 0) return true;
+  return false;
+}
+
 constexpr unsigned CMDLIMIT = 128;  // the interpreter's command line, at most 127
 // In the extended dialect: more than any command from the line buffer can need.
 constexpr unsigned EXTCMDLIMIT = 16400;
@@ -95,7 +108,12 @@ bool isinternal(const char* word) {
   return false;
 }
 
-const char* internalname(int i) {
+const char* standinname(int i) {
+  return i >= 0 && i < NSTANDINS ? standins[i] : nullptr;
+}
+
+const char* internalname(int i, bool extended) {
+  if (extended) return i >= 0 && i < NEXTINTERNALS ? extinternals[i] : nullptr;
   return i >= 0 && i < NINTERNALS ? internals[i] : nullptr;
 }
 
@@ -175,7 +193,18 @@ char* findprogram(const char* program) {
 
 int runprogram(const char* program, const char* args, bool tointerp) {
   interpflag = tointerp;
-  const char* p = tointerp ? nullptr : findprogram(program);
+  const char* p = nullptr;
+  if (!tointerp && extmaking() && isstandin(program)) {
+    // Only the current directory is searched; with no program there the interpreter runs it.
+    std::strcpy(candidate, program);
+    namenews();
+    if (tryprogram(candidate))
+      p = candidate;
+    else
+      interpflag = true;
+  } else if (!tointerp) {
+    p = findprogram(program);
+  }
   if (interpflag) {
     unsigned limit = extmaking() ? EXTCMDLIMIT : CMDLIMIT;
     p = hostgetenv("COMSPEC");

@@ -19,9 +19,14 @@ void launchreset();
 // go to the interpreter named by COMSPEC.
 bool isinternal(const char* word);
 
-// The i-th name (from 0) of the table of the interpreter's built-in commands, in byte order;
-// null past the last. The command interpreter's own table must agree with it.
-const char* internalname(int i);
+// The i-th name (from 0) of the table of the interpreter's built-in commands, in byte order,
+// of the base dialect or (extended) of the extended one; null past the last. The command
+// interpreter's own table must agree with it.
+const char* internalname(int i, bool extended = false);
+
+// The i-th name (from 0) of the DOS programs whose work the interpreter does in the extended
+// dialect when no program of the name is in the current directory; null past the last.
+const char* standinname(int i);
 
 // The candidate buffer holding the file to run for program, or null.
 char* findprogram(const char* program);

@@ -629,6 +629,29 @@ TEST(Commands, PrefixAndInterpreterRoute) {
        .env = {"COMSPEC=shell", "PATH=nowhere"},
        .out = made("Fatal: Unable to execute command: rd\n"),
        .status = 1},
+      // DOS kept the file comparisons as programs; the interpreter does their work here, even
+      // where a program of the name is on PATH.
+      {.what = "the file comparisons comp and fc",
+       .makefile = rule("@comp a b\n\t@fc /b a b"),
+       .files = with({tool("bin/comp", "say"), tool("bin/fc", "say")}),
+       .env = {"COMSPEC=shell", "PATH=bin"},
+       .out = made("") + "shell: /c comp a b\nshell: /c fc /b a b\n"},
+      {.what = "the project's own comp in the current directory runs itself",
+       .makefile = rule("@comp a b\n\t@fc a b"),
+       .files = with({tool("comp", "say"), tool("fc.bat", "")}),
+       .env = {"COMSPEC=shell", "PATH=bin"},
+       .out = made("") + "a b\nshell: /c fc a b\n"},
+      {.what = "switched off: comp and fc are programs along PATH",
+       .makefile = OFF + "t:\n\t@comp a b\n\t@fc /b a b\n",
+       .files = with({tool("bin/comp", "say"), tool("bin/fc", "say")}),
+       .env = {"COMSPEC=shell", "PATH=bin"},
+       .out = made("") + "a b\n/b a b\n"},
+      {.what = "switched off: comp without a program of the name",
+       .makefile = OFF + "t:\n\t@comp a b\n",
+       .files = tools,
+       .env = {"COMSPEC=shell", "PATH=nowhere"},
+       .out = made("Fatal: Unable to execute command: comp\n"),
+       .status = 1},
   });
 }
 

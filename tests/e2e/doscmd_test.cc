@@ -659,6 +659,286 @@ TEST(Doscmd, CopyDeleteRename) {
   for (const row& r : rows) check(r, tools);
 }
 
+// comp and fc: equal, different and missing files, with their switches, the question comp asks
+// at its end, and sets of files named by a pattern or a directory.
+TEST(Doscmd, FileComparisons) {
+  const std::vector<file> texts = {
+      {"a.txt", "one\r\ntwo\r\nthree\r\n"},
+      {"same.txt", "one\r\ntwo\r\nthree\r\n"},
+      {"lf.txt", "one\ntwo\nthree\n"},
+      {"case.txt", "ONE\r\ntwo\r\nthree\r\n"},
+      {"blank.txt", "one\r\n  two \t\r\nthree\r\n"},
+      {"six.txt", "abcdef"},
+      {"six2.txt", "abXdeY"},
+      {"n.tmp", "n\r\n"},
+  };
+  const std::string more = "\nCompare more files (Y/N) ?\n";
+  const std::vector<file> nums = {{"n1.txt", "1\n2\n3\n4\n5\n6\n7\n"},
+                                  {"n2.txt", "1\n2\nX\n4\n5\n6\n7\n"},
+                                  {"n3.txt", "1\n2\n3\n4\n5\n6\n7\n8\n"},
+                                  {"n4.txt", "1\n2\nX\nY\nZ\n6\n7\n"},
+                                  {"tab.txt", "1\n2\n\tx\n4\n5\n6\n7\n"},
+                                  {"x.obj", "AB"},
+                                  {"y.obj", "AC"},
+                                  {"z.obj", "ACDE"},
+                                  {"abc.txt", "a\nb\nc\n"},
+                                  {"xyz.txt", "x\ny\nz\n"}};
+  row rows[] = {
+      // comp: the bytes, all of them.
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("comp a.txt same.txt"),
+       .out = crlf("Comparing a.txt and same.txt...\nFiles compare OK\n" + more)},
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("comp six.txt six2.txt"),
+       .out = crlf("Comparing six.txt and six2.txt...\nCompare error at OFFSET 2\nfile1 = 63\n"
+                   "file2 = 58\nCompare error at OFFSET 5\nfile1 = 66\nfile2 = 59\n" +
+                   more),
+       .status = 1},
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("comp six.txt six2.txt /d"),
+       .out = crlf("Comparing six.txt and six2.txt...\nCompare error at OFFSET 2\nfile1 = 99\n"
+                   "file2 = 88\nCompare error at OFFSET 5\nfile1 = 102\nfile2 = 89\n" +
+                   more),
+       .status = 1},
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("comp /A /L a.txt case.txt"),
+       .out =
+           crlf("Comparing a.txt and case.txt...\nCompare error at LINE 1\nfile1 = o\nfile2 = O\n"
+                "Compare error at LINE 1\nfile1 = n\nfile2 = N\nCompare error at LINE 1\n"
+                "file1 = e\nfile2 = E\n" +
+                more),
+       .status = 1},
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("comp /c a.txt case.txt"),
+       .out = crlf("Comparing a.txt and case.txt...\nFiles compare OK\n" + more)},
+      {.files = {{"x.bin", std::string(12, 'x')}, {"y.bin", std::string(12, 'y')}},
+       .prog = "doscmd",
+       .args = words("comp x.bin y.bin"),
+       .out = crlf("Comparing x.bin and y.bin...\n" +
+                   [] {
+                     std::string errs;
+                     for (int i = 0; i < 10; i++)
+                       errs += "Compare error at OFFSET " + std::to_string(i) +
+                               "\nfile1 = 78\nfile2 = 79\n";
+                     return errs;
+                   }() +
+                   "10 Mismatches - ending compare\n" + more),
+       .status = 1},
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("comp a.txt lf.txt"),
+       .out = crlf("Comparing a.txt and lf.txt...\nFiles are different sizes\n" + more),
+       .status = 1},
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("comp nofile a.txt"),
+       .out = crlf("Can't find/open file: nofile\n" + more),
+       .status = 2},
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("comp a.txt nofile"),
+       .out = crlf("Can't find/open file: nofile\n" + more),
+       .status = 2},
+      // The answer to the question, given the way DOS makefiles give it; Y asks for more names.
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("comp a.txt same.txt < n.tmp"),
+       .out = crlf("Comparing a.txt and same.txt...\nFiles compare OK\n" + more)},
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("comp a.txt same.txt"),
+       .input = "maybe\ny\n six.txt \nsix2.txt\nn\n",
+       .out = crlf("Comparing a.txt and same.txt...\nFiles compare OK\n\n"
+                   "Compare more files (Y/N) ?\nCompare more files (Y/N) ?\n"
+                   "Name of first file to compare: \nName of second file to compare: \n"
+                   "Comparing six.txt and six2.txt...\nCompare error at OFFSET 2\nfile1 = 63\n"
+                   "file2 = 58\nCompare error at OFFSET 5\nfile1 = 66\nfile2 = 59\n" +
+                   more),
+       .status = 1},
+      {.prog = "doscmd",
+       .args = words("comp"),
+       .out = crlf("Name of first file to compare: \n"),
+       .status = 2},
+      {.prog = "doscmd",
+       .args = words("comp a b /x"),
+       .out = crlf("Invalid switch - /x\n"),
+       .status = 2},
+      {.prog = "doscmd",
+       .args = words("comp a b c"),
+       .out = crlf("Too many parameters - c\n"),
+       .status = 2},
+      // A pattern or directory stands for its files, each compared with its namesake.
+      {.files = {{"x.c", "x"}, {"y.c", "y"}, {"z.h", "z"}, {"old/x.c", "x"}},
+       .prog = "doscmd",
+       .args = words("comp *.c old"),
+       .out = crlf("Comparing x.c and old\\x.c...\nFiles compare OK\n"
+                   "Can't find/open file: old\\y.c\n" +
+                   more),
+       .status = 2},
+      {.files = {{"new/x.c", "x"}, {"new/y.c", "y"}, {"x.bak", "x"}, {"y.bak", "Y"}},
+       .prog = "doscmd",
+       .args = words("comp new *.bak"),
+       .out = crlf("Comparing new\\x.c and x.bak...\nFiles compare OK\n"
+                   "Comparing new\\y.c and y.bak...\nCompare error at OFFSET 0\nfile1 = 79\n"
+                   "file2 = 59\n" +
+                   more),
+       .status = 1},
+      {.prog = "doscmd",
+       .args = words("comp *.c x.c"),
+       .out = crlf("Can't find/open file: *.c\n" + more),
+       .status = 2},
+
+      // fc: text line by line, whatever the line ends.
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("fc a.txt lf.txt"),
+       .out = crlf("Comparing files a.txt and lf.txt\nFC: no differences encountered\n\n")},
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("fc a.txt case.txt"),
+       .out = crlf("Comparing files a.txt and case.txt\n***** a.txt\none\ntwo\n***** case.txt\n"
+                   "ONE\ntwo\n*****\n\n"),
+       .status = 1},
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("fc /c a.txt case.txt"),
+       .out = crlf("Comparing files a.txt and case.txt\nFC: no differences encountered\n\n")},
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("fc /W a.txt blank.txt"),
+       .out = crlf("Comparing files a.txt and blank.txt\nFC: no differences encountered\n\n")},
+      // Each set of differences between the line that agreed before it and the first that
+      // agrees after it.
+      {.files = nums,
+       .prog = "doscmd",
+       .args = words("fc n1.txt n2.txt"),
+       .out = crlf("Comparing files n1.txt and n2.txt\n***** n1.txt\n2\n3\n4\n***** n2.txt\n2\nX\n"
+                   "4\n*****\n\n"),
+       .status = 1},
+      {.files = nums,
+       .prog = "doscmd",
+       .args = words("fc n1.txt n3.txt"),
+       .out = crlf("Comparing files n1.txt and n3.txt\n***** n1.txt\n7\n***** n3.txt\n7\n8\n"
+                   "*****\n\n"),
+       .status = 1},
+      {.files = nums,
+       .prog = "doscmd",
+       .args = words("fc /n n1.txt n2.txt"),
+       .out = crlf("Comparing files n1.txt and n2.txt\n***** n1.txt\n    2:  2\n    3:  3\n"
+                   "    4:  4\n***** n2.txt\n    2:  2\n    3:  X\n    4:  4\n*****\n\n"),
+       .status = 1},
+      {.files = nums,
+       .prog = "doscmd",
+       .args = words("fc /a n1.txt n4.txt"),
+       .out = crlf("Comparing files n1.txt and n4.txt\n***** n1.txt\n2\n...\n6\n***** n4.txt\n2\n"
+                   "...\n6\n*****\n\n"),
+       .status = 1},
+      {.files = nums,
+       .prog = "doscmd",
+       .args = words("fc n1.txt tab.txt"),
+       .out = crlf("Comparing files n1.txt and tab.txt\n***** n1.txt\n2\n3\n4\n***** tab.txt\n2\n"
+                   "        x\n4\n*****\n\n"),
+       .status = 1},
+      {.files = nums,
+       .prog = "doscmd",
+       .args = words("fc /t n1.txt tab.txt"),
+       .out = crlf("Comparing files n1.txt and tab.txt\n***** n1.txt\n2\n3\n4\n***** tab.txt\n2\n"
+                   "\tx\n4\n*****\n\n"),
+       .status = 1},
+      {.files = nums,
+       .prog = "doscmd",
+       .args = words("fc abc.txt xyz.txt"),
+       .out = crlf("Comparing files abc.txt and xyz.txt\n***** abc.txt\na\nb\nc\n***** xyz.txt\nx\n"
+                   "y\nz\n*****\n\n"),
+       .status = 1},
+      {.files = nums,
+       .prog = "doscmd",
+       .args = words("fc /lb1 abc.txt xyz.txt"),
+       .out = crlf("Comparing files abc.txt and xyz.txt\nResync failed.  Files are too "
+                   "different.\n"),
+       .status = 1},
+      // With one line to agree on, the single 4 between the changes brings the files together.
+      {.files = {{"p.txt", "1\n2\n3\n4\n5\n6\n"}, {"q.txt", "1\nX\n3\n4\nY\n6\n"}},
+       .prog = "doscmd",
+       .args = words("fc /1 p.txt q.txt"),
+       .out = crlf("Comparing files p.txt and q.txt\n***** p.txt\n1\n2\n3\n***** q.txt\n1\nX\n3\n"
+                   "*****\n\n***** p.txt\n4\n5\n6\n***** q.txt\n4\nY\n6\n*****\n\n"),
+       .status = 1},
+      // Byte by byte: by the extension, or with /b.
+      {.files = nums,
+       .prog = "doscmd",
+       .args = words("fc x.obj y.obj"),
+       .out = crlf("Comparing files x.obj and y.obj\n00000001: 42 43\n\n"),
+       .status = 1},
+      {.files = nums,
+       .prog = "doscmd",
+       .args = words("fc /b y.obj z.obj"),
+       .out = crlf("Comparing files y.obj and z.obj\nFC: z.obj longer than y.obj\n\n"),
+       .status = 1},
+      {.files = nums,
+       .prog = "doscmd",
+       .args = words("fc /L x.obj x.obj"),
+       .out = crlf("Comparing files x.obj and x.obj\nFC: no differences encountered\n\n")},
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("fc /b a.txt lf.txt"),
+       .out = crlf("Comparing files a.txt and lf.txt\n00000003: 0D 0A\n00000004: 0A 74\n"
+                   "00000005: 74 77\n00000006: 77 6F\n00000007: 6F 0A\n00000008: 0D 74\n"
+                   "00000009: 0A 68\n0000000A: 74 72\n0000000B: 68 65\n0000000C: 72 65\n"
+                   "0000000D: 65 0A\nFC: a.txt longer than lf.txt\n\n"),
+       .status = 1},
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("fc a.txt nofile"),
+       .out = crlf("FC: cannot open nofile - No such file or directory\n"),
+       .status = 2},
+      {.files = texts,
+       .prog = "doscmd",
+       .args = words("fc a.txt"),
+       .out = crlf("FC: Insufficient number of file specifications\n"),
+       .status = 2},
+      {.prog = "doscmd",
+       .args = words("fc /q a b"),
+       .out = crlf("FC: Invalid switch - /q\n"),
+       .status = 2},
+      {.files = {{"x.c", "x"}, {"y.c", "y"}, {"old/x.c", "x"}, {"old/y.c", "Y"}},
+       .prog = "doscmd",
+       .args = words("fc *.c old"),
+       .out = crlf("Comparing files x.c and old\\x.c\nFC: no differences encountered\n\n"
+                   "Comparing files y.c and old\\y.c\n***** y.c\ny\n***** old\\y.c\nY\n*****\n\n"),
+       .status = 1},
+      // A program or batch file of the name in the current directory comes first; one along
+      // PATH is passed over.
+      {.files = {{"a.txt", "a"}, {"fc.bat", "@echo own fc %1\n"}, tool("bin/comp", "say")},
+       .prog = "doscmd",
+       .args = words("fc a.txt"),
+       .env = {"PATH=bin"},
+       .out = crlf("own fc a.txt\n")},
+      {.files = {{"a.txt", "a"}, tool("bin/comp", "say")},
+       .prog = "doscmd",
+       .args = words("comp a.txt a.txt"),
+       .env = {"PATH=bin"},
+       .out = crlf("Comparing a.txt and a.txt...\nFiles compare OK\n" + more)},
+      {.files = {{"a.txt", "a"}, tool("comp", "say")},
+       .prog = "doscmd",
+       .args = words("comp a.txt a.txt"),
+       .out = "a.txt a.txt\n"},
+      // The status is errorlevel in a batch file.
+      {.files = {{"a.txt", "a"},
+                 {"b.txt", "b"},
+                 {"t.bat", "@echo off\nfc a.txt b.txt > nul\nif errorlevel 1 echo differ\n"}},
+       .prog = "doscmd",
+       .args = words("t"),
+       .out = crlf("differ\n")},
+  };
+  for (const row& r : rows) check(r, tools);
+}
+
 TEST(Doscmd, DirListings) {
   const std::vector<file> files = {
       {"a.c", "aa\r\n", T0}, {"b.c", "bbb\r\n", T0}, {"readme", "", T0}, {"sub/x", "", T0}};
@@ -1083,10 +1363,10 @@ TEST(Doscmd, Help) {
   for (const row& r : rows) check(r, tools);
   // Every built-in has a help of its own, with its name in capitals starting a usage line.
   for (std::string name :
-       {"break", "call",  "cd",     "chdir", "cls",    "copy", "ctty",   "date",  "del",
-        "dir",   "echo",  "erase",  "exit",  "for",    "goto", "if",     "md",    "mkdir",
-        "path",  "pause", "prompt", "rd",    "rem",    "ren",  "rename", "rmdir", "set",
-        "shift", "time",  "type",   "ver",   "verify", "vol"}) {
+       {"break", "call",  "cd",    "chdir", "cls",    "comp", "copy",   "ctty", "date",
+        "del",   "fc",    "dir",   "echo",  "erase",  "exit", "for",    "goto", "if",
+        "md",    "mkdir", "path",  "pause", "prompt", "rd",   "rem",    "ren",  "rename",
+        "rmdir", "set",   "shift", "time",  "type",   "ver",  "verify", "vol"}) {
     result h = box.runprog(program("doscmd"), {"/c", name, "/?"});
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -1290,6 +1570,16 @@ TEST(Doscmd, ThroughTheMake) {
        .out = memline() + "\tstop\r\n",
        .status = 1,
        .present = {"a.obj"}},
+      // A test target in the way of DOS makefiles, in the extended dialect: the question comp
+      // asks is answered from a file, and a difference stops the make.
+      {.makefile = "DOSMAKE_EXTENSIONS = 1\ntest:\n\t@echo n> n.tmp\n\t@comp a.obj a.obj < n.tmp\n"
+                   "\t@del n.tmp\n\tfc /b a.obj b.obj\n\techo never\n",
+       .out = memline() + "Comparing a.obj and a.obj...\r\nFiles compare OK\r\n\r\n"
+                          "Compare more files (Y/N) ?\r\n\tfc /b a.obj b.obj\r\n"
+                          "Comparing files a.obj and b.obj\r\n00000000: 41 42\r\n\r\n"
+                          "\r\n** error 1 ** deleting test\r\n",
+       .status = 1,
+       .absent = {"n.tmp"}},
       // The table of built-ins is case-sensitive: ECHO is looked for as a program.
       {.makefile = "x:\n\tECHO hello\n",
        .env = {"PATH=none"},

@@ -22,11 +22,38 @@ TEST(Builtins, AgreeWithTheMakesTable) {
     if (h) handed.insert(name);
     EXPECT_EQ(dosmake::isinternal(name), h) << name;
   }
-  std::set<std::string> make;
-  for (int i = 0; const char* name = dosmake::internalname(i); ++i) make.insert(name);
+  // Both of the make's tables are in byte order, for the bisection.
+  std::set<std::string> make, extended;
+  for (int i = 0; const char* name = dosmake::internalname(i); ++i) {
+    if (i) {
+      EXPECT_LT(std::strcmp(dosmake::internalname(i - 1), name), 0) << name;
+    }
+    make.insert(name);
+  }
   EXPECT_EQ(make, handed);
-  // The words the extended dialect sends to the interpreter are ours too.
-  for (const char* word : {"exit", "if", "rd", "rmdir"}) EXPECT_TRUE(ours.count(word)) << word;
+  for (int i = 0; const char* name = dosmake::internalname(i, true); ++i) {
+    if (i) {
+      EXPECT_LT(std::strcmp(dosmake::internalname(i - 1, true), name), 0) << name;
+    }
+    extended.insert(name);
+  }
+  // The extended dialect sends the interpreter words of the batch language besides, all ours.
+  std::set<std::string> more = handed;
+  for (const char* word : {"exit", "if", "rd", "rmdir"}) {
+    EXPECT_TRUE(ours.count(word)) << word;
+    more.insert(word);
+  }
+  EXPECT_EQ(extended, more);
+  // And the DOS programs whose work we do when none of the name is at hand: ours, and marked
+  // as such.
+  std::set<std::string> standins, work;
+  for (int i = 0; const char* name = dosmake::standinname(i); ++i) standins.insert(name);
+  for (const std::string& name : ours) {
+    command c = findbuiltin(name.c_str(), static_cast<unsigned>(name.size()));
+    if (isprogramwork(c)) work.insert(name);
+  }
+  EXPECT_EQ(standins, work);
+  EXPECT_EQ(work, (std::set<std::string>{"comp", "fc"}));
 }
 
 TEST(Builtins, FoundInAnyCaseAndGlued) {
@@ -36,10 +63,23 @@ TEST(Builtins, FoundInAnyCaseAndGlued) {
     bool found;       // findbuiltin of the whole word
     unsigned prefix;  // builtinprefix
   } rows[] = {
-      {"ECHO", 4, true, 0},    {"Rmdir", 5, true, 0},  {"echo.", 5, false, 4},
-      {"cd..", 4, false, 2},   {"dir/w", 5, false, 3}, {"rd\\sub", 6, false, 2},
-      {"exit.", 5, false, 0},  {"if.", 3, false, 0},   {"echox", 5, false, 0},
-      {"copy+a", 6, false, 4}, {"del;x", 5, false, 3}, {"nosuch", 6, false, 0},
+      {"ECHO", 4, true, 0},
+      {"Rmdir", 5, true, 0},
+      {"echo.", 5, false, 4},
+      {"cd..", 4, false, 2},
+      {"dir/w", 5, false, 3},
+      {"rd\\sub", 6, false, 2},
+      {"exit.", 5, false, 0},
+      {"if.", 3, false, 0},
+      {"echox", 5, false, 0},
+      {"copy+a", 6, false, 4},
+      {"del;x", 5, false, 3},
+      {"nosuch", 6, false, 0},
+      // The file comparisons were programs in DOS: a name glued to more is another program's.
+      {"COMP", 4, true, 0},
+      {"Fc", 2, true, 0},
+      {"fc.exe", 6, false, 0},
+      {"comp.bat", 8, false, 0},
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.text);
