@@ -135,6 +135,7 @@ void run(int argc, char** argv, char** envp) {
     for (char** t = targets; *t; ++t) make(definefile(*t, newstr("")));
   }
   runbatch();
+  removenamed();
   endrun(0);
 }
 

@@ -18,6 +18,10 @@ void listinline(cmdnode* cmd, const char* macroname);
 // Removes the inline files written for the last command, tracing "removeinline(NAME)".
 void removeinline();
 
+// Removes the named "<<NAME" files that the run wrote and keeps no longer, tracing
+// "removeinline(NAME)": the normal end of the run.
+void removenamed();
+
 // Forgets the name counter and the files written, as at the start of a run.
 void inlinereset();
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -256,6 +257,12 @@ void linkdepend(filenode* target, filenode* file) {
 
 const char* filename(const filenode* t) {
   return t->located ? t->located : t->name;
+}
+
+bool isfilenode(const char* name) {
+  std::string lower(name);
+  lowercase(lower.data());
+  return fileslots && fileslotof(lower)->first;
 }
 
 void markprecious(char* name, char* dir) {

@@ -13,12 +13,15 @@ struct cmdnode {
   inlinenode* inlines = nullptr;  // the inline files the command opens, in order
 };
 
-// An inline file: the "&&X" at offset in its command's text stands for a file that holds the
-// content lines (each expanded as a command when the command runs).
+// An inline file: the "&&X" (or "<<NAME") at offset in its command's text stands for a file
+// that holds the content lines (each expanded as a command when the command runs).
 struct inlinenode {
   inlinenode* next;
-  char delim;        // the X of "&&X"
-  unsigned offset;   // where "&&X" stands in the command's text
+  char delim;        // the X of "&&X"; '<' for "<<NAME"
+  unsigned offset;   // where the opener stands in the command's text
+  unsigned span;     // the opener's length: 3 for "&&X", 2 and the name part's for "<<NAME"
+  const char* name;  // the name part of "<<NAME", unexpanded ("" for "<<"); null for "&&X"
+  bool keep;         // "<<" closed by "<< KEEP": the named file stays
   int32_t line;      // the line at which the opening command line ended
   cmdnode* content;  // the content lines, unexpanded, as read
   unsigned count;    // the number of content lines
@@ -94,6 +97,9 @@ const char* filename(const filenode* t);
 // Records the file (name, dir) as precious, lower-casing both in place: its target is never
 // deleted by a failed or interrupted command. Creates no file node.
 void markprecious(char* name, char* dir);
+
+// Whether a file node of that name (compared ignoring case) exists.
+bool isfilenode(const char* name);
 
 // Whether t's name and dir equal a pair recorded as precious.
 bool isprecious(const filenode* t);

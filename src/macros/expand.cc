@@ -105,7 +105,9 @@ static int readmacroname(reader next, int close = ')') {
   while (c == ' ');
   int len = 0;
   for (; c != close; c = next()) {
-    if (c == '\n' || c == EOFCH) {
+    // A line feed ends a line read from the stream; in a stored text of the extended dialect
+    // (content continued by "^") it is an ordinary character of the reference.
+    if ((c == '\n' && (next == nextch || !bracerefs)) || c == EOFCH) {
       namebuf[len] = 0;
       putname();
       return EOFCH;

@@ -15,7 +15,15 @@ bool temptaken(const char* dosname);
 // tempremove, it is removed by tempsweep and when SIGINT, SIGQUIT, SIGTERM or SIGHUP arrives
 // while the system itself runs, under the absolute host path it was created with. Returns a
 // slot for the other calls, TEMPTAKEN when the name exists, -1 on any other failure.
-int tempcreate(const char* dosname);
+// With replace, an existing file of that name is emptied and held instead (a named inline file).
+int tempcreate(const char* dosname, bool replace = false);
+
+// The absolute host path the held file of slot was created under.
+const char* temppath(int slot);
+
+// Lets the held file of slot go without removing it (closing it first if still open): the run
+// keeps it.
+void tempkeep(int slot);
 
 // Writes n bytes to the held file of slot; false when they could not all be written.
 bool tempwrite(int slot, const char* buf, unsigned n);

@@ -104,8 +104,8 @@ bool temptaken(const char* dosname) {
   return hostname(dosname, name, sizeof name) && lstat(name, &st) == 0;
 }
 
-int tempcreate(const char* dosname) {
-  if (temptaken(dosname)) return TEMPTAKEN;
+int tempcreate(const char* dosname, bool replace) {
+  if (!replace && temptaken(dosname)) return TEMPTAKEN;
   char name[PATH_MAX];
   if (!hostname(dosname, name, sizeof name)) return -1;
   std::string path = name;
@@ -116,7 +116,7 @@ int tempcreate(const char* dosname) {
   }
   blocked b;
   install();
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0666);
   if (fd < 0) {
     int why = errno;
     uninstall();
@@ -148,6 +148,18 @@ bool tempclose(int slot) {
   int fd = held[slot].fd;
   held[slot].fd = -1;
   return close(fd) == 0;
+}
+
+const char* temppath(int slot) {
+  return held[slot].path;
+}
+
+void tempkeep(int slot) {
+  blocked b;
+  heldfile& h = held[slot];
+  if (h.fd >= 0) close(h.fd);
+  forget(slot);
+  uninstall();
 }
 
 void tempremove(int slot) {

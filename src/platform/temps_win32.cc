@@ -79,8 +79,8 @@ bool temptaken(const char* dosname) {
   return fileexists(dosname);  // the attributes of a link are its own, wherever it leads
 }
 
-int tempcreate(const char* dosname) {
-  if (temptaken(dosname)) return TEMPTAKEN;
+int tempcreate(const char* dosname, bool replace) {
+  if (!replace && temptaken(dosname)) return TEMPTAKEN;
   // A name the system takes for a device of its own alone (COM5) comes as a full path already.
   std::string name = winname(dosname);
   char path[MAX_PATH * 4];
@@ -94,7 +94,8 @@ int tempcreate(const char* dosname) {
   guard g;
   install();
   int fd =
-      _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+      _open(path, _O_WRONLY | _O_CREAT | (replace ? _O_TRUNC : _O_EXCL) | _O_BINARY | _O_NOINHERIT,
+            _S_IREAD | _S_IWRITE);
   if (fd < 0) return errno == EEXIST ? TEMPTAKEN : -1;
   int slot = 0;
   while (slot < static_cast<int>(held.size()) && held[slot].path) ++slot;
@@ -120,6 +121,17 @@ bool tempclose(int slot) {
   int fd = held[slot].fd;
   held[slot].fd = -1;
   return _close(fd) == 0;
+}
+
+const char* temppath(int slot) {
+  return held[slot].path;
+}
+
+void tempkeep(int slot) {
+  guard g;
+  heldfile& h = held[slot];
+  if (h.fd >= 0) _close(h.fd);
+  forget(slot);
 }
 
 void tempremove(int slot) {

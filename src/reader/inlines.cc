@@ -17,35 +17,73 @@ namespace {
 
 // The openers of text, in order, linked after *link; returns how many. "&&" before a blank or
 // the end opens nothing, and an "&" right after a "$" is the macro "$&": "$&&|" is "$&" and "&|".
-// ("$$" is no escape in commands, so "$$&&|" holds "$&" too.)
+// ("$$" is no escape in commands, so "$$&&|" holds "$&" too.) "<<" opens a file named by what
+// follows it up to a blank or the end, possibly nothing; "$<<" is "$<" and "<".
 unsigned findopeners(const char* text, int32_t line, inlinenode** link) {
   unsigned n = 0;
   for (const char* p = text; *p; ++p) {
-    if (p[0] != '&' || p[1] != '&' || !p[2] || p[2] == ' ') continue;
+    bool amp = p[0] == '&' && p[1] == '&' && p[2] && p[2] != ' ';
+    bool named = p[0] == '<' && p[1] == '<';
+    if (!amp && !named) continue;
     if (p > text && p[-1] == '$') continue;
     inlinenode* in = static_cast<inlinenode*>(getmem(sizeof(inlinenode)));
     in->next = nullptr;
-    in->delim = p[2];
     in->offset = static_cast<unsigned>(p - text);
     in->line = line;
     in->content = nullptr;
     in->count = 0;
+    in->keep = false;
+    if (amp) {
+      in->delim = p[2];
+      in->span = 3;
+      in->name = nullptr;
+    } else {
+      const char* end = p + 2;
+      while (*end && *end != ' ') ++end;
+      in->delim = '<';
+      in->span = static_cast<unsigned>(end - p);
+      std::string name(p + 2, end);
+      in->name = newstr(name.c_str());
+    }
     *link = in;
     link = &in->next;
     ++n;
-    p += 2;
+    p += in->span - 1;
   }
   return n;
 }
 
 // Reads one line of the content into the line buffer, through the character reader; the result
-// is the character that ended it (line feed or the end of the input).
+// is the character that ended it (line feed or the end of the input). A line that ends in "^"
+// goes on with the next one, the "^" and the line end becoming one line feed.
 int readline() {
   takecapacity(extended());  // the capacity and message of its command line
   clearline();
   int c;
-  while ((c = nextch()) != '\n' && c != EOFCH) outch(c);
-  return c;
+  for (;;) {
+    while ((c = nextch()) != '\n' && c != EOFCH) outch(c);
+    if (c != '\n' || outpos == linebuf || outpos[-1] != '^') return c;
+    outpos[-1] = '\n';
+  }
+}
+
+bool isletter(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// After the "<<" of a closing line: blanks, then KEEP or NOKEEP (any case, then a blank or the
+// end) sets keep; returns the rest, which joins the command.
+const char* closingword(const char* p, bool* keep) {
+  const char* q = p;
+  while (*q == ' ') ++q;
+  for (const char* word : {"keep", "nokeep"}) {
+    size_t n = 0;
+    while (word[n] && q[n] && (q[n] | 0x20) == word[n]) ++n;
+    if (word[n] || isletter(q[n])) continue;
+    if (word[0] == 'k') *keep = true;
+    return q + n;
+  }
+  return p;
 }
 
 // The content of one inline file up to its closing line; false at the end of the input, which is
@@ -56,8 +94,9 @@ bool readcontent(inlinenode* in, std::string* rests) {
     int end = readline();
     char* p = linebuf;
     if (*p == ' ') ++p;  // the blank standing for the indentation
-    if (*p == in->delim) {
-      rests->append(p + 1);
+    bool closes = in->name ? p[0] == '<' && p[1] == '<' : *p == in->delim;
+    if (closes) {
+      rests->append(in->name ? closingword(p + 2, &in->keep) : p + 1);
       if (traceflag) message("readinline(%c, %d)\n", in->delim, static_cast<int>(in->count));
       return true;
     }

@@ -507,5 +507,60 @@ TEST(EachPrefix, OnceForEachName) {
   });
 }
 
+TEST(NamedInlineFiles, WrittenKeptAndRemoved) {
+  const std::string design =
+      "x.lib: a.obj b.obj\n\tsay x.lib @<<x.rsp\n-+$(**: = &^\n-+)\n,nul\n<< KEEP\n";
+  const std::vector<file> objs = {{"a.obj", "", T0}, {"b.obj", "", T0}, tool("say")};
+  const std::string rsp = "-+a.obj &\r\n-+b.obj\r\n,nul\r\n";
+  check({
+      {.what = "the design's example, listed",
+       .makefile = ON + design,
+       .files = objs,
+       .args = {"-n"},
+       .out = made("\tsay x.lib @x.rsp\n-+a.obj &\n-+b.obj\n,nul\n")},
+      {.what = "run: the file holds the lines with CR LF and stays",
+       .makefile = ON + design,
+       .files = objs,
+       .out = made("\tsay x.lib @x.rsp\n") + "x.lib @x.rsp\n",
+       .after = {{"x.rsp", rsp}}},
+      {.what = "without KEEP it is removed once at the end of the run, after a later command "
+               "used it (one file for both names); the rest of the closing line joins the "
+               "command",
+       .makefile = ON + "t: a.obj\n\tsay @<<t.rsp\n$**\n<< nokeep /x\n\tsay again @t.rsp\n"
+                        "\tsay @<<T.RSP\nsecond\n<<\n",
+       .files = objs,
+       .args = {"-="},
+       .out = crlf("process(makefile)\ninterprule: DOSMAKE_EXTENSIONS = 1\n"
+                   "define(DOSMAKE_EXTENSIONS, 1)\nsetdialect(1)\ninterprule: t: a.obj\n"
+                   "target = 't'\ndefinefile(t)\ndefinefile(a.obj)\ndefineextension(obj)\n"
+                   "interpcmd: say @<<t.rsp\nxcmd = 'say @<<t.rsp'\nreadinline(<, 1)\n"
+                   "interpcmd: say again @t.rsp\nxcmd = 'say again @t.rsp'\n"
+                   "interpcmd: say @<<T.RSP\nxcmd = 'say @<<T.RSP'\nreadinline(<, 1)\n") +
+              memline() +
+              crlf("make(t)\nmake(a.obj)\nage of a.obj is " + packed(T0, ":") +
+                   "\na.obj is newest\nwriteinline(t.rsp)\n\tsay @t.rsp /x\n") +
+              "@t.rsp /x\n" + crlf("exit code = 0 cutoff = 0\n\tsay again @t.rsp\n") +
+              "again @t.rsp\n" +
+              crlf("exit code = 0 cutoff = 0\nwriteinline(T.RSP)\n\tsay @T.RSP\n") + "@t.rsp\n" +
+              crlf("exit code = 0 cutoff = 0\nremoveinline(t.rsp)\n"),
+       .absent = {"t.rsp"}},
+      {.what = "a file the makefile names is never removed; an unnamed one is a generated file",
+       .makefile = ON + "all: gen.txt\n\tsay @<<\nx\n<<\ngen.txt:\n\tsay @<<gen.txt\ny\n<<\n",
+       .files = objs,
+       .out = made("\tsay @gen.txt\n") + "@gen.txt\n" + crlf("\tsay @dm000000.tmp\n") +
+              "@dm000000.tmp\n",
+       .after = {{"gen.txt", "y\r\n"}}},
+      {.what = "\"^\" continues the content of an \"&&\" file too; elsewhere it is a character",
+       .makefile = ON + "t:\n\tsay &&|\na^\nb ^ c\n|\n",
+       .args = {"-n"},
+       .out = made("\tsay dm000000.tmp\na\nb ^ c\n")},
+      {.what = "switched off: the lines are makefile lines, and the command is refused",
+       .makefile = OFF + "t: a.obj\n\tsay @<<t.rsp\n",
+       .files = objs,
+       .out = made("\tsay @<<t.rsp\nFatal: Command line redirection not supported\n"),
+       .status = 1},
+  });
+}
+
 }  // namespace
 }  // namespace e2e

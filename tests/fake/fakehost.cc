@@ -433,8 +433,9 @@ bool temptaken(const char* dosname) {
   return find(dosname) != nullptr;
 }
 
-int tempcreate(const char* dosname) {
-  if (temptaken(dosname)) return TEMPTAKEN;
+int tempcreate(const char* dosname, bool replace) {
+  if (!replace && temptaken(dosname)) return TEMPTAKEN;
+  if (replace) disk.erase(fold(dosname));
   fakewrite(dosname);
   held.push_back(fold(dosname));
   return static_cast<int>(held.size() - 1);
@@ -448,6 +449,14 @@ bool tempwrite(int slot, const char* buf, unsigned n) {
 
 bool tempclose(int slot) {
   return !diskfull;
+}
+
+const char* temppath(int slot) {
+  return held[slot].c_str();
+}
+
+void tempkeep(int slot) {
+  held[slot].clear();
 }
 
 void tempremove(int slot) {
