@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/launch.h"
+#include "platform/spawn_posix.h"
 #include "platform/temps.h"
 
 namespace dosmake {
@@ -244,7 +245,33 @@ bool startprogram(pid_t* pid, const char* path, char** argv, char** env) {
 
 #endif
 
-// Starts the program path with argv and env, waits for it and gives its exit status word.
+// The argument vector for the program path and its command tail, the words mapped to host
+// names when map is set; null when the tail cannot be passed.
+char** makeargv(char* path, const char* tail, bool map) {
+  static char words[TAILSIZE];
+  static char mapped[TAILSIZE];
+  static char* argv[MAXWORDS + 2];
+  size_t len = std::strlen(tail);
+  if (len >= sizeof words) return nullptr;
+  std::memcpy(words, tail, len + 1);
+  argv[0] = path;
+  int n = splitwords(words, argv + 1, MAXWORDS);
+  if (n < 0) return nullptr;
+  argv[n + 1] = nullptr;
+  if (!map) return argv;
+  // A mapped word is as long as the word, so the mapped words fit where the words did.
+  char* to = mapped;
+  for (int i = 1; i <= n; ++i) {
+    unsigned room = static_cast<unsigned>(mapped + sizeof mapped - to);
+    if (!argword(argv[i], to, room)) continue;
+    argv[i] = to;
+    to += std::strlen(to) + 1;
+  }
+  return argv;
+}
+
+}  // namespace
+
 int spawnwait(const char* path, char** argv, char** env) {
   // Ignored from before the start, so that a Ctrl-C meant for the program cannot end the make
   // between the start and the wait; the program gets the default actions back.
@@ -323,33 +350,6 @@ int spawnwait(const char* path, char** argv, char** env) {
   sigprocmask(SIG_SETMASK, &oldmask, nullptr);  // one that came meanwhile reaches the handler
   return word;
 }
-
-// The argument vector for the program path and its command tail, the words mapped to host
-// names when map is set; null when the tail cannot be passed.
-char** makeargv(char* path, const char* tail, bool map) {
-  static char words[TAILSIZE];
-  static char mapped[TAILSIZE];
-  static char* argv[MAXWORDS + 2];
-  size_t len = std::strlen(tail);
-  if (len >= sizeof words) return nullptr;
-  std::memcpy(words, tail, len + 1);
-  argv[0] = path;
-  int n = splitwords(words, argv + 1, MAXWORDS);
-  if (n < 0) return nullptr;
-  argv[n + 1] = nullptr;
-  if (!map) return argv;
-  // A mapped word is as long as the word, so the mapped words fit where the words did.
-  char* to = mapped;
-  for (int i = 1; i <= n; ++i) {
-    unsigned room = static_cast<unsigned>(mapped + sizeof mapped - to);
-    if (!argword(argv[i], to, room)) continue;
-    argv[i] = to;
-    to += std::strlen(to) + 1;
-  }
-  return argv;
-}
-
-}  // namespace
 
 int hostlaunch(const char* program, const char* tail, char** env) {
   conflush();

@@ -13,8 +13,18 @@
 namespace e2e {
 namespace {
 
-const std::vector<std::string> installed = {"bin/dosmake", "bin/doscmd", "bin/builtins.mak",
-                                            "share/man/man1/dosmake.1", "share/man/man1/doscmd.1"};
+const std::vector<std::string> installed = {"bin/dosmake",
+                                            "bin/doscmd",
+                                            "bin/builtins.mak",
+                                            "bin/dostool",
+                                            "libexec/dosmake/tools/doscc",
+                                            "libexec/dosmake/tools/doscc-b",
+                                            "libexec/dosmake/tools/doslink",
+                                            "libexec/dosmake/tools/doslib",
+                                            "libexec/dosmake/tools/dosasm",
+                                            "share/man/man1/dosmake.1",
+                                            "share/man/man1/doscmd.1",
+                                            "share/man/man1/dostool.1"};
 
 struct row {
   std::string makefile;
@@ -42,6 +52,11 @@ TEST(Install, RulesBesideTheInstalledPrograms) {
              "' >/dev/null 2>&1");
   for (const std::string& name : installed) EXPECT_TRUE(inst.exists(name)) << name;
   const std::string dosmake = inst.dir() + "/bin/dosmake";
+  // The role names are relative links to the program, so the installed tree can move.
+  char target[256];
+  ssize_t n =
+      readlink((inst.dir() + "/libexec/dosmake/tools/doscc").c_str(), target, sizeof target);
+  EXPECT_EQ(std::string(target, n > 0 ? n : 0), "../../../bin/dostool");
 
   row rows[] = {
       {"all: main.obj\n",

@@ -1,0 +1,242 @@
+// doscc and doscc-b: the compiler lines of both families, read into a build through the option
+// tables, then compiled and linked.
+#include <string>
+#include <vector>
+
+#include "dostool/build.h"
+#include "dostool/names.h"
+#include "dostool/options.h"
+#include "dostool/out.h"
+#include "dostool/roles.h"
+#include "dostool/words.h"
+
+namespace dostool {
+
+namespace {
+
+// Each existing directory of a ';'-list, as a host path; the others are dropped (a DOS
+// compiler's own c:\...\include).
+std::vector<std::string> existingdirs(const std::string& list, const std::string& word) {
+  std::vector<std::string> out;
+  for (const std::string& d : listparts(list)) {
+    if (isdir(d))
+      out.push_back(hostof(d));
+    else
+      dropped(word.substr(0, 2) + d, "no such directory");
+  }
+  return out;
+}
+
+struct reading {
+  build b;
+  bool ccb;
+  std::string oname;        // an -o name, decided at the end: the object, or a linking line's exe
+  bool linkrest = false;    // family B after /link: the words go to the link
+  lang next = lang::byext;  // family B's /Tc, /Tp written apart: the next file's language
+};
+
+// The linker option word of a compiler line: -lX is one option when X is one, else its letters.
+bool linkletters(reading* r, const std::string& word, const std::string& x, int* status) {
+  if (knownlinkoption(x)) return linkoption(&r->b, x, word, status);
+  for (char c : x) {
+    std::string one(1, c);
+    if (!knownlinkoption(one)) {
+      *status = unknown(word);
+      return false;
+    }
+    if (!linkoption(&r->b, one, word, status)) return false;
+  }
+  return true;
+}
+
+// Applies one option; i moves past a value written apart. False when the command stops.
+bool apply(reading* r, const option* o, bool off, const std::vector<std::string>& w, size_t* i,
+           int* status) {
+  build& b = r->b;
+  const std::string& word = w[*i];
+  std::string value = word.substr(std::string(o->text).size());
+  if (o->is == form::value && value.empty()) {
+    if (!r->ccb && o->does != act::obj) {
+      *status = unknown(word);
+      return false;
+    }
+    if (*i + 1 >= w.size()) {
+      *status = fatal("Option " + word + " needs a value");
+      return false;
+    }
+    value = w[++*i];
+  }
+  switch (o->does) {
+    case act::compileonly:
+      b.compileonly = !off;
+      break;
+    case act::define:
+      b.copts.push_back((o->text[1] == 'D' ? "-D" : "-U") + value);
+      break;
+    case act::include:
+      for (const std::string& d : existingdirs(value, word)) {
+        b.copts.push_back("-I" + d);
+        b.incdirs.push_back(d);
+      }
+      break;
+    case act::libdir:
+      for (const std::string& d : existingdirs(value, word)) {
+        b.libdirs.push_back(d);
+        b.lopts.push_back("-L" + d);
+      }
+      break;
+    case act::exe:
+      b.exe = value;
+      break;
+    case act::obj:
+      if (value.empty()) {
+        if (*i + 1 >= w.size()) {
+          *status = fatal("Option " + word + " needs a value");
+          return false;
+        }
+        value = w[++*i];
+      }
+      if (r->ccb && o->text[0] == '/' && (value.back() == '\\' || value.back() == '/')) {
+        b.objdir = value.substr(0, value.size() - 1);
+      } else if (r->ccb && o->text[0] == '/') {
+        b.objname = value;
+      } else {
+        r->oname = value;
+      }
+      break;
+    case act::outdir:
+      b.objdir = value;
+      break;
+    case act::opt:
+    case act::optoff:
+      if (off) {
+        dropped(word, o->what);
+        break;
+      }
+      if (b.optat < 0) {
+        b.optat = static_cast<int>(b.copts.size());
+        b.copts.push_back("-O2");
+      }
+      b.optoff = o->does == act::optoff;
+      break;
+    case act::debug:
+      if (off) {
+        dropped(word, o->what);
+      } else {
+        bool have = false;
+        for (const std::string& c : b.copts) have = have || c == "-g";
+        if (!have) b.copts.push_back("-g");
+      }
+      break;
+    case act::uchar:
+      b.copts.push_back(off ? "-fsigned-char" : "-funsigned-char");
+      break;
+    case act::cpp:
+      b.all = value.empty() || value[0] != '-' ? lang::cxx : lang::byext;
+      break;
+    case act::csrc:
+      b.all = lang::c;
+      break;
+    case act::assembly:
+      b.assembly = !off;
+      break;
+    case act::syntax:
+      b.syntaxonly = !off;
+      break;
+    case act::map:
+      b.map = !off;
+      if (r->ccb && !value.empty()) b.mapname = value;
+      break;
+    case act::linkopt:
+      return linkletters(r, word, value, status);
+    case act::com:
+      b.exeext = off ? ".exe" : ".com";
+      break;
+    case act::thread:
+      if (off) {
+        dropped(word, o->what);
+      } else {
+        b.copts.push_back("-pthread");
+        b.lopts.push_back("-pthread");
+      }
+      break;
+    case act::link:
+      r->linkrest = true;
+      break;
+    case act::filec:
+    case act::filecpp:
+      b.inputs.push_back({value, kind::source, o->does == act::filec ? lang::c : lang::cxx});
+      break;
+    case act::drop:
+      dropped(word, o->what);
+      break;
+    case act::refuse:
+      if (off) {
+        dropped(word, o->what);
+        break;
+      }
+      *status = refused(word, o->what);
+      return false;
+  }
+  return true;
+}
+
+// A word after family B's /link: a linker option, or a library or object for the link.
+bool linkword(reading* r, const std::string& word, int* status) {
+  if (word[0] == '/' || word[0] == '-') return linkoption(&r->b, word.substr(1), word, status);
+  std::string e = extof(word);
+  r->b.inputs.push_back({word, e == "obj" ? kind::object : kind::library});
+  return true;
+}
+
+int compiler(const std::vector<std::string>& args, bool ccb) {
+  std::vector<std::string> w;
+  std::string missing;
+  if (!expand(args, !ccb, &w, &missing)) return fatal("Unable to open file '" + missing + "'");
+  reading r;
+  r.ccb = ccb;
+  int status = 0;
+  for (size_t i = 0; i < w.size(); ++i) {
+    const std::string& word = w[i];
+    if (word.empty()) continue;
+    if (r.linkrest) {
+      if (!linkword(&r, word, &status)) return status;
+      continue;
+    }
+    bool isoption = word.size() > 1 && (word[0] == '-' || (ccb && word[0] == '/'));
+    if (isoption && ccb && word[0] == '/' && present(word) && !isdir(word)) isoption = false;
+    if (!isoption) {
+      if (!fileword(&r.b, word, &status)) return status;
+      continue;
+    }
+    if (ignored(word)) {
+      dropped(word, "DOSTOOL_IGNORE");
+      continue;
+    }
+    bool off;
+    const option* o = findoption(word, ccb, &off);
+    if (!o) return unknown(word);
+    if (!apply(&r, o, off, w, &i, &status)) return status;
+  }
+  if (!r.oname.empty()) {
+    std::string e = extof(r.oname);
+    bool linking = !r.b.compileonly && !r.b.assembly && !r.b.syntaxonly;
+    if (linking && (e == "exe" || e == "com" || (ccb && !hasext(r.oname))))
+      r.b.exe = r.oname;
+    else
+      r.b.objname = r.oname;
+  }
+  return runbuild(r.b);
+}
+
+}  // namespace
+
+int doscc(const std::vector<std::string>& args) {
+  return compiler(args, false);
+}
+
+int dosccb(const std::vector<std::string>& args) {
+  return compiler(args, true);
+}
+
+}  // namespace dostool
