@@ -413,27 +413,27 @@ static int splitpipe(char* p, char** stages, int max) {
 }
 
 // Runs a pipe as DOS does, one stage after the other: each stage writes a temporary file that
-// the next one reads. The status is the last stage's; every temporary file is removed. A stage
-// whose output the disk refused ends the pipe, as the stages after it would read a cut text.
+// the next one reads, held open from its making to its end and never opened again by a name. The
+// status is the last stage's; every temporary file is closed, which removes it. A stage whose
+// output the disk refused ends the pipe, as the stages after it would read a cut text.
 static int runpipe(char** stages, int n, batch* b) {
   for (int i = 0; i < n; ++i)
     if (!*skipblanks(stages[i])) return fail("Syntax error");
-  char* from = new char[linemax];  // what the stage reads
-  char* to = new char[linemax];    // what it writes
-  from[0] = 0;
+  int from = -1;  // the file the stage reads
   int status = 0;
   for (int i = 0; i < n && !stopping; ++i) {
     bool last = i == n - 1;
-    if (!last && !maketemp(to, linemax)) {
+    int to = last ? -1 : pipefile();  // the file it writes
+    if (!last && to < 0) {
       status = fail("Intermediate file error during pipe");
       break;
     }
-    int savedin = from[0] ? redirect(0, from, false) : -1;
-    int savedout = last ? -1 : redirect(1, to, false);
-    if ((from[0] && savedin < 0) || (!last && savedout < 0)) {
+    int savedin = from >= 0 ? redirectpipe(0, from) : -1;
+    int savedout = last ? -1 : redirectpipe(1, to);
+    if ((from >= 0 && savedin < 0) || (!last && savedout < 0)) {
       if (savedin >= 0) unredirect(0, savedin);
       if (savedout >= 0) unredirect(1, savedout);
-      if (!last) fileremove(to);
+      if (to >= 0) closepipe(to);
       status = fail("Intermediate file error during pipe");
       break;
     }
@@ -445,18 +445,14 @@ static int runpipe(char** stages, int n, batch* b) {
     }
     bool written = savedout < 0 || unredirect(1, savedout);
     if (savedin >= 0) unredirect(0, savedin);
-    if (from[0]) fileremove(from);
-    from[0] = 0;
+    if (from >= 0) closepipe(from);
+    from = to;
     if (!written) {
-      fileremove(to);
       status = fail("Insufficient disk space");
       break;
     }
-    if (!last) std::strcpy(from, to);
   }
-  if (from[0]) fileremove(from);
-  delete[] from;
-  delete[] to;
+  if (from >= 0) closepipe(from);
   return status;
 }
 

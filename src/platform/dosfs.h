@@ -91,10 +91,6 @@ void copytime(const char* src, const char* dst);
 // dangling link, another link of the same file), or the host refuses.
 bool renamefile(const char* dosname, const char* newname);
 
-// Creates a new empty file in the host's place for temporary files and puts its absolute name
-// (usable as a DOS name) in out (size n); false when none can be created.
-bool maketemp(char* out, unsigned n);
-
 // Points standard output (fd 1, truncating the file or, with append, adding to it) or standard
 // input (fd 0) at a file or device, flushing console output first. Returns a handle for
 // unredirect, or -1 when the file cannot be opened (or, for input, is a directory). Redirections
@@ -107,5 +103,19 @@ int redirect(int fd, const char* dosname, bool append);
 // the path it had when it was opened. A file that redirect created or emptied is removed, one it
 // added to is cut back to its size before.
 bool unredirect(int fd, int saved);
+
+// A pipe's temporary file: a new empty file in the host's place for temporary files, made
+// exclusively and then known by its descriptor alone, never opened again by a name (no file put
+// in its place under its name is ever written or read). Where the host can, it has no name at
+// all, so no end of the interpreter leaves it behind. Returns its descriptor, or -1 when none can
+// be made.
+int pipefile();
+
+// Points standard output (fd 1) or standard input (fd 0) at the pipe file as redirect does, and
+// returns the handle for unredirect (-1 when it fails). Input reads the file from its start.
+int redirectpipe(int fd, int pipe);
+
+// Closes the pipe file; it is gone once no program holds it either.
+void closepipe(int pipe);
 
 }  // namespace dosmake

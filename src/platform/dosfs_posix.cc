@@ -1,10 +1,11 @@
 // Host services of the command interpreter on a POSIX host.
-// Sections: listings and directories, copy and rename, redirection (the wildcards and device
-// names are the same on every host, in dosname.cc).
+// Sections: listings and directories, copy and rename, redirection, pipe files (the wildcards
+// and device names are the same on every host, in dosname.cc).
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -315,24 +316,6 @@ bool renamefile(const char* dosname, const char* newname) {
   return ok;
 }
 
-bool maketemp(char* out, unsigned n) {
-  const char* dir = getenv("TMPDIR");
-  std::string name = dir && *dir ? dir : "/tmp";
-  // The name must hold when a command changes the current directory (a pipe stage's cd).
-  if (name[0] != '/') {
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return false;
-    name = std::string(cwd) + "/" + name;
-  }
-  name += "/dcXXXXXX";
-  if (name.size() + 1 > n) return false;
-  std::memcpy(out, name.c_str(), name.size() + 1);
-  int fd = mkstemp(out);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
-
 // --- redirection
 
 // What each output redirection in force began with: the lost-output mark of the console, so
@@ -352,6 +335,25 @@ static std::string absolute(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   char cwd[PATH_MAX];
   return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+}
+
+// Points fd at the open file, which it takes over, with r as the output redirection's record.
+// Returns the handle for unredirect, or -1 (file closed) when the descriptor cannot be saved.
+static int pointat(int fd, int file, outredir r) {
+  if (file < 0) return -1;
+  // The saved descriptor must not leak into programs run while the redirection holds.
+  int saved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  if (saved < 0) {
+    close(file);
+    return -1;
+  }
+  dup2(file, fd);
+  close(file);
+  if (fd == 1) {
+    r.outerlost = conswaplost(false);
+    outstack.push_back(r);
+  }
+  return saved;
 }
 
 int redirect(int fd, const char* dosname, bool append) {
@@ -380,20 +382,7 @@ int redirect(int fd, const char* dosname, bool append) {
         if (file >= 0 && fstat(file, &st) == 0 && S_ISREG(st.st_mode)) r.path = absolute(path);
       }
   }
-  if (file < 0) return -1;
-  // The saved descriptor must not leak into programs run while the redirection holds.
-  int saved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
-  if (saved < 0) {
-    close(file);
-    return -1;
-  }
-  dup2(file, fd);
-  close(file);
-  if (fd == 1) {
-    r.outerlost = conswaplost(false);
-    outstack.push_back(r);
-  }
-  return saved;
+  return pointat(fd, file, r);
 }
 
 bool unredirect(int fd, int saved) {
@@ -421,6 +410,42 @@ bool unredirect(int fd, int saved) {
   }
   close(saved);
   return ok;
+}
+
+// --- pipe files
+
+int pipefile() {
+  const char* dir = getenv("TMPDIR");
+  std::string place = dir && *dir ? dir : "/tmp";
+  // Read and written through this descriptor alone, the file needs no name: where the file
+  // system can make one without, none is ever given. O_EXCL: no name can be given later either.
+#ifdef O_TMPFILE
+  int made = open(place.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+  // A file system (or a system) that cannot make a file without a name says so thus.
+  if (made >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return made;
+#endif
+  // Else the name goes as soon as the file is made, with the signals that end the interpreter
+  // held back meanwhile: only SIGKILL in that instant leaves it behind.
+  std::string name = place + "/dcXXXXXX";
+  sigset_t stops, old;
+  sigemptyset(&stops);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
+  sigprocmask(SIG_BLOCK, &stops, &old);
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(name.c_str());
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return fd;
+}
+
+int redirectpipe(int fd, int pipe) {
+  conflush();
+  // The stage before wrote it: the next one reads it from the start.
+  if (fd == 0 && lseek(pipe, 0, SEEK_SET) != 0) return -1;
+  return pointat(fd, fcntl(pipe, F_DUPFD_CLOEXEC, 0), outredir{false, "", false, 0, false});
+}
+
+void closepipe(int pipe) {
+  close(pipe);
 }
 
 }  // namespace dosmake

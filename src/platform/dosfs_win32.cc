@@ -1,6 +1,6 @@
 // Host services of the command interpreter on a Windows host, where DOS names are the host's
-// own. Sections: listings and directories, copy and rename, redirection (the wildcards and
-// device names are the same on every host, in dosname.cc).
+// own. Sections: listings and directories, copy and rename, redirection, pipe files (the
+// wildcards and device names are the same on every host, in dosname.cc).
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -337,20 +337,6 @@ bool renamefile(const char* dosname, const char* newname) {
   return MoveFileExA(winname(dosname).c_str(), winname(to.c_str()).c_str(), 0) != 0;
 }
 
-bool maketemp(char* out, unsigned n) {
-  char dir[MAX_PATH + 1], name[MAX_PATH + 1];
-  DWORD len = GetTempPathA(sizeof dir, dir);
-  if (len == 0 || len > MAX_PATH) return false;
-  if (!GetTempFileNameA(dir, "dc", 0, name)) return false;  // made, empty
-  size_t size = std::strlen(name);
-  if (size + 1 > n) {
-    DeleteFileA(name);
-    return false;
-  }
-  std::memcpy(out, name, size + 1);
-  return true;
-}
-
 // --- redirection
 
 // What each output redirection in force began with: the lost-output mark of the console, so
@@ -364,6 +350,28 @@ struct outredir {
   bool append;
 };
 static std::vector<outredir> outstack;
+
+// Points fd at the open file, which it takes over, with r as the output redirection's record.
+// Returns the handle for unredirect, or -1 (file closed) when the descriptor cannot be saved.
+static int pointat(int fd, int file, outredir r) {
+  if (file < 0) return -1;
+  int saved = _dup(fd);
+  if (saved < 0) {
+    _close(file);
+    return -1;
+  }
+  // The saved one must not pass to programs run while the redirection holds.
+  SetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(saved)), HANDLE_FLAG_INHERIT, 0);
+  // The runtime points the standard handle at the file too: programs started get it.
+  _dup2(file, fd);
+  _close(file);
+  _setmode(fd, _O_BINARY);
+  if (fd == 1) {
+    r.outerlost = conswaplost(false);
+    outstack.push_back(r);
+  }
+  return saved;
+}
 
 int redirect(int fd, const char* dosname, bool append) {
   conflush();
@@ -397,23 +405,7 @@ int redirect(int fd, const char* dosname, bool append) {
           r.path = full;
       }
   }
-  if (file < 0) return -1;
-  int saved = _dup(fd);
-  if (saved < 0) {
-    _close(file);
-    return -1;
-  }
-  // The saved one must not pass to programs run while the redirection holds.
-  SetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(saved)), HANDLE_FLAG_INHERIT, 0);
-  // The runtime points the standard handle at the file too: programs started get it.
-  _dup2(file, fd);
-  _close(file);
-  _setmode(fd, _O_BINARY);
-  if (fd == 1) {
-    r.outerlost = conswaplost(false);
-    outstack.push_back(r);
-  }
-  return saved;
+  return pointat(fd, file, r);
 }
 
 bool unredirect(int fd, int saved) {
@@ -445,6 +437,43 @@ bool unredirect(int fd, int saved) {
   _setmode(fd, _O_BINARY);
   _close(saved);
   return ok;
+}
+
+// --- pipe files
+
+int pipefile() {
+  char dir[MAX_PATH + 1], name[MAX_PATH + 1];
+  DWORD len = GetTempPathA(sizeof dir, dir);
+  if (len == 0 || len > MAX_PATH) return -1;
+  // A name of our own choice, made only when no entry has it (CREATE_NEW opens nothing that
+  // exists, a link included). Shared with no other opener, and removed by the system once the
+  // last handle to it is closed, by whatever end of the interpreter or of its programs.
+  UINT seed = GetTickCount() ^ (GetCurrentProcessId() << 4);
+  for (UINT i = 0; i < 0x10000; ++i) {
+    UINT unique = (seed + i) & 0xFFFF;
+    if (!unique || !GetTempFileNameA(dir, "dc", unique, name)) continue;
+    HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) continue;
+      return -1;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0) CloseHandle(h);
+    return fd;
+  }
+  return -1;
+}
+
+int redirectpipe(int fd, int pipe) {
+  conflush();
+  // The stage before wrote it: the next one reads it from the start.
+  if (fd == 0 && _lseeki64(pipe, 0, SEEK_SET) != 0) return -1;
+  return pointat(fd, _dup(pipe), outredir{false, "", false, 0, false});
+}
+
+void closepipe(int pipe) {
+  _close(pipe);
 }
 
 }  // namespace dosmake

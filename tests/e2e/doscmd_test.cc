@@ -1327,6 +1327,36 @@ TEST(Doscmd, TheCommandLine) {
          .status = 1});
 }
 
+// A pipe's temporary file is written and read only through what made it, never again by a
+// name: a stage that puts a link to another file in its place, as anyone who may write the
+// place of temporary files could, changes neither that file nor what the next stage reads.
+TEST(Doscmd, PipeFilesTakeNoLinkInTheirPlace) {
+  const std::vector<file> base = {tool("swapout"),
+                                  upper,
+                                  {"victim", "secret\r\n"},
+                                  {"swap.bat", "@swapout victim\n@echo more\n"}};
+  const char* const why = "the file behind a descriptor is named by /proc, a Linux tree";
+  check(
+      {
+          {.posix = why,
+           .setup = "mkdir tmp",
+           .prog = "doscmd",
+           .args = words("echo abc | swapout victim | upper"),
+           .env = {"TMPDIR=tmp"},
+           .out = crlf("ABC \n"),
+           .after = {{"victim", "secret\r\n"}}},
+          // The link comes from a batch step, and a later step of it writes on.
+          {.posix = why,
+           .setup = "mkdir tmp",
+           .prog = "doscmd",
+           .args = words("swap | upper"),
+           .env = {"TMPDIR=tmp"},
+           .out = crlf("MORE\n"),
+           .after = {{"victim", "secret\r\n"}}},
+      },
+      base);
+}
+
 TEST(Doscmd, Help) {
   sandbox box;
   result got = box.runprog(program("doscmd"), {"/?"});

@@ -1,15 +1,18 @@
 // Ending a run from outside: SIGTERM and SIGHUP sent to the make alone or to its whole process
-// group, while a command runs (directly or through the command interpreter) and while none runs.
+// group, while a command runs (directly or through the command interpreter) and while none runs;
+// and the command interpreter ended in the middle of a pipe.
 // The commands synchronise with the test through named pipes, never through time.
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -28,22 +31,26 @@ std::vector<file> tools() {
   return {{"holder", bytes, T0, true}, {"build.bat", "@holder %1 die\n"}};
 }
 
-// A make started in a process group of its own, its output read through a pipe.
+// A make (or another built program) started in a process group of its own, its output read
+// through a pipe. The environment is PATH plus env.
 struct running {
   pid_t pid;
   int out;
   std::string errpath;
 };
 
-running start(const sandbox& box, const std::vector<std::string>& args, bool ignorehup = false) {
-  std::vector<std::string> store = {program("dosmake")};
+running start(const sandbox& box, const std::vector<std::string>& args, bool ignorehup = false,
+              const std::string& prog = "dosmake", std::vector<std::string> env = {}) {
+  std::vector<std::string> store = {program(prog)};
   for (const std::string& a : args) store.push_back(a);
   std::vector<char*> argv;
   for (std::string& a : store) argv.push_back(a.data());
   argv.push_back(nullptr);
   const char* path = std::getenv("PATH");
-  std::string pathvar = std::string("PATH=") + (path ? path : "/usr/bin:/bin");
-  char* envp[] = {pathvar.data(), nullptr};
+  env.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   running r{-1, -1, box.dir() + ".stderr"};
   int fds[2];
@@ -60,7 +67,7 @@ running start(const sandbox& box, const std::vector<std::string>& args, bool ign
     close(fds[0]);
     if (chdir(box.dir().c_str()) != 0) _exit(126);
     alarm(120);  // a hung run fails its test instead of the whole suite
-    execve(argv[0], argv.data(), envp);
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   setpgid(pid, pid);  // also here, so that the group exists before any signal is sent to it
@@ -72,14 +79,17 @@ running start(const sandbox& box, const std::vector<std::string>& args, bool ign
 
 // Waits for the make, checks that nothing of its process group is left running (and ends what
 // is, so that a failing run cannot hang the test), and reads the rest of its output. A make whose
-// output may not fit the pipe has it read before the wait.
-result finish(const running& r, std::string text, bool readfirst) {
+// output may not fit the pipe has it read before the wait. With orphans, the whole group was
+// ended by SIGKILL, and its programs, which came to this process (a subreaper), are reaped.
+result finish(const running& r, std::string text, bool readfirst, bool orphans = false) {
   char buf[4096];
   ssize_t n;
   if (readfirst)
     while ((n = read(r.out, buf, sizeof buf)) > 0) text.append(buf, n);
   int status = 0;
   waitpid(r.pid, &status, 0);
+  while (orphans && waitpid(-r.pid, nullptr, 0) > 0) {
+  }
   if (kill(-r.pid, 0) == 0) {
     ADD_FAILURE() << "a program of the run is still there";
     kill(-r.pid, SIGKILL);
@@ -191,6 +201,51 @@ TEST(Signals, EndingTheRunWhileNoCommandRuns) {
       EXPECT_EQ(box.read("makefile"), makefile);
     }
   }
+}
+
+struct piperow {
+  const char* line;  // the interpreter's command line
+  int sig;           // sent once the waiting stage is ready
+  bool group;        // to the process group, else to the interpreter alone
+  int status;
+};
+
+// The interpreter ended from outside in the middle of a pipe leaves none of its temporary files,
+// whichever stage waits and however it ends, SIGKILL included. A signal passed on to the waiting
+// program ends the interpreter as a Ctrl-C does.
+TEST(Signals, EndingAPipeOfTheInterpreter) {
+  const int killed = 128 + SIGKILL, broken = 128 + SIGINT;
+  piperow rows[] = {
+      {"holder - die | upper", SIGTERM, false, broken},
+      {"holder - die | upper", SIGHUP, true, broken},
+      {"holder - die | upper", SIGINT, true, broken},
+      {"holder - die | upper", SIGKILL, true, killed},
+      {"echo abc | holder - die | upper", SIGTERM, true, broken},
+      {"echo abc | holder - die", SIGHUP, false, broken},
+      {"echo abc | holder - die", SIGINT, true, broken},
+      {"echo abc | holder - die", SIGKILL, true, killed},
+  };
+  std::vector<file> commands = tools();
+  commands.push_back(tool("upper"));
+  // The programs that SIGKILL leaves without their parent come to this process.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  for (const piperow& r : rows) {
+    SCOPED_TRACE(std::string(r.line) + " " + strsignal(r.sig) +
+                 (r.group ? " to the group" : " to the interpreter"));
+    sandbox box(commands);
+    ASSERT_EQ(mkdir((box.dir() + "/tmp").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((box.dir() + "/ready").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((box.dir() + "/hold").c_str(), 0644), 0);
+    running run = start(box, {"/c", r.line}, false, "doscmd", {"TMPDIR=tmp"});
+    ASSERT_GT(run.pid, 0);
+    awaitready(box);
+    EXPECT_EQ(kill(r.group ? -run.pid : run.pid, r.sig), 0);
+    result got = finish(run, "", false, r.sig == SIGKILL);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.status, r.status);
+    EXPECT_EQ(box.shell("ls -A tmp"), "");
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace

@@ -38,6 +38,8 @@
 //   run CMDS     runs the file commands CMDS, joined by "&&", until one fails: "rm FILES",
 //                "mv OLD NEW", "mkdir DIR", "touch [-d @SECONDS] FILES"
 //   env          prints each string of its environment, in the order received, on a line
+//   swapout FILE puts a symbolic link to FILE in place of the file its standard output writes,
+//                by that file's name (POSIX only), then copies standard input to standard output
 //   dmtool VERB ARGS  does what VERB says.
 // For the unit tests of the host's launch and of the command runner:
 //   count ARGS   prints the number of arguments, a colon and ARGS joined by blanks
@@ -486,6 +488,25 @@ int run(const std::string& verb, int argc, char** argv) {
     return _rmdir(up) == 0 ? 0 : 1;
 #else
     return rmdir(up) == 0 ? 0 : 1;
+#endif
+  } else if (verb == "swapout") {
+#ifdef _WIN32
+    std::fprintf(stderr, "dmtool: swapout needs a POSIX host\n");
+    return 127;
+#else
+    // The name the system gives for the descriptor; one the file no longer has is marked.
+    char name[4096];
+    ssize_t n = readlink("/proc/self/fd/1", name, sizeof name - 1);
+    if (argc < 2 || n <= 0) return 1;
+    std::string path(name, static_cast<size_t>(n));
+    if (endswith(path, " (deleted)")) path.resize(path.size() - std::strlen(" (deleted)"));
+    // The link lies in another directory: it names FILE by its absolute path.
+    std::string target = argv[1];
+    char cwd[4096];
+    if (target[0] != '/' && getcwd(cwd, sizeof cwd)) target = std::string(cwd) + "/" + target;
+    unlink(path.c_str());
+    if (symlink(target.c_str(), path.c_str()) != 0) return 1;
+    copyin(false);
 #endif
   } else if (verb == "env") {
     for (char** e = environ; e && *e; ++e) std::printf("%s\n", *e);

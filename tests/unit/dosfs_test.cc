@@ -1,5 +1,5 @@
 // The command interpreter's host services on the real host: redirections that report lost
-// output and leave no cut file, directories removed, renames refused, temporary files.
+// output and leave no cut file, directories removed, renames refused, pipe files.
 #include "platform/dosfs.h"
 
 #include <gtest/gtest.h>
@@ -238,8 +238,10 @@ TEST_F(Dosfs, OutputLostLeavesNoCutFile) {
 }
 #endif
 
-TEST_F(Dosfs, TemporaryFiles) {
-  // The host's place for temporary files, given relative to the current directory.
+// A pipe's file: made in the host's place for temporary files (given relative to the current
+// directory), written through one redirection and read from its start through the next, after a
+// change of directory too. Closed, it is gone; on a POSIX host it never has a name.
+TEST_F(Dosfs, PipeFiles) {
 #ifdef _WIN32
   const char* var = "TMP";
 #else
@@ -248,18 +250,33 @@ TEST_F(Dosfs, TemporaryFiles) {
   const char* was = std::getenv(var);
   std::string old = was ? was : "";
   newdir("tmp");
+  newdir("sub");
   envset(var, "tmp");
-  char name[4096];
-  bool made = maketemp(name, sizeof name);
+  int pipe = pipefile();
+  envset(var, "nosuch");
+  int none = pipefile();
   envset(var, was ? old.c_str() : nullptr);
-  ASSERT_TRUE(made);
-  // Absolute, so that it holds after a change of directory, and made empty.
-  std::filesystem::path p(name);
-  EXPECT_TRUE(p.is_absolute()) << name;
-  EXPECT_TRUE(std::filesystem::equivalent(p.parent_path(), dir + "/tmp")) << name;
-  EXPECT_EQ(std::filesystem::file_size(p), 0u);
-  char small[8];
-  EXPECT_FALSE(maketemp(small, sizeof small));
+  EXPECT_EQ(none, -1);
+  ASSERT_GE(pipe, 0);
+#ifndef _WIN32
+  EXPECT_TRUE(std::filesystem::is_empty(dir + "/tmp"));
+#endif
+  int out = redirectpipe(1, pipe);
+  ASSERT_GE(out, 0);
+  for (const char* p = "down the pipe\n"; *p; ++p) conputc(*p);
+  EXPECT_TRUE(unredirect(1, out));
+  ASSERT_TRUE(changedir("sub"));
+  char line[64];
+  for (int pass = 0; pass < 2; ++pass) {  // a second reader starts from the start again
+    int in = redirectpipe(0, pipe);
+    ASSERT_GE(in, 0);
+    EXPECT_EQ(conreadline(line, sizeof line), 13);
+    EXPECT_STREQ(line, "down the pipe");
+    EXPECT_EQ(conreadline(line, sizeof line), -1);
+    EXPECT_TRUE(unredirect(0, in));
+  }
+  closepipe(pipe);
+  EXPECT_TRUE(std::filesystem::is_empty(dir + "/tmp"));
 }
 
 }  // namespace
