@@ -2,6 +2,7 @@
 #include "engine/batch.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -109,8 +110,12 @@ void runbatch() {
       for (char c : m.groups[k]) outch(static_cast<unsigned char>(c));
   }
   std::vector<const char*> targets;
-  for (const member& m : b.members) targets.push_back(m.target);
-  runbatchline(targets.data(), static_cast<int>(targets.size()));
+  std::unique_ptr<bool[]> precious(new bool[b.members.size()]);
+  for (const member& m : b.members) {
+    precious[targets.size()] = isprecious(m.node);
+    targets.push_back(m.target);
+  }
+  runbatchline(targets.data(), static_cast<int>(targets.size()), precious.get());
 }
 
 void batchfor(const char* name) {

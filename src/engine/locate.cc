@@ -2,6 +2,7 @@
 #include "engine/locate.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/diag.h"
 #include "base/flags.h"
@@ -10,6 +11,8 @@
 #include "graph/paths.h"
 #include "macros/dialect.h"
 #include "macros/expand.h"
+#include "platform/dosfs.h"
+#include "platform/files.h"
 
 namespace dosmake {
 
@@ -48,10 +51,18 @@ bool join(char* buf, size_t size, const char* dir, const char* name) {
 // ticket: under which the source's status may have been asked ahead, or 0.
 uint32_t searchsource(const rulenode* r, uint32_t ticket = 0) {
   uint32_t age = fileage(namebuf, ticket);
-  if (age || r->dir || hasdir(namebuf)) return age;
+  if (age || r->dir) return age;
+  // A name that carries the target's directory (obj\\a.c for obj\\a.obj) is searched for by its
+  // base name in the extended dialect: the list says where the sources are.
+  const char* base = namebuf;
+  if (hasdir(namebuf)) {
+    if (!extmaking()) return age;
+    for (const char* p = namebuf; *p; ++p)
+      if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+  }
   char found[NAMESIZE];
   for (dirnode* d = searchlist(r->source->name); d; d = d->next) {
-    if (!join(found, sizeof found, d->name, namebuf)) continue;
+    if (!join(found, sizeof found, d->name, base)) continue;
     age = fileage(found);
     if (!age) continue;
     if (traceflag) message("locate(%s) = %s\n", namebuf, found);
@@ -63,10 +74,20 @@ uint32_t searchsource(const rulenode* r, uint32_t ticket = 0) {
 
 }  // namespace
 
+// The extended dialect's time of a directory: the oldest there is, so that it is never rebuilt
+// and never makes what depends on it out of date; 0 for a name that is no directory.
+uint32_t dirage(const char* name) {
+  return extmaking() && isdirectory(name) ? DIRTIME : 0;
+}
+
 uint32_t targetage(filenode* t) {
-  if (t->located) return fileage(t->located, t->located == t->name ? t->ahead : 0);
+  if (t->located) {
+    uint32_t age = fileage(t->located, t->located == t->name ? t->ahead : 0);
+    return age ? age : dirage(t->located);
+  }
   t->located = t->name;
   uint32_t age = fileage(t->name, t->ahead);
+  if (!age) age = dirage(t->name);
   if (age || hasdir(t->name)) return age;
   dirnode* list = searchlist(extof(t->name));
   if (!list) return 0;
@@ -89,7 +110,7 @@ uint32_t targetage(filenode* t) {
 bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole) {
   namebuf[0] = 0;
   const char* ext = r->source->name;
-  if (!whole && !r->dir) {
+  if (!whole && !r->dir && !r->tdir) {
     char drive[DRIVESIZE], path[DIRSIZE], base[BASESIZE];
     splitpath(name, drive, path, base, nullptr);
     // A <dir> (or the target's own drive and directory) with an extension too long for the
@@ -117,6 +138,8 @@ bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole
   char lead[NAMESIZE];
   if (r->dir) {
     if (!join(lead, sizeof lead, r->dir, "")) return false;
+  } else if (r->tdir) {
+    lead[0] = 0;  // a target directory's rule: the target's own directory is not the source's
   } else if (*dir) {
     // As in the base dialect's name, a <dir> of "c:" is joined with a backslash: c:\main.c.
     size_t d = std::strlen(dir);
@@ -140,7 +163,46 @@ bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole
   return true;
 }
 
+namespace {
+
+// The canonical form of a directory: its parts at "\\" and "/", without "." parts and empty
+// parts other than a leading one, lower-cased, joined by "\\". ".\\Release/" gives "release".
+std::string canondir(const char* p, const char* end) {
+  std::string out;
+  bool first = true;
+  while (p <= end) {
+    const char* q = p;
+    while (q < end && *q != '\\' && *q != '/') ++q;
+    std::string part(p, q);
+    if (first && part.empty() && q < end) {
+      out = "\\";
+    } else if (!part.empty() && part != ".") {
+      if (!out.empty() && out.back() != '\\') out += '\\';
+      for (char c : part) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    first = false;
+    p = q + 1;
+  }
+  return out;
+}
+
+// Whether the directory part of t's name as written (up to its last "\\", "/" or ":") is the
+// target directory of rule r.
+bool intargetdir(const filenode* t, const rulenode* r) {
+  const char* name = t->name;
+  const char* end = name;
+  for (const char* p = name; *p; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') end = p + 1;
+  return canondir(name, end) == canondir(r->tdir, r->tdir + std::strlen(r->tdir));
+}
+
+}  // namespace
+
 uint32_t ruleage(const filenode* t, const rulenode* r) {
+  if (r->tdir && !intargetdir(t, r)) {
+    namebuf[0] = 0;
+    return 0;
+  }
   bool whole = extmaking() != 0;
   bool formed = sourcename(t->name, t->dir, r, whole);
   // The source of t's first rule may have been asked ahead right after t's own name (the

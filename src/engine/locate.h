@@ -8,7 +8,10 @@
 
 namespace dosmake {
 
-// The timestamp of t's file, or 0. The first call locates the file: a name without drive or
+constexpr uint32_t DIRTIME = 1;  // the time of a directory in the extended dialect
+
+// The timestamp of t's file, or 0; in the extended dialect at making an existing directory has
+// the time DIRTIME. The first call locates the file: a name without drive or
 // directory that does not exist is looked for along its extension's list, and taken to be in the
 // first listed directory when it exists nowhere. Later calls ask for the located name again.
 uint32_t targetage(filenode* t);

@@ -11,8 +11,10 @@
 #include "engine/locate.h"
 #include "exec/runner.h"
 #include "graph/paths.h"
+#include "macros/dialect.h"
 #include "macros/expand.h"
 #include "platform/clock.h"
+#include "platform/dosfs.h"
 #include "platform/files.h"
 #include "platform/stack.h"
 
@@ -78,6 +80,8 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
   // object-file check and the deletion of a failed target alike.
   if (t->commands) {
     uint32_t age = targetage(t);
+    // An existing directory is never rebuilt: its "md" rule runs only while it is missing.
+    if (age == DIRTIME && extmaking() && isdirectory(filename(t))) return t->time = age;
     newest = objcheck(t, newest, age);
     if (newest > age) {
       runbatch();  // the commands of the run keep their order
@@ -157,7 +161,7 @@ uint32_t timenow() {
 }
 
 uint32_t sourceage(const char* name, const char* dir, extnode* source) {
-  rulenode rule{nullptr, source, nullptr, nullptr};
+  rulenode rule{nullptr, source, nullptr, nullptr, nullptr};
   if (!sourcename(name, dir, &rule, false)) return 0;
   return fileage(namebuf);
 }

@@ -238,7 +238,7 @@ void guardtarget(const char* target) {
   guardtargets(&target, target ? 1 : 0);
 }
 
-void guardtargets(const char* const* targets, int count) {
+void guardtargets(const char* const* targets, int count, const bool* precious) {
   if (!count) {
     // A SIGTERM or SIGHUP kept since the command was named ends the run now, as one received
     // while it ran would have.
@@ -246,9 +246,13 @@ void guardtargets(const char* const* targets, int count) {
   } else {
     hosthold(true);
   }
-  guardnames.assign(targets, targets + count);
+  guardnames.clear();
   guardbefore.clear();
-  for (int i = 0; i < count; i++) guardbefore.push_back(filestat(targets[i]));
+  for (int i = 0; i < count; i++) {
+    if (precious && precious[i]) continue;  // never deleted
+    guardnames.push_back(targets[i]);
+    guardbefore.push_back(filestat(targets[i]));
+  }
 }
 
 }  // namespace dosmake

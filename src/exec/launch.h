@@ -50,7 +50,8 @@ void takeinterpdir();
 // the second call.
 void guardtarget(const char* target);
 
-// The same for the count targets of one batched command: each is dealt with as guardtarget says.
-void guardtargets(const char* const* targets, int count);
+// The same for the count targets of one batched command: each is dealt with as guardtarget says,
+// but for those precious (null: none), which are never deleted.
+void guardtargets(const char* const* targets, int count, const bool* precious = nullptr);
 
 }  // namespace dosmake

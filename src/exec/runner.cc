@@ -168,7 +168,7 @@ namespace {
 // Runs the expanded command in the line buffer for its targets: the prefixes, the echo, the
 // launch and the cut-off. A failed command deletes each target in turn and names them all in
 // one line, then ends the run.
-void runline(const char* const* targets, int count) {
+void runline(const char* const* targets, int count, const bool* precious) {
   bool ext = extmaking() != 0;
   char* p = skipblanks(linebuf);
   bool silent = silentflag != 0;
@@ -198,15 +198,29 @@ void runline(const char* const* targets, int count) {
 
   // Guarded until a failed target is deleted, so that no signal can end the run between the
   // command's end and the deletion.
-  guardtargets(targets, count);
+  guardtargets(targets, count, precious);
   int code = runprogram(word, args, tointerp);
   if (traceflag) message("exit code = %d cutoff = %d\n", code, cutoff);
   removeinline();
   if (code < 0 || code > cutoff) {
-    for (int i = 0; i < count; i++) fileremove(targets[i]);
-    message("\n** error %d ** deleting ", code);
-    for (int i = 0; i < count; i++) message(i ? " %s" : "%s", targets[i]);
-    message("\n");
+    // A precious target is kept, and named in a line of its own after those deleted.
+    int kept = 0;
+    for (int i = 0; i < count; i++)
+      if (precious[i])
+        kept++;
+      else
+        fileremove(targets[i]);
+    for (bool keeping : {false, true}) {
+      if (keeping ? !kept : kept == count) continue;
+      message(keeping ? "\n** error %d ** keeping " : "\n** error %d ** deleting ", code);
+      bool first = true;
+      for (int i = 0; i < count; i++) {
+        if (precious[i] != keeping) continue;
+        message(first ? "%s" : " %s", targets[i]);
+        first = false;
+      }
+      message("\n");
+    }
     endrun(1);
   }
   guardtarget(nullptr);
@@ -225,7 +239,7 @@ void startnames(const char* macrofile, cmdnames* names) {
 }
 
 // Expands one command and prints (-n) or runs it.
-void runone(cmdnode* cmd, const char* text, const char* const* target) {
+void runone(cmdnode* cmd, const char* text, const char* const* target, const bool* precious) {
   if (cmd->inlines) text = writeinline(cmd, macroname, noexecflag != 0);
   expandcommand(text, macroname);
   if (noexecflag) {
@@ -233,7 +247,7 @@ void runone(cmdnode* cmd, const char* text, const char* const* target) {
     if (cmd->inlines) listinline(cmd, macroname);
     return;
   }
-  runline(target, 1);
+  runline(target, 1, precious);
 }
 
 }  // namespace
@@ -244,19 +258,20 @@ void runcommands(const char* macrofile, cmdnode* block, const char* target, file
   cmdnames names{target, writedeps, writenewer, &deps, source != nullptr};
   startnames(macrofile, &names);
   bool ext = extmaking() != 0;
+  bool precious = node && isprecious(node);
   std::string each;
   for (cmdnode* cmd = block; cmd; cmd = cmd->next) {
     int list = ext && !cmd->inlines ? eachprefix(cmd->text, &each) : -1;
     if (list < 0) {
-      runone(cmd, cmd->text, &target);
+      runone(cmd, cmd->text, &target, &precious);
     } else if (list == 0) {
-      runone(cmd, each.c_str(), &target);
+      runone(cmd, each.c_str(), &target, &precious);
     } else {
       // "&": once for each name of the list, that name standing for the list.
       deps.onelist = static_cast<char>(list);
       for (const std::string& name : listnames(&deps, list)) {
         deps.one = name.c_str();
-        runone(cmd, each.c_str(), &target);
+        runone(cmd, each.c_str(), &target, &precious);
       }
       deps.one = nullptr;
     }
@@ -273,11 +288,11 @@ void expandfor(const char* start, const char* end, const char* macrofile, const 
   setcmdnames(nullptr);
 }
 
-void runbatchline(const char* const* targets, int count) {
+void runbatchline(const char* const* targets, int count, const bool* precious) {
   if (noexecflag)
     message("\t%s\n", linebuf);
   else
-    runline(targets, count);
+    runline(targets, count, precious);
 }
 
 }  // namespace dosmake

@@ -24,6 +24,7 @@ void expandfor(const char* start, const char* end, const char* macrofile, const 
 // Prints (under -n) or runs the command formed in the line buffer for the count targets of one
 // batch, as runcommands runs each command; when it fails, deletes every target, names them all
 // in one line and ends the run with status 1.
-void runbatchline(const char* const* targets, int count);
+// precious[i]: the i-th target is precious, kept and named in a keeping line instead.
+void runbatchline(const char* const* targets, int count, const bool* precious);
 
 }  // namespace dosmake

@@ -209,17 +209,20 @@ static bool samedir(const char* a, const char* b) {
   return std::string_view(a) == b;
 }
 
-rulenode* defineedepend(extnode* target, extnode* source, const char* dir) {
+rulenode* defineedepend(extnode* target, extnode* source, const char* dir, const char* tdir) {
   if (traceflag) message("defineedepend(%s, %s)\n", target->name, source->name);
   if (dir && traceflag) message("pathrule(%s)\n", dir);
+  if (tdir && traceflag) message("targetdir(%s)\n", tdir);
   rulenode** link = &target->rules;
   for (; *link; link = &(*link)->next)
-    if ((*link)->source == source && samedir((*link)->dir, dir)) return *link;
+    if ((*link)->source == source && samedir((*link)->dir, dir) && samedir((*link)->tdir, tdir))
+      return *link;
   rulenode* r = static_cast<rulenode*>(getmem(sizeof(rulenode)));
   r->next = nullptr;
   r->source = source;
   r->commands = nullptr;
   r->dir = dir;
+  r->tdir = tdir;
   *link = r;
   return r;
 }

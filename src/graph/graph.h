@@ -57,6 +57,8 @@ struct rulenode {
   extnode* source;
   cmdnode* commands;
   const char* dir;  // the directory of a rule {dir}.c.obj: (possibly ""); null for .c.obj:
+  const char* tdir =
+      nullptr;  // the target directory of a rule .c{dir}.obj: (possibly ""); null: none
 };
 
 struct extnode {
@@ -79,7 +81,9 @@ extnode* defineextension(char* name);
 
 // The implicit rule from source to target extension, found or created. A path rule gives its
 // directory: one rule is kept per pair of source and directory.
-rulenode* defineedepend(extnode* target, extnode* source, const char* dir = nullptr);
+// A target directory (.c{obj}.obj:) gives a rule of its own too.
+rulenode* defineedepend(extnode* target, extnode* source, const char* dir = nullptr,
+                        const char* tdir = nullptr);
 
 // Links the file (name, dir) as a dependency of target unless it is linked already.
 void adddepend(filenode* target, char* name, char* dir);

@@ -89,13 +89,26 @@ void process(const char* name) {
 // of a path rule (null for an ordinary rule).
 static void interpheader(char* header, const char* dir) {
   char* source = header + 1;
-  // {src}.c{obj}.obj: names a second directory, which no rule has.
-  if (dir && std::strpbrk(source, "{}")) {
-    error("Command syntax error");
-    return;
+  char* dot = std::strpbrk(source, extended() ? ".{" : ".");
+  // The extended dialect's target directory: .c{obj}.obj: and {src}.c{obj}.obj:.
+  const char* tdir = nullptr;
+  if (dot && *dot == '{') {
+    char* close = std::strpbrk(dot + 1, "{}");
+    if (!close || *close != '}' || close[1] != '.') {
+      error("Command syntax error");
+      return;
+    }
+    *dot = 0;
+    *close = 0;
+    char* t = dot + 1;
+    while (*t == ' ') ++t;
+    char* e = close;
+    while (e > t && e[-1] == ' ') *--e = 0;
+    tdir = newstr(t);
+    dot = close + 1;
   }
-  char* dot = std::strchr(source, '.');
-  if (!dot) {
+  // A brace after a path rule's or target directory's header names yet another directory.
+  if (!dot || ((dir || tdir) && std::strpbrk(dot + 1, "{}"))) {
     error("Command syntax error");
     return;
   }
@@ -117,7 +130,7 @@ static void interpheader(char* header, const char* dir) {
   if (char* b = std::strchr(target, ' ')) *b = 0;
   extnode* to = defineextension(newstr(target));
   extnode* from = defineextension(newstr(source));
-  rulenode* rule = defineedepend(to, from, dir);
+  rulenode* rule = defineedepend(to, from, dir, tdir);
   rule->commands = readcmds();
 }
 

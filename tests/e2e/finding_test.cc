@@ -113,11 +113,11 @@ TEST(Search, ListsLocateFilesAndSources) {
         {"defs.h", "", T0},
         {"main.obj", "", T1},
         {"lib/main.obj", "", T3}}},
-      {"a name with a directory is taken as it is",
+      {"a source name with the target's directory is searched by its base name",
        ON + SEARCH,
        {"-n", "sub\\main.obj"},
-       memline() + "Fatal: 'sub\\main.obj' does not exist - don't know how to make it\r\n",
-       1,
+       made("\tsay cc -c src\\main.c\n"),
+       0,
        {{"src/main.c", ""}, {"defs.h", ""}}},
       {"an explicit rule's macros and the name deleted on failure are the located name",
        ON + ".path.obj = obj/\nmain.obj: main.c\n\tspoil $<\n",
@@ -204,7 +204,7 @@ TEST(PathRules, SourcesInTheirDirectory) {
        0,
        {{"sources/STATETAB.C", ""}}},
       {"faulty headers",
-       ON + "{src.c.obj:\n{src}.c{obj}.obj:\n{src} .c.obj:\n{src}c.obj:\n{src}..c.obj:\n"
+       ON + "{src.c.obj:\n{src}.c{obj}x.obj:\n{src} .c.obj:\n{src}c.obj:\n{src}..c.obj:\n"
             "{src}.c.obj\n",
        {"-n"},
        "Error makefile 3: Command syntax error\r\nError makefile 4: Command syntax error\r\n"

@@ -562,5 +562,93 @@ TEST(NamedInlineFiles, WrittenKeptAndRemoved) {
   });
 }
 
+TEST(TargetDirectoryRules, TriedForTheirDirectory) {
+  const std::string design =
+      "O = obj\n.c{$(O)}.obj :\n\tcc -c -Fo$(O)\\ $<\n"
+      "lib.lib: $(O)\\a.obj\n\tar r $@ $**\n";
+  check({
+      {.what = "the design's example",
+       .makefile = ON + design,
+       .files = {{"a.c", "", T0}},
+       .args = {"-n"},
+       .out = made("\tcc -c -Foobj\\ a.c\n\tar r lib.lib obj\\a.obj\n")},
+      {.what = "with a source directory",
+       .makefile = ON + "{src}.c{obj}.obj:\n\tcc $<\n",
+       .files = {{"src/a.c", "", T0}},
+       .args = {"-n", "obj\\a.obj"},
+       .out = made("\tcc src\\a.c\n")},
+      {.what = "directories compare in their canonical forms; another directory passes over",
+       .makefile = ON + ".c{.\\Release/}.obj:\n\tcc rel $<\n.c{}.obj:\n\tcc here $<\n"
+                        ".c{x}.obj:\n\tcc x $<\n",
+       .files = {{"a.c", "", T0}},
+       .args = {"-n", "release\\a.obj", ".\\.\\a.obj", "y\\a.obj"},
+       .out = made("\tcc rel a.c\n\tcc here a.c\n") +
+              crlf("Fatal: 'y\\a.obj' does not exist - don't know how to make it\n"),
+       .status = 1},
+      {.what = "the trace, and faulty headers",
+       .makefile = ON + ".c{obj}.obj:\n.c{obj.obj:\n.c{o{b}.obj:\n.c{obj}obj:\n",
+       .args = {"-="},
+       .out = crlf("process(makefile)\ninterprule: DOSMAKE_EXTENSIONS = 1\n"
+                   "define(DOSMAKE_EXTENSIONS, 1)\nsetdialect(1)\ninterprule: .c{obj}.obj:\n"
+                   "defineextension(obj)\ndefineextension(c)\ndefineedepend(obj, c)\n"
+                   "targetdir(obj)\ninterprule: .c{obj.obj:\n"
+                   "Error makefile 4: Command syntax error\ninterprule: .c{o{b}.obj:\n"
+                   "Error makefile 5: Command syntax error\ninterprule: .c{obj}obj:\n"
+                   "Error makefile 6: Command syntax error\n") +
+              memline() + crlf("*** 3 errors in compile ***\n"),
+       .status = 1},
+      {.what = "switched off: a rule from the extension \"c{obj}\"",
+       .makefile = OFF + design,
+       .files = {{"a.c", "", T0}},
+       .args = {"-n"},
+       .out = made("Fatal: 'obj\\a.obj' does not exist - don't know how to make it\n"),
+       .status = 1},
+  });
+}
+
+TEST(Precious, KeptWhenTheCommandFails) {
+  const std::string design = ".swap\n.precious: lib.lib\nlib.lib: a.obj\n\tspoil lib.lib\n";
+  const std::vector<file> files = {{"a.obj", "", T0}, tool("spoil")};
+  check({
+      {.what = "the design's example",
+       .makefile = ON + design,
+       .files = files,
+       .out = made("\tspoil lib.lib\n\n** error 1 ** keeping lib.lib\n"),
+       .status = 1,
+       .after = {{"lib.lib", "half\n"}}},
+      {.what = "switched off: the base dialect's messages",
+       .makefile = OFF + design,
+       .files = files,
+       .out = errors("Error makefile 3: Command syntax error\n"
+                     "Error makefile 4: Command syntax error\n",
+                     2),
+       .status = 1},
+      {.what = "without the mark the target is deleted",
+       .makefile = ON + "lib.lib: a.obj\n\tspoil lib.lib\n",
+       .files = files,
+       .out = made("\tspoil lib.lib\n\n** error 1 ** deleting lib.lib\n"),
+       .status = 1,
+       .absent = {"lib.lib"}},
+  });
+}
+
+TEST(Directories, ExistingOnesAreOldest) {
+  const std::string mk =
+      "OUT = .\\Release\n\"$(OUT)\\a.obj\": a.c \"$(OUT)\"\n\tcc $@\n"
+      "\"$(OUT)\":\n\tmd $(OUT)\n";
+  check({
+      {.what = "an existing directory is never rebuilt nor makes its dependants out of date",
+       .makefile = ON + mk,
+       .files = {{"a.c", "", T0}, {"Release/a.obj", "", T1}},
+       .args = {"-n"},
+       .out = made("")},
+      {.what = "a missing one is made",
+       .makefile = ON + mk,
+       .files = {{"a.c", "", T0}},
+       .args = {"-n"},
+       .out = made("\tmd .\\Release\n\tcc .\\release\\a.obj\n")},
+  });
+}
+
 }  // namespace
 }  // namespace e2e

@@ -242,6 +242,10 @@ bool fileexists(const char* dosname) {
   return find(dosname) != nullptr;
 }
 
+bool isdirectory(const char* dosname) {
+  return false;  // the fake disk holds files only
+}
+
 bool programexists(const char* dosname) {
   return fileexists(dosname);
 }
