@@ -6,6 +6,7 @@
 #include "dostool/out.h"
 #include "dostool/roles.h"
 #include "dostool/settings.h"
+#include "platform/dosfs.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/tools.h"
@@ -71,7 +72,14 @@ int add(const std::string& dir, const std::string& word, const std::string& role
                  " cannot be added: it is a role or a host tool the stand-ins drive");
   std::string tools = toolsdir();
   std::string target = dir.empty() ? rolename(r) : tools + "/" + rolename(r);
-  std::string path = (dir.empty() ? tools : hostof(dir)) + "/" + name;
+  std::string where = dir.empty() ? tools : hostof(dir);
+  // A directory named like a DOS tool's (c:/tc/bin) is made, parents and all.
+  for (size_t at = 1; at <= where.size(); ++at) {
+    if (at < where.size() && where[at] != '/') continue;
+    std::string part = where.substr(0, at);
+    if (!isdir(part)) dosmake::makedir(part.c_str());
+  }
+  std::string path = where + "/" + name;
   if (!dosmake::toollinkmake(target.c_str(), path.c_str()))
     return fatal("Unable to make the link '" + path + "'");
   char hidden[4096];

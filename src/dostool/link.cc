@@ -182,13 +182,17 @@ struct piece {
 bool pieces(const std::string& text, bool file, int depth, std::vector<piece>* out,
             std::string* missing) {
   size_t i = 0, n = text.size();
+  size_t linestart = out->size();  // the pieces of this line start here
   while (i < n) {
     char c = text[i];
     if (c == ' ' || c == '\t' || c == '\r') {
       ++i;
     } else if (c == '\n') {
       ++i;
-      if (file && !(!out->empty() && out->back().is == '+')) out->push_back({',', ""});
+      // "a+" then an empty line: the empty line's end follows no '+', and ends the field.
+      bool plus = out->size() > linestart && out->back().is == '+';
+      if (file && !plus) out->push_back({',', ""});
+      linestart = out->size();
     } else if (c == '+' || c == ',' || c == ';') {
       out->push_back({c, ""});
       ++i;

@@ -10,6 +10,8 @@ set(DOSMAKE_WINE_SKIPS
   # The installation is the Linux one (bin/ with builtins.mak, man pages); the Windows programs
   # are packed as a zip instead.
   Install.RulesBesideTheInstalledPrograms
+  # The DOS tool stand-ins are not built for Windows yet.
+  Dostool.*
   # A signal reaches the make while it writes its own output: Windows has no signals, and under
   # Wine a signal reaches the Wine loader, not the Windows program.
   Inline.ASignalWhileTheMakeItselfRunsRemovesTheFile

@@ -1,0 +1,167 @@
+// The DOS tool stand-ins end to end: DOS-style trees built from their unmodified makefiles by
+// dosmake through the stand-ins, with the tools directory first on PATH and the names the
+// makefiles call added by dostool add; each built program is run, and the files left looked at.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+std::string toolsdir() {
+  return bindir() + "/../libexec/dosmake/tools";
+}
+
+// A sandbox holding a copy of a tree of tests/trees, a directory of names (NAME ROLE pairs)
+// added by dostool add, and a directory for the stand-ins' temporary files.
+struct treebox {
+  sandbox box;
+  std::vector<std::string> env;
+  treebox(const std::string& tree, const std::vector<std::pair<std::string, std::string>>& names) {
+    if (!tree.empty()) box.shell("cp -R '" + std::string(DOSMAKE_TREES_DIR) + "/" + tree + "'/. .");
+    box.shell("mkdir -p .names .tmp");
+    for (const auto& [name, role] : names)
+      box.shell("'" + program("dostool") + "' add -d .names " + name + " " + role);
+    const char* path = std::getenv("PATH");
+    env = {"PATH=" + box.dir() + "/.names:" + toolsdir() + ":" + (path ? path : "/usr/bin:/bin"),
+           "TMPDIR=" + box.dir() + "/.tmp"};
+  }
+  result make(const std::vector<std::string>& args = {},
+              const std::vector<std::string>& more = {}) {
+    std::vector<std::string> e = env;
+    e.insert(e.end(), more.begin(), more.end());
+    return box.run(args, e);
+  }
+  // Nothing of the stand-ins' own is left: no temporary directory, no output under its
+  // temporary name.
+  void clean() {
+    EXPECT_EQ(box.shell("ls -A .tmp"), "");
+    EXPECT_EQ(box.shell("find . -name '~*'"), "");
+  }
+};
+
+TEST(Dostool, TreeInCapitalsWithLibraryAndLinkResponseFiles) {
+  treebox t("CALC", {{"bcc", "doscc"}, {"tlib", "doslib"}, {"tlink", "doslink"}});
+  result got = t.make();
+  const std::string flags = "-ml -O2 -w-pro -w-par -Iinc";
+  EXPECT_EQ(got.out, SIGNON + memline() + "\tbcc -c " + flags +
+                         " -oobj\\main.obj src\\main.c\r\n"
+                         "\tbcc -c " +
+                         flags +
+                         " -oobj\\add.obj src\\add.c\r\n"
+                         "\tbcc -c " +
+                         flags +
+                         " -oobj\\mul.obj src\\mul.c\r\n"
+                         "\ttlib calc.lib /C @lib.rsp\r\n"
+                         "\ttlink /x /c @link.rsp\r\n"
+                         "\tbcc " +
+                         flags + " -eztest src\\ztest.c calc.lib\r\n");
+  EXPECT_EQ(got.status, 0);
+  // The tree's own zlib.h wins over the system's, in both spellings of the include.
+  EXPECT_EQ(t.box.shell("./calc.exe"), "calc 1.0: 2+3=5 2*3=6\n");
+  EXPECT_EQ(t.box.shell("./ztest.exe"), "calc 1.0 passed\n");
+  EXPECT_EQ(t.box.shell("ar t calc.lib"), "add.obj\nmul.obj\n");
+  for (const char* name : {"OBJ/main.obj", "OBJ/main.dep", "calc.map", "ZTEST.obj"})
+    EXPECT_TRUE(t.box.exists(name)) << name;
+  t.clean();
+  got = t.make();
+  EXPECT_EQ(got.out, SIGNON + memline());
+  got = t.make({"clean"});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_FALSE(t.box.exists("calc.lib"));
+  EXPECT_TRUE(t.box.exists("OBJ/README.TXT"));
+}
+
+TEST(Dostool, FamilyBTree) {
+  treebox t("greet", {{"cl", "doscc-b"}});
+  result got = t.make();
+  const std::string flags = "/nologo /AL /W3 /Ox /DNDEBUG /Iinclude";
+  EXPECT_EQ(got.out, SIGNON + memline() + "\tcl /c " + flags +
+                         " /Foobj\\ greet.c\r\n"
+                         "\tcl -c " +
+                         flags +
+                         " words.c -o obj\\words.obj\r\n"
+                         "\tcl /Fegreet obj\\greet.obj obj\\words.obj /link /NOE /STACK:8192\r\n");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(t.box.shell("./greet.exe"), "Hello, DOS!\n");
+  EXPECT_FALSE(t.box.exists("greet.obj"));
+  t.clean();
+}
+
+// A compiler named by a DOS path, added there; the source's host branch chosen by a setting.
+// Without it the compile fails, and the make deletes the target.
+TEST(Dostool, HostBranchByASetting) {
+  treebox t("pick", {});
+  t.box.shell("'" + program("dostool") + "' add -d c:/tc/bin tcc doscc");
+  result got = t.make({}, {"DOSTOOL_CFLAGS=-fdiagnostics-plain-output"});
+  EXPECT_EQ(got.out, SIGNON + memline() +
+                         "\tc:\\tc\\bin\\tcc -mc -epick pick.c\r\n"
+                         "pick.c:6:10: fatal error: dos.h: No such file or directory\n"
+                         "compilation terminated.\n"
+                         "\r\n** error 1 ** deleting pick.exe\r\n");
+  EXPECT_EQ(got.status, 1);
+  EXPECT_FALSE(t.box.exists("pick.obj"));
+  got = t.make({}, {"DOSTOOL_CFLAGS=-DUNIX"});
+  EXPECT_EQ(got.out, SIGNON + memline() + "\tc:\\tc\\bin\\tcc -mc -epick pick.c\r\n");
+  EXPECT_EQ(t.box.shell("./pick.exe"), "built for a host\n");
+  t.clean();
+}
+
+// Each role called by its own name from a makefile.
+TEST(Dostool, EveryRoleByItsName) {
+  treebox t("", {});
+  t.box.write("a.c", "int a(void) { return 4; }\n");
+  t.box.write("main.c", "int a(void);\nint main(void) { return a(); }\n");
+  t.box.write("objs.rsp", "main.obj+\r\n\r\nprog\r\nnul\r\nmy\r\n");
+  t.box.write("makefile",
+              "prog.exe: main.obj my.lib\n\tdoslink @objs.rsp\n"
+              "my.lib: a.obj\n\tdoslib my -+a.obj\n"
+              ".c.obj:\n\tdoscc -c -ms $<\n"
+              "crc.obj: crc.asm\n\tdosasm /mx crc.asm;\n");
+  t.box.write("crc.asm", "; 16-bit\n");
+  result got = t.make();
+  EXPECT_EQ(got.out, SIGNON + memline() +
+                         "\tdoscc -c -ms main.c\r\n\tdoscc -c -ms a.c\r\n"
+                         "\tdoslib my -+a.obj\r\n\tdoslink @objs.rsp\r\n");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(t.box.shell("./prog.exe; echo $?"), "4\n");
+  EXPECT_FALSE(t.box.exists("prog.map"));
+  got = t.make({"crc.obj"});
+  EXPECT_EQ(got.out, SIGNON + memline() +
+                         "\tdosasm /mx crc.asm;\r\n"
+                         "Fatal: 16-bit DOS assembly cannot be built on this host: crc.asm\r\n"
+                         "\r\n** error 1 ** deleting crc.obj\r\n");
+  EXPECT_EQ(got.status, 1);
+  t.clean();
+}
+
+// The host tool's own failures: its status passed on, a signal as 128 plus its number, and a
+// stand-in never running itself as the host tool.
+TEST(Dostool, HostToolFailures) {
+  treebox t("", {});
+  t.box.write("main.c", "int main(void) { return 0; }\n");
+  t.box.write("makefile", "main.obj: main.c\n\tdoscc -c main.c\n");
+  t.box.write("crash", "#!/bin/sh\nkill -SEGV $$\n");
+  t.box.shell("chmod +x crash");
+  result got = t.make({}, {"DOSTOOL_CC=" + t.box.dir() + "/crash"});
+  EXPECT_EQ(got.out,
+            SIGNON + memline() + "\tdoscc -c main.c\r\n\r\n** error 139 ** deleting main.obj\r\n");
+  EXPECT_EQ(got.status, 1);
+  got = t.make({}, {"DOSTOOL_CC=doscc"});
+  EXPECT_EQ(got.out,
+            SIGNON + memline() +
+                "\tdoscc -c main.c\r\n"
+                "Fatal: Unable to execute 'doscc'\r\n\r\n** error 1 ** deleting main.obj\r\n");
+  EXPECT_FALSE(t.box.exists("main.obj"));
+  // A copy of the program under a name of no role.
+  t.box.shell("cp '" + program("dostool") + "' nothing");
+  EXPECT_EQ(t.box.shell("./nothing -c main.c; echo $?"),
+            "Fatal: No role for the name nothing: see dostool add\r\n1\n");
+  t.clean();
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,3 @@
+/* The calculator's two operations. */
+int add(int a, int b);
+int mul(int a, int b);
