@@ -4,6 +4,7 @@
 #include "platform/host.h"
 
 int main(int argc, char** argv, char** envp) {
+  dosmake::hostinterpreter();
   // Most runs are one command, which looks at a directory once: its end must not wait for the
   // release of change notification it never needed.
   dosmake::namewatchlate(true);

@@ -8,6 +8,12 @@ namespace dosmake {
 // private channel from the make that started this process is taken out of the list and kept.
 void hoststart(int argc, char** argv, char** envp);
 
+// Marks the running program as the command interpreter, to which the make hands its private
+// channel: the make hands it only to a program file that carries the mark (on a POSIX host a
+// note in the file, which this function's own file puts there; Windows needs none). The
+// interpreter's main calls it; no other program may.
+void hostinterpreter();
+
 // The command line the make handed over through its private channel, in out (size n). Returns
 // its length (out holds it only when shorter than n), or -1 when no channel brought one.
 long hostcmdline(char* out, unsigned n);

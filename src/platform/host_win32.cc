@@ -179,6 +179,9 @@ void hostexit(int status) {
   ExitProcess(static_cast<UINT>(status));
 }
 
+// The make hands its channel to whichever program COMSPEC names: no mark to carry.
+void hostinterpreter() {}
+
 void hostbreak() {
   conflush();
   ExitProcess(STATUS_CONTROL_C_EXIT);

@@ -1,7 +1,9 @@
 // Program launch with wait on a POSIX host: name mapping, the argument vector, the status word,
 // and the make's side of the private channel to the command interpreter.
+#include <elf.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <link.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -22,6 +24,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/interpnote.h"
 #include "platform/launch.h"
 #include "platform/spawn_posix.h"
 #include "platform/temps.h"
@@ -45,6 +48,17 @@ std::atomic<int> held;    // whether one that comes with no program running is k
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free atomics");
 bool caught;                  // whether the handler stays for the whole run (hostcatch)
 struct sigaction atstart[2];  // the dispositions hostcatch found
+
+// The program file last asked about for the interpreter's mark (interpmarked), while it stays
+// the same file unchanged, and its answer.
+struct {
+  bool known;
+  bool marked;
+  dev_t dev;
+  ino_t ino;
+  off_t size;
+  struct timespec mtime, ctime;
+} lastmark;
 
 void onending(int sig) {
   int saved = errno;
@@ -103,25 +117,35 @@ void hostlaunchreset() {
   child = 0;
   ending = 0;
   held = 0;
+  lastmark.known = false;
 }
 
 namespace {
 
 // The make's end of the channel to one interpreter run: the line is written before the start
-// (it fits the socket's buffer, so the write cannot wait), the directory read after the end.
+// (it fits the socket's buffer, so the write cannot wait), the directory read once the
+// interpreter has ended, from what the interpreter sent itself.
 struct channel {
   int mine = -1;
   int theirs = -1;
   char entry[64];
+  size_t have = 0;  // bytes of the report read
 };
+
+char report[PATH_MAX + 1];  // the directory that the interpreter reported, as read
 
 bool channelopen(channel* c, const char* line) {
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
   c->mine = sv[0];
   c->theirs = sv[1];
+  c->have = 0;
+  // Each piece read comes with the process that sent it, and a read never joins the bytes of
+  // two senders: those of any other process that holds the interpreter's end are told apart.
+  int on = 1;
+  bool ok = fcntl(c->mine, F_SETFL, O_NONBLOCK) == 0 &&
+            setsockopt(c->mine, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) == 0;
   size_t len = std::strlen(line), done = 0;
-  bool ok = fcntl(c->mine, F_SETFL, O_NONBLOCK) == 0;
   while (ok && done < len) {
     ssize_t w = write(c->mine, line + done, len - done);
     if (w < 0 && errno == EINTR) continue;
@@ -141,23 +165,109 @@ bool channelopen(channel* c, const char* line) {
   return ok;
 }
 
+// Reads the report of the interpreter pid, which has ended and is not reaped yet, so that no
+// other process can have its number: the bytes that another process sent are passed over.
+void channelread(channel* c, pid_t pid) {
+  for (;;) {
+    struct iovec part = {report + c->have, sizeof report - c->have};
+    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(struct ucred))];
+    struct msghdr m;
+    std::memset(&m, 0, sizeof m);
+    m.msg_iov = &part;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    ssize_t r = recvmsg(c->mine, &m, MSG_DONTWAIT);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    bool own = false;
+    for (struct cmsghdr* h = CMSG_FIRSTHDR(&m); h; h = CMSG_NXTHDR(&m, h)) {
+      if (h->cmsg_level != SOL_SOCKET || h->cmsg_type != SCM_CREDENTIALS) continue;
+      struct ucred who;
+      std::memcpy(&who, CMSG_DATA(h), sizeof who);
+      own = who.pid == pid;
+    }
+    if (own) c->have += static_cast<size_t>(r);
+    if (c->have == sizeof report) break;
+  }
+}
+
 // The directory the interpreter reported at its end: an absolute host path ended by a NUL.
 void channelclose(channel* c, char* dir, unsigned n) {
   if (dir && n) dir[0] = 0;
   if (c->theirs >= 0) close(c->theirs);
   if (c->mine < 0) return;
-  static char buf[PATH_MAX + 1];
-  size_t have = 0;
-  for (;;) {
-    ssize_t r = recv(c->mine, buf + have, sizeof buf - have, MSG_DONTWAIT);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    have += static_cast<size_t>(r);
-    if (have == sizeof buf) break;
-  }
   close(c->mine);
-  if (have > 1 && have < n && buf[0] == '/' && buf[have - 1] == 0 && std::strlen(buf) == have - 1)
-    std::memcpy(dir, buf, have);
+  size_t have = c->have;
+  if (have > 1 && have < n && report[0] == '/' && report[have - 1] == 0 &&
+      std::strlen(report) == have - 1)
+    std::memcpy(dir, report, have);
+}
+
+// Whether the open program file carries the command interpreter's mark: a note among those
+// that the headers of a program of the host's own format list.
+bool notemarked(int fd) {
+  constexpr unsigned char OWNCLASS = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+  constexpr unsigned char OWNORDER =
+      __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+  constexpr unsigned MAXHEADERS = 64;
+  ElfW(Ehdr) eh;
+  if (pread(fd, &eh, sizeof eh, 0) != static_cast<ssize_t>(sizeof eh) ||
+      std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != OWNCLASS ||
+      eh.e_ident[EI_DATA] != OWNORDER || eh.e_phentsize != sizeof(ElfW(Phdr)) ||
+      eh.e_phnum > MAXHEADERS)
+    return false;
+  ElfW(Phdr) ph[MAXHEADERS];
+  ssize_t size = static_cast<ssize_t>(eh.e_phnum * sizeof ph[0]);
+  if (pread(fd, ph, size, static_cast<off_t>(eh.e_phoff)) != size) return false;
+  for (unsigned i = 0; i < eh.e_phnum; ++i) {
+    if (ph[i].p_type != PT_NOTE) continue;
+    alignas(8) unsigned char notes[4096];
+    size_t want = ph[i].p_filesz < sizeof notes ? ph[i].p_filesz : sizeof notes;
+    ssize_t got = pread(fd, notes, want, static_cast<off_t>(ph[i].p_offset));
+    if (got <= 0) continue;
+    size_t end = static_cast<size_t>(got);
+    size_t align = ph[i].p_align == 8 ? 8 : 4;
+    auto padded = [align](size_t n) { return (n + align - 1) & ~(align - 1); };
+    for (size_t at = 0; at + sizeof(ElfW(Nhdr)) <= end;) {
+      ElfW(Nhdr) nh;
+      std::memcpy(&nh, notes + at, sizeof nh);
+      size_t name = at + sizeof nh;
+      size_t desc = name + padded(nh.n_namesz);
+      size_t next = desc + padded(nh.n_descsz);
+      if (next > end) break;
+      uint32_t form = 0;
+      if (nh.n_type == INTERPNOTE && nh.n_namesz == sizeof INTERPNAME &&
+          std::memcmp(notes + name, INTERPNAME, sizeof INTERPNAME) == 0 &&
+          nh.n_descsz == sizeof form) {
+        std::memcpy(&form, notes + desc, sizeof form);
+        if (form == CHANNELFORM) return true;
+      }
+      at = next;
+    }
+  }
+  return false;
+}
+
+bool samefile(const struct stat& st) {
+  return lastmark.known && st.st_dev == lastmark.dev && st.st_ino == lastmark.ino &&
+         st.st_size == lastmark.size && st.st_mtim.tv_sec == lastmark.mtime.tv_sec &&
+         st.st_mtim.tv_nsec == lastmark.mtime.tv_nsec &&
+         st.st_ctim.tv_sec == lastmark.ctime.tv_sec && st.st_ctim.tv_nsec == lastmark.ctime.tv_nsec;
+}
+
+// Whether the program file path is the command interpreter's, which takes the channel: a
+// script, or a program of any other kind, is handed nothing of it.
+bool interpmarked(const char* path) {
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (samefile(st)) return lastmark.marked;
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool marked = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && notemarked(fd);
+  close(fd);
+  lastmark = {true, marked, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  return marked;
 }
 
 #ifdef DOSMAKE_PLAINSTART
@@ -270,9 +380,9 @@ char** makeargv(char* path, const char* tail, bool map) {
   return argv;
 }
 
-}  // namespace
-
-int spawnwait(const char* path, char** argv, char** env) {
+// Starts the program path with argv and env, waits for it and gives its exit status word. The
+// channel c, when given, is read once the program has ended, before it is reaped.
+int launchwait(const char* path, char** argv, char** env, channel* c) {
   // Ignored from before the start, so that a Ctrl-C meant for the program cannot end the make
   // between the start and the wait; the program gets the default actions back.
   struct sigaction ignore, oldint, oldquit;
@@ -310,6 +420,7 @@ int spawnwait(const char* path, char** argv, char** env) {
     siginfo_t info;
     while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
     }
+    if (c) channelread(c, pid);
     sigprocmask(SIG_BLOCK, &ends, nullptr);
     child = 0;
     int status;
@@ -351,6 +462,12 @@ int spawnwait(const char* path, char** argv, char** env) {
   return word;
 }
 
+}  // namespace
+
+int spawnwait(const char* path, char** argv, char** env) {
+  return launchwait(path, argv, env, nullptr);
+}
+
 int hostlaunch(const char* program, const char* tail, char** env) {
   conflush();
   static char path[HOSTPATHSIZE];
@@ -358,7 +475,7 @@ int hostlaunch(const char* program, const char* tail, char** env) {
   if (!env) env = hostenv();
   char** argv = makeargv(path, tail, !argmapoff(env));
   if (!argv) return -1;
-  return spawnwait(path, argv, env);
+  return launchwait(path, argv, env, nullptr);
 }
 
 int interplaunch(const char* program, const char* tail, const char* line, char* dir, unsigned n) {
@@ -369,12 +486,13 @@ int interplaunch(const char* program, const char* tail, const char* line, char* 
   char** argv = makeargv(path, tail, false);
   if (!argv) return -1;
   channel c;
-  if (!channelopen(&c, line)) return spawnwait(path, argv, hostenv());
+  if (!interpmarked(path) || !channelopen(&c, line))
+    return launchwait(path, argv, hostenv(), nullptr);
   std::vector<char*> env;
   for (char** e = hostenv(); *e; ++e) env.push_back(*e);
   env.push_back(c.entry);
   env.push_back(nullptr);
-  int word = spawnwait(path, argv, env.data());
+  int word = launchwait(path, argv, env.data(), &c);
   channelclose(&c, dir, n);
   return word;
 }

@@ -85,6 +85,44 @@ TEST(CurDir, WhatIsNotTaken) {
   for (const row& r : rows) check(r);
 }
 
+// The channel goes to the command interpreter alone, and the make takes a directory only from
+// the process it started. A program started by another interpreter (a script, or a program of
+// another kind) sees nothing of the channel and moves nobody's directory, even one that writes
+// the report that the interpreter writes at its end.
+TEST(CurDir, OnlyTheInterpreterItselfReports) {
+  const std::string why =
+      "a script as the interpreter, and descriptors handed on, need a POSIX host";
+  const file wheres[] = {tool("SUB/where"), tool("where", "say top")};
+  const file script = {"interp", "#!/bin/sh\n./peek\n./tell SUB\n", 0, true};
+  row rows[] = {
+      {.posix = why,
+       .makefile = "all:\n\tcd sub\n\twhere\n",
+       .files = {wheres[0], wheres[1], script, tool("peek", "peekfds"), tool("tell")},
+       .env = {"COMSPEC=interp"},
+       .out = memline() + "\tcd sub\r\nnone\nno socket\n\twhere\r\ntop\n"},
+      // A program of its own kind, which starts another in its turn.
+      {.posix = why,
+       .makefile = "all:\n\tcd sub\n\twhere\n",
+       .files = {wheres[0], wheres[1], tool("shim"), tool("teller", "tell SUB")},
+       .env = {"COMSPEC=shim", "DOSCMD=teller"},
+       .out = memline() + "\tcd sub\r\n\twhere\r\ntop\n"},
+      // One that carries the interpreter's mark gets the channel, and the program it starts
+      // inherits it: that program's report is not taken.
+      {.posix = why,
+       .makefile = "all:\n\tcd sub\n\twhere\n",
+       .files = {wheres[0], wheres[1], markedtool("shim"), tool("teller", "tell SUB")},
+       .env = {"COMSPEC=shim", "DOSCMD=teller"},
+       .out = memline() + "\tcd sub\r\n\twhere\r\ntop\n"},
+      // Its own report is.
+      {.posix = why,
+       .makefile = "all:\n\tcd sub\n\twhere\n",
+       .files = {wheres[0], wheres[1], markedtool("teller", "tell SUB")},
+       .env = {"COMSPEC=teller"},
+       .out = memline() + "\tcd sub\r\n\twhere\r\nin sub\n"},
+  };
+  for (const row& r : rows) check(r);
+}
+
 // The target of a failed or interrupted command is the one it named at its launch, even when
 // the command changed the directory before it ended.
 TEST(CurDir, FailedTargetKeepsItsPathAtTheLaunch) {

@@ -138,16 +138,22 @@ file tool(const std::string& name, const std::string& verb) {
   return {name, verb, T0, true, true};
 }
 
+file markedtool(const std::string& name, const std::string& verb) {
+  return {name, verb, T0, true, true, true};
+}
+
 std::string exe(const std::string& name) {
   return name + (emulator().empty() ? "" : ".exe");
 }
 
 // The bytes of the test program, doing what verb says when it is given: written after the
 // marker that the program reads its verb from.
-static std::string toolbytes(const std::string& verb) {
+static std::string toolbytes(const std::string& verb, bool marked) {
   static const std::string bytes = slurp(program("dmtool"));
+  static std::string markedbytes;  // read when first asked for: built for a POSIX host only
+  if (marked && markedbytes.empty()) markedbytes = slurp(program("dminterp"));
   static const std::string marker = "DMTOOL-VERB:";
-  std::string out = bytes;
+  std::string out = marked ? markedbytes : bytes;
   if (verb.empty()) return out;
   size_t at = out.find(marker);
   if (at == std::string::npos || verb.size() >= 96 - marker.size()) {
@@ -160,7 +166,7 @@ static std::string toolbytes(const std::string& verb) {
 
 void sandbox::write(const file& f) {
   if (f.tool) {
-    write(file{exe(f.name), toolbytes(f.content), f.mtime, true});
+    write(file{exe(f.name), toolbytes(f.content, f.marked), f.mtime, true});
     return;
   }
   fixtures_.push_back(f.name);

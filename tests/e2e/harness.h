@@ -48,19 +48,25 @@ struct result {
 
 // A fixture file: its name, content, modification time (seconds since the epoch; 0 for a fixed
 // old default) and whether it is executable. A helper program (tool) is the test program under
-// the name, and its content is the verb it does, when not the one its name says.
+// the name, and its content is the verb it does, when not the one its name says; a marked one
+// carries the command interpreter's mark.
 struct file {
   std::string name;
   std::string content;
   std::time_t mtime = 0;
   bool executable = false;
   bool tool = false;
+  bool marked = false;
 };
 
 // The test program (tests/tool/dmtool.cc) as the helper of this name, a path in the directory:
 // on a POSIX host an executable copy named so, on Windows NAME.exe. It does what the last
 // component of the name says, or what verb says (a verb and leading arguments).
 file tool(const std::string& name, const std::string& verb = "");
+
+// As tool, but the test program carries the command interpreter's mark, by which the make hands
+// it the private channel (a POSIX host only).
+file markedtool(const std::string& name, const std::string& verb = "");
 
 // The file name of a helper's program as a listing shows it: NAME, or NAME.exe on Windows.
 std::string exe(const std::string& name);
@@ -102,7 +108,7 @@ class sandbox {
 // One run and what it must give: the row of every end-to-end table. Every field has a default,
 // so that a row names only what it is about.
 struct row {
-  std::string what = "";          // names the case when it fails (else the makefile or arguments)
+  std::string what = "";  // names the case when it fails (else the makefile or arguments)
   // Why the row needs a POSIX host, when it does: under the emulator it is not run, and the
   // reason is printed instead.
   std::string posix = "";
@@ -111,9 +117,9 @@ struct row {
   // row of the same case that needs a POSIX host.
   std::string windows = "";
   std::optional<std::string> makefile = {};  // written as "makefile" when given
-  std::vector<file> files = {};   // written after the table's base files and the makefile
-  std::string setup = "";         // a host shell command run in the directory before the run
-  std::string prog = "dosmake";   // the built program run
+  std::vector<file> files = {};  // written after the table's base files and the makefile
+  std::string setup = "";        // a host shell command run in the directory before the run
+  std::string prog = "dosmake";  // the built program run
   std::vector<std::string> args = {};
   std::vector<std::string> env = {};  // added to PATH; "{doscmd}" stands for the interpreter's path
   std::string input = "";             // standard input

@@ -35,6 +35,9 @@
 //   rmself       removes its own file "rmself" from the current directory, then that directory
 //                (by its name GONE, from its parent)
 //   shim ARGS    runs the program DOSCMD names with ARGS and ends with its code
+//   tell DIR     writes the absolute path of DIR and a NUL into the descriptor that
+//                DOSMAKE_CHANNEL names, when the environment has it, as the interpreter reports
+//                its directory at its end (a POSIX host only)
 //   run CMDS     runs the file commands CMDS, joined by "&&", until one fails: "rm FILES",
 //                "mv OLD NEW", "mkdir DIR", "touch [-d @SECONDS] FILES"
 //   env          prints each string of its environment, in the order received, on a line
@@ -512,6 +515,16 @@ int run(const std::string& verb, int argc, char** argv) {
     for (char** e = environ; e && *e; ++e) std::printf("%s\n", *e);
   } else if (verb == "shim") {
     return shim(argc, argv);
+  } else if (verb == "tell") {
+#ifdef _WIN32
+    std::fprintf(stderr, "dmtool: tell needs a POSIX host\n");
+    return 127;
+#else
+    const char* channel = std::getenv("DOSMAKE_CHANNEL");
+    char path[4096];
+    if (!channel || argc < 2 || !realpath(argv[1], path)) return 0;
+    if (write(std::atoi(channel), path, std::strlen(path) + 1) < 0) return 1;
+#endif
   } else if (verb == "run") {
     std::vector<std::string> words;
     for (int i = 1; i <= argc; ++i) {
