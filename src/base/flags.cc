@@ -9,12 +9,14 @@ int16_t autodepflag;
 int16_t autodepread;
 int16_t noexecflag;
 int16_t silentflag;
+int16_t laterform;
 
 const char* makefilename = "makefile";
 incdir* incdirs;
 
 void flagsreset() {
   traceflag = usageflag = autodepflag = autodepread = noexecflag = silentflag = 0;
+  laterform = 0;
   makefilename = "makefile";
   incdirs = nullptr;
 }

@@ -12,6 +12,11 @@ extern int16_t autodepread;  // the last of .autodepend and .noautodepend read w
 extern int16_t noexecflag;   // -n
 extern int16_t silentflag;   // -s
 
+// A line read in the base dialect held a form that the extended dialect reads (a directive word
+// of its own, a bare !include name, an inline file, a dot-directive, a second dependency line):
+// a run that then fails in reading hints at the switch.
+extern int16_t laterform;
+
 extern const char* makefilename;  // "makefile" until -f names another
 
 struct incdir {

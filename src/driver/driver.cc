@@ -125,6 +125,10 @@ void run(int argc, char** argv, char** envp) {
   message("\nAvailable memory %ld bytes\n\n", static_cast<int32_t>(poolfree()));
   if (errorcount) {
     message("*** %ld errors in compile ***\n", errorcount);
+    if (laterform && !extmaking())
+      conhint(
+          "dosmake: this makefile seems to be written for the later dialect: try "
+          "-DDOSMAKE_EXTENSIONS, or DOSMAKE_EXTENSIONS=1 in the environment");
     endrun(1);
   }
 

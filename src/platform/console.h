@@ -29,6 +29,10 @@ void conreset();
 // awaited. Reads byte by byte, so the rest stays for programs run later.
 int conreadline(char* buf, unsigned n);
 
+// Writes text and a line end to standard error when it is a terminal, after flushing the
+// output; nothing otherwise (a pipe, a file, every test).
+void conhint(const char* text);
+
 // Whether standard input is a terminal (which then echoes what is typed).
 bool coninteractive();
 

@@ -94,6 +94,14 @@ int conreadline(char* buf, unsigned n) {
   return any ? static_cast<int>(len) : -1;
 }
 
+void conhint(const char* text) {
+  if (isatty(2) != 1) return;
+  conflush();
+  std::string line = std::string(text) + "\n";
+  ssize_t n = write(2, line.data(), line.size());
+  (void)n;  // a hint that cannot be written is lost
+}
+
 bool coninteractive() {
   return isatty(0) == 1;
 }

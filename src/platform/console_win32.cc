@@ -80,6 +80,13 @@ int conreadline(char* buf, unsigned n) {
   return any ? static_cast<int>(len) : -1;
 }
 
+void conhint(const char* text) {
+  if (!console(2)) return;
+  conflush();
+  std::string line = std::string(text) + "\r\n";
+  _write(2, line.data(), static_cast<unsigned>(line.size()));
+}
+
 bool coninteractive() {
   return console(0);
 }

@@ -88,6 +88,7 @@ int includename() {
     return 1;
   }
   if (open != '"' && open != '<') {
+    if (open) laterform = 1;  // a bare name, which the extended dialect reads
     error("Bad filename format in include statement");
     return 0;
   }
@@ -322,6 +323,17 @@ int parsecntrl() {
         kind = w.kind;
         return c;
       }
+    }
+  }
+  if (!extended()) {
+    // A word of the extended dialect, or a word in another case, hints at the switch.
+    static const char* const later[] = {"include", "undef", "elif",   "if",     "endif",  "else",
+                                        "error",   "ifdef", "ifndef", "elseif", "message"};
+    for (const char* w : later) {
+      const char* p = namebuf;
+      const char* q = w;
+      while (*q && lowerch(static_cast<unsigned char>(*p)) == *q) ++p, ++q;
+      if (!*q && !*p) laterform = 1;
     }
   }
   error("Unknown preprocessor statement");

@@ -139,6 +139,7 @@ int32_t apply(int op, int32_t x, int32_t y) {
 }
 
 void illegal(int c) {
+  if (c == '"') laterform = 1;  // a string, which the extended dialect compares
   error("Illegal character in constant expression '%c'", c);
   experror = 1;
   Lex = LEXILLEGAL;

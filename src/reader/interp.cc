@@ -48,6 +48,20 @@ bool isdefinition(const char* text) {
   return text[stop] == '=';
 }
 
+// Whether text begins with one of the extended dialect's dot-directives (any case).
+static bool dotword(const char* text) {
+  if (text[0] != '.') return false;
+  static const char* const words[] = {"autodepend", "noautodepend", "suffixes", "path.",
+                                      "precious",   "swap",         "noswap"};
+  for (const char* w : words) {
+    const char* p = text + 1;
+    const char* q = w;
+    while (*q && (*p | 0x20) == *q) ++p, ++q;
+    if (!*q && (q[-1] == '.' || !((*p | 0x20) >= 'a' && (*p | 0x20) <= 'z'))) return true;
+  }
+  return false;
+}
+
 void process(const char* name) {
   if (traceflag) message("process(%s)\n", name);
   const char* savedfile = msgfile;
@@ -70,10 +84,12 @@ void process(const char* name) {
     expandrule(c);
     // A command line may stand only in the command block of a rule. The extended dialect reads
     // an indented definition (in an indented !if branch) as a definition.
-    if (indented && !(extended() && isdefinition(linebuf)))
+    if (indented && !(extended() && isdefinition(linebuf))) {
+      if (isdefinition(linebuf)) laterform = 1;
       error("Command syntax error");
-    else
+    } else {
       interprule();
+    }
   }
   if (ifstack) {
     error("Unexpected end of file in conditional started at line %ld", ifstack->line);
@@ -158,6 +174,7 @@ void interprule() {
     return;
   }
   if (traceflag) message("interprule: %s\n", linebuf);
+  if (!extended() && (linebuf[0] == '{' || dotword(linebuf))) laterform = 1;
   if (extended()) {
     if (dotdirective()) return;
     if (linebuf[0] == '{') {
@@ -207,7 +224,10 @@ static filenode* definetarget(char* word) {
   char* name = newstr(word);
   const char* written = writtenname(word, name);
   filenode* f = definefile(name, keepdir(dir));
-  if (f->commands || f->depends) error("Redefinition of target '%s'", written);
+  if (f->commands || f->depends) {
+    laterform = 1;  // a second dependency line, which the extended dialect reads
+    error("Redefinition of target '%s'", written);
+  }
   return f;
 }
 
@@ -414,6 +434,11 @@ cmdnode* interpcmd(cmdnode* previous) {
   if (traceflag) message("interpcmd: %s\n", linebuf);
   char* p = linebuf;
   while (*p == ' ') ++p;
+  // An inline file's opener: its content lines will be read as makefile lines.
+  if (!extended()) {
+    const char* amp = std::strstr(p, "&&");
+    if (std::strstr(p, "<<") || (amp && amp[2] && amp[2] != ' ')) laterform = 1;
+  }
   if (traceflag) message("xcmd = '%s'\n", p);
   return addcommand(previous, newstr(p));
 }

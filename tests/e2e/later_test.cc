@@ -650,5 +650,26 @@ TEST(Directories, ExistingOnesAreOldest) {
   });
 }
 
+// What a run prints on standard error when that is a terminal, which script(1) provides.
+std::string onterminal(const std::string& makefile) {
+  sandbox box({{"makefile", makefile}});
+  return box.shell("script -qec '" + program("dosmake") + " 2>&1 >/dev/null' /dev/null");
+}
+
+TEST(Hint, ForTheLaterDialectOnATerminal) {
+  if (!emulator().empty() || sandbox().shell("command -v script").empty())
+    GTEST_SKIP() << "needs a POSIX host with script(1)";
+  const std::string hint =
+      "dosmake: this makefile seems to be written for the later dialect: try "
+      "-DDOSMAKE_EXTENSIONS, or DOSMAKE_EXTENSIONS=1 in the environment\r\n";
+  EXPECT_EQ(onterminal("!ifdef X\n!endif\n"), hint);
+  EXPECT_EQ(onterminal("!include rules.mak\n"), hint);
+  EXPECT_EQ(onterminal("t: a\nt: b\n"), hint);
+  // Reading errors of the base dialect's own, a clean run, and the switch on: no hint.
+  EXPECT_EQ(onterminal("!bad\n"), "");
+  EXPECT_EQ(onterminal("t:\n\techo\n"), "");
+  EXPECT_EQ(onterminal(ON + "!bad\n"), "");
+}
+
 }  // namespace
 }  // namespace e2e

@@ -346,6 +346,8 @@ int conreadline(char* buf, unsigned n) {
   return -1;
 }
 
+void conhint(const char* text) {}
+
 bool coninteractive() {
   return false;
 }
