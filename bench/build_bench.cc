@@ -15,8 +15,14 @@
 // objects alone) and (up to 10,000) the full build.
 //
 //   build_bench [--reps=R] [--dosmake=PROGRAM] [--nogmake] [--nobuild] [N ...]
+//   build_bench --noop [--reps=R] [--dosmake=PROGRAM] [--peer=PROGRAM ...] [N ...]
 //
 // (N: 1000 10000 by default; --nobuild leaves out the full builds, --nogmake the peer.)
+// PROGRAM may be several words, a launcher before the program ("tools/wine dosmake.exe"; absolute
+// names, since the runs start in the project's directory). --noop measures the flat no-op and -n
+// alone, R times each, alternated with the start floor (the same program on a makefile whose one
+// target is itself) and with each peer's run of the same tree (--peer may be given again): for
+// builds whose runs are long, as those of the Windows programs under Wine are.
 //
 // Every figure is the minimum over R repetitions (5 R for the no-op and -n runs), and for the flat
 // no-op and -n runs also their mean; ratios are to the floor (its minimum) of the same run. Peak
@@ -158,7 +164,13 @@ struct measure {
 
 // Runs a program in dir with its output discarded; fails the bench when it fails.
 measure runin(const std::string& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> store = args;
+  // The program's words (a launcher and its program), then its arguments.
+  std::vector<std::string> store;
+  size_t from = 0;
+  for (size_t cut; (cut = args[0].find(' ', from)) != std::string::npos; from = cut + 1)
+    store.push_back(args[0].substr(from, cut - from));
+  store.push_back(args[0].substr(from));
+  store.insert(store.end(), args.begin() + 1, args.end());
   std::vector<char*> argv;
   for (std::string& a : store) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -265,13 +277,64 @@ void row(const char* what, int n, const best& floor, const best& ours, const bes
   std::fflush(stdout);
 }
 
+// Every object made newer than its source.
+void built(const std::string& dir, int n) {
+  for (int i = 0; i < n; ++i) {
+    std::string o = dir + "/" + object(i);
+    std::ofstream(o).close();
+    settime(o, NEWER);
+  }
+}
+
+// The flat no-op and -n alone, reps times each, each round the stat floor, the program's start
+// floor (a makefile whose one target is itself, with nothing to do), the program's run and each
+// peer's. The no-op's missing names are the grouping targets; those of -n are the objects too.
+void noopalone(const std::string& dir, int n, int reps, const std::string& dosmake,
+               const std::vector<std::string>& peers) {
+  std::ofstream(dir + "/start.mak") << "start.mak:\n";
+  for (bool dry : {false, true}) {
+    if (dry)
+      clean(dir, n);
+    else
+      built(dir, n);
+    std::vector<std::string> args = {dosmake};
+    if (dry) args.push_back("-n");
+    best stats, start, ours;
+    std::vector<best> theirs(peers.size());
+    for (int r = 0; r < reps; ++r) {
+      stats.add(statfloor(dir, n));
+      start.add(runin(dir, {dosmake, "-fstart.mak"}));
+      ours.add(runin(dir, args));
+      for (size_t p = 0; p < peers.size(); ++p) {
+        args[0] = peers[p];
+        theirs[p].add(runin(dir, args));
+      }
+      args[0] = dosmake;
+    }
+    const char* what = dry ? "-n" : "no-op";
+    row("start", n, stats, start, nullptr);
+    row(what, n, stats, ours, nullptr);
+    row(dry ? "-n, mean" : "no-op, mean", n, stats, ours.mean(), nullptr);
+    for (size_t p = 0; p < peers.size(); ++p) {
+      std::printf("peer %zu: %s\n", p + 1, peers[p].c_str());
+      row(dry ? "peer's -n" : "peer's no-op", n, stats, theirs[p], nullptr);
+      row("  its mean", n, stats, theirs[p].mean(), nullptr);
+      std::printf("|   %s / peer %zu's | %7d | %6.2fx |\n", what, p + 1, n,
+                  ours.seconds / theirs[p].seconds);
+    }
+  }
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int reps = 3;
   bool gmake = std::system("make --version >/dev/null 2>&1") == 0;
   bool fullbuild = true;
+  bool nooponly = false;
   std::string dosmake = bindir() + "/dosmake";
+  std::vector<std::string> peers;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--reps=", 7) == 0)
@@ -282,6 +345,10 @@ int main(int argc, char** argv) {
       gmake = false;
     else if (std::strcmp(argv[i], "--nobuild") == 0)
       fullbuild = false;
+    else if (std::strcmp(argv[i], "--noop") == 0)
+      nooponly = true;
+    else if (std::strncmp(argv[i], "--peer=", 7) == 0)
+      peers.push_back(argv[i] + 7);
     else
       sizes.push_back(std::atoi(argv[i]));
   }
@@ -297,6 +364,10 @@ int main(int argc, char** argv) {
   for (int n : sizes) {
     std::string dir = root + "/p" + std::to_string(n);
     if (!generate(dir, n)) return 1;
+    if (nooponly) {
+      noopalone(dir, n, reps, dosmake, peers);
+      continue;
+    }
     const std::vector<std::string> gnuargs = {"make", "-r", "-s", "-f", "gnu.mk"};
     best spawn, build, batched, gbuild, pbuild, gpbuild, cbuild;
     for (int r = 0; r < (fullbuild ? reps : 0); ++r) {
@@ -337,11 +408,7 @@ int main(int argc, char** argv) {
     }
 
     // Everything built and newer than its source: the no-op runs.
-    for (int i = 0; i < n; ++i) {
-      std::string o = dir + "/" + object(i);
-      std::ofstream(o).close();
-      settime(o, NEWER);
-    }
+    built(dir, n);
     // Runs this short are noisier: more repetitions.
     const int quick = reps * 5;
     best stats, noop, mnoop, gnoop;
@@ -406,6 +473,11 @@ int main(int argc, char** argv) {
     row("deep, no-op", n, dstats, dnoop, nullptr);
     row("deep, -n", n, dstats, ddry, nullptr);
     std::system(("rm -rf '" + dir + "'").c_str());
+  }
+
+  if (nooponly) {
+    rmdir(root.c_str());
+    return 0;
   }
 
   // The command interpreter's ren and copy of N files, beside the same renames and copies made

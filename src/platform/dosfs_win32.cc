@@ -130,8 +130,11 @@ bool isdirectory(const char* dosname) {
 
 bool makedir(const char* dosname) {
   // A device is in every directory: its name is taken.
-  return *dosname && devicename(dosname) == notdevice &&
-         CreateDirectoryA(winname(dosname).c_str(), nullptr);
+  bool ok = *dosname && devicename(dosname) == notdevice &&
+            CreateDirectoryA(winname(dosname).c_str(), nullptr);
+  // A listing read under the new directory's name, when it did not exist, is no longer true.
+  if (ok) namecachedrop();
+  return ok;
 }
 
 // The current directory's full path.
@@ -263,6 +266,7 @@ copyresult copyfile(const char* src, const char* dst, unsigned how) {
       if (in > 0) _close(in);
       return copynodest;
     }
+    namemade(dst);
   }
   bool written = true;
   if (in >= 0) {
@@ -334,7 +338,10 @@ bool renamefile(const char* dosname, const char* newname) {
                  lower(static_cast<unsigned char>(newname[i]));
     if (!samecase || !samefile(dosname, to.c_str())) return false;
   }
-  return MoveFileExA(winname(dosname).c_str(), winname(to.c_str()).c_str(), 0) != 0;
+  bool ok = MoveFileExA(winname(dosname).c_str(), winname(to.c_str()).c_str(), 0) != 0;
+  // A directory renamed takes its entries to another name: the listings start again.
+  if (ok) namecachedrop();
+  return ok;
 }
 
 // --- redirection
@@ -396,6 +403,7 @@ int redirect(int fd, const char* dosname, bool append) {
         file = _open(winname(dosname).c_str(),
                      _O_WRONLY | _O_CREAT | _O_BINARY | (append ? _O_APPEND : _O_TRUNC),
                      _S_IREAD | _S_IWRITE);
+        if (file >= 0) namemade(dosname);
         char full[MAX_PATH * 4];
         std::string host = winname(dosname);
         DWORD len = host != dosname ? 0 : GetFullPathNameA(dosname, sizeof full, full, nullptr);
@@ -458,6 +466,7 @@ int pipefile() {
       if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) continue;
       return -1;
     }
+    namemade(name);
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
     if (fd < 0) CloseHandle(h);
     return fd;

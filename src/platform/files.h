@@ -81,7 +81,8 @@ filestate filestat(const char* dosname);
 // every cached listing is checked before it is used again. A listing under change notification
 // has been kept up to date entry by entry; one without is read again when its directory's time
 // moved or lay within two seconds of the reading. Either is read again when its name now
-// stands for another directory.
+// stands for another directory. A Windows host, which has no notification here, drops every
+// listing.
 void namecachedrop();
 
 // Whether change notification may keep cached listings up to date between uses (on at the
@@ -104,7 +105,9 @@ void namewatchlate(bool on);
 // of its size (-1, at the start), or to the given number of queries a directory; once a name
 // needs more than are left, or once a name was found there by its letter case, the directory
 // is read. A large directory is thus read only when its names are looked for by letter case
-// often enough to pay for the reading. For tests of both ways.
+// often enough to pay for the reading. For tests of both ways. On a Windows host, where the
+// system looks names up by letter case itself, a directory's first names found missing (ten, or
+// the given number) are asked of the system, and the next one reads the directory.
 void nameprobes(long perdirectory);
 
 // The listing of this directory (DOS name, "" for the current one) will probably be needed by

@@ -1,6 +1,7 @@
 // DOS file names on a Windows host, where they are the host's own: file I/O, times, deletion.
 // The host folds letter case and takes '\', '/' and drive letters itself, so names go to it as
-// written and nothing is cached.
+// written. Sections: the listings of directories, which tell a name missing without asking the
+// host; the queries and file I/O.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -8,22 +9,189 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/dosname.h"
 #include "platform/files.h"
+#include "platform/nameindex.h"
 #include "platform/winname.h"
 
 namespace dosmake {
 
-void namecachedrop() {}
+// --- the listings of directories
+
+// The host answers a query of a missing name by searching the whole directory for it in every
+// letter case (under Wine a directory of 40,000 entries takes 11 ms a name), and the make asks
+// for many missing names: targets not built, candidates of the implicit rules. So once the host
+// has found a few names missing in a directory, the directory is read (under Wine it costs about
+// ten such searches), and from then on a name that none of its entries matches in any letter
+// case is missing without a query. A name the listing holds is still asked of the host, which
+// gives its times and attributes.
+//
+// A listing holds at least every entry of its directory: the entries read, and each name the
+// process made since (namemade). A removed entry may stay, and costs only the query that then
+// finds nothing. A program started may have made anything anywhere, so a launch drops every
+// listing (namecachedrop), as does a change to a directory itself (made, renamed). What another
+// process makes meanwhile, with no launch of ours in between, is seen after the next launch.
+struct dirlisting {
+  nameindex names;
+  int missed = 0;        // names the host found missing before the directory was read
+  bool read = false;     // the directory has been read
+  bool answers = false;  // read, and every entry is one the listing can fold as the host does
+};
+
+// By the full path of the directory, in lower case.
+static std::unordered_map<std::string, dirlisting> listings;
+
+// The names found missing by the host in a directory before it is read: about what the reading
+// costs under Wine, so that neither way costs more than twice the other.
+constexpr int MISSESBEFOREREADING = 10;
+static int missesbefore = MISSESBEFOREREADING;
+
+void namecachedrop() {
+  listings.clear();
+}
+
+void nameprobes(long perdirectory) {
+  missesbefore = perdirectory < 0 ? MISSESBEFOREREADING : static_cast<int>(perdirectory);
+}
+
 void namenotify(bool on) {}
 void namewatchlate(bool on) {}
-void nameprobes(long perdirectory) {}
-void namecachecwd() {}
 void namenews() {}
-void filesreset() {}
+
+// The listings are kept by full paths: a change of the current directory leaves them true.
+void namecachecwd() {}
+
+void filesreset() {
+  listings.clear();
+  missesbefore = MISSESBEFOREREADING;
+}
+
+// Whether the bytes are printable ASCII with none of the characters the host treats apart: its
+// wildcards, the '~' of short names and the ':' of a drive or a stream. The host folds letters
+// beyond ASCII too (some to ASCII ones, by tables of its own), which the listing's index does
+// not: a name or entry with one is left to the host.
+static bool plain(const char* s, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c > 0x7e || std::strchr("*?\"<>|~:", c)) return false;
+  }
+  return true;
+}
+
+static bool issep(char c) {
+  return c == '\\' || c == '/';
+}
+
+// The name past a literal "\\?\" and a drive.
+static const char* pastdrive(const char* s) {
+  if (issep(s[0]) && issep(s[1]) && s[2] == '?' && issep(s[3])) s += 4;
+  return s[0] && s[1] == ':' ? s + 2 : s;
+}
+
+// The offset at which the last component of the name starts.
+static size_t lastpart(const char* dosname) {
+  size_t at = 0;
+  for (size_t i = 0; dosname[i]; ++i)
+    if (issep(dosname[i]) || dosname[i] == ':') at = i + 1;
+  return at;
+}
+
+// The key of the directory part (n bytes) of a name: its full path in lower case with '\', with
+// no separator at the end but that of a root. False when the host cannot form it.
+static bool dirkey(const char* dosname, size_t n, std::string* key) {
+  std::string dir = n ? std::string(dosname, n) : std::string(".");
+  char full[MAX_PATH * 4];
+  DWORD len = GetFullPathNameA(dir.c_str(), sizeof full, full, nullptr);
+  if (len == 0 || len >= sizeof full) return false;
+  while (len > 3 && issep(full[len - 1])) --len;
+  key->assign(full, len);
+  for (char& c : *key) c = c == '/' ? '\\' : c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  return true;
+}
+
+// Reads the directory with this key into its listing.
+static void readlisting(const std::string& key, dirlisting* l) {
+  l->read = true;
+  l->answers = false;
+  std::string pattern = key;
+  if (!issep(pattern.back())) pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                              FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE) {
+    // An empty root has not even "." and "..".
+    l->answers = GetLastError() == ERROR_FILE_NOT_FOUND;
+    return;
+  }
+  l->answers = true;
+  do {
+    const char* name = fd.cFileName;
+    size_t len = std::strlen(name);
+    // Only a name with a '~' matches one, and those go to the host.
+    if (!std::strcmp(name, ".") || !std::strcmp(name, "..") || std::strchr(name, '~')) continue;
+    // A name out of the host's code page comes with a '?' for each letter it cannot show.
+    if (!plain(name, len)) {
+      l->answers = false;
+      break;
+    }
+    nameadd(&l->names, name, len);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  if (!l->answers) nameclear(&l->names);
+}
+
+// Whether the listing of the name's directory shows it missing: no entry matches it in any
+// letter case. False, with *unread the directory's record, while the directory is not read; false
+// with *unread null for a name the listing cannot tell about: one the host would take apart
+// (trailing dots and blanks, which it drops; a short name; a stream; wildcards), or one whose
+// directory cannot be read.
+static bool listedmissing(const char* dosname, dirlisting** unread) {
+  *unread = nullptr;
+  const char* from = pastdrive(dosname);
+  size_t at = lastpart(dosname);
+  const char* base = dosname + at;
+  size_t n = std::strlen(base);
+  if (!n || base[n - 1] == '.' || base[n - 1] == ' ' || !plain(base, n)) return false;
+  // The directories' names the listing's key takes as the host would; a wildcard there or a ':'
+  // past the drive the host refuses.
+  for (const char* p = from; p < base; ++p)
+    if (*p == ':' || *p == '*' || *p == '?') return false;
+  std::string key;
+  if (!dirkey(dosname, at, &key)) return false;
+  dirlisting* l = &listings[key];
+  if (!l->read && l->missed >= missesbefore) readlisting(key, l);
+  if (!l->read) {
+    *unread = l;
+    return false;
+  }
+  return l->answers && namematch(&l->names, base, n) == nullptr;
+}
+
+void namemade(const char* dosname) {
+  if (listings.empty()) return;
+  const char* base = dosname + lastpart(dosname);
+  size_t n = std::strlen(base);
+  // The host drops blanks and dots at the end of a name it makes.
+  while (n && (base[n - 1] == '.' || base[n - 1] == ' ')) --n;
+  // A name with a '~' may be another file's short name, and the listings leave such names to
+  // the host. One with a ':' past its drive is a stream of a file that it may have made.
+  if (std::memchr(base, '~', n)) return;
+  if (!n || std::strchr(pastdrive(dosname), ':') || !plain(base, n)) {
+    listings.clear();
+    return;
+  }
+  // One directory has many names (a junction, a drive substituted for it, its short name), each
+  // with a listing of its own: the name goes into every listing, where it costs at most a query.
+  for (auto& [key, l] : listings)
+    if (l.answers) nameadd(&l.names, base, n);
+}
+
+// --- queries and file I/O
 
 // Seconds since the epoch of a host file time (100 ns units since 1601, UTC), and the time in
 // nanoseconds since the epoch.
@@ -43,8 +211,12 @@ static long long unixnanos(const FILETIME& ft) {
 // with made-up attributes: it is no file here. A name that is a device of the host alone (COM5)
 // is a plain file, as on DOS.
 static bool attributes(const char* dosname, WIN32_FILE_ATTRIBUTE_DATA* out) {
-  if (!*dosname || devicename(dosname) != notdevice) return false;
-  return GetFileAttributesExA(winname(dosname).c_str(), GetFileExInfoStandard, out) != 0;
+  dirlisting* unread;
+  if (!*dosname || devicename(dosname) != notdevice || listedmissing(dosname, &unread))
+    return false;
+  if (GetFileAttributesExA(winname(dosname).c_str(), GetFileExInfoStandard, out)) return true;
+  if (unread && GetLastError() == ERROR_FILE_NOT_FOUND) ++unread->missed;
+  return false;
 }
 
 bool hostname(const char* dosname, char* out, unsigned n) {

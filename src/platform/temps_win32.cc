@@ -97,6 +97,7 @@ int tempcreate(const char* dosname, bool replace) {
       _open(path, _O_WRONLY | _O_CREAT | (replace ? _O_TRUNC : _O_EXCL) | _O_BINARY | _O_NOINHERIT,
             _S_IREAD | _S_IWRITE);
   if (fd < 0) return errno == EEXIST ? TEMPTAKEN : -1;
+  namemade(path);
   int slot = 0;
   while (slot < static_cast<int>(held.size()) && held[slot].path) ++slot;
   if (slot == static_cast<int>(held.size())) held.push_back({nullptr, -1});

@@ -1,4 +1,5 @@
-// The Windows host's own files only: the name the system is given for a DOS name.
+// The Windows host's own files only: the name the system is given for a DOS name, and the news
+// of a file the process made for the listings of directories (files_win32.cc).
 #pragma once
 
 #include <string>
@@ -10,5 +11,11 @@ namespace dosmake {
 // which the system takes literally, with no device looked for. Any other name comes back as it
 // is.
 std::string winname(const char* dosname);
+
+// The process made (or may have made) a file of this name: the cached listings of directories,
+// which tell names missing without asking the host, take it in. Called after each file the
+// layer creates; a change to a directory itself (made, renamed) drops them instead
+// (namecachedrop).
+void namemade(const char* dosname);
 
 }  // namespace dosmake

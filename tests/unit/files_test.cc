@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,9 @@
 #include "objwriter.h"
 #include "platform/ahead.h"
 #include "platform/clock.h"
+#include "platform/dosfs.h"
+#include "platform/launch.h"
+#include "platform/temps.h"
 #include "scratch.h"
 
 namespace dosmake {
@@ -510,6 +514,89 @@ TEST_F(Portnames, PortsBeyondDosNamePlainFiles) {
     EXPECT_FALSE(fileremove(device)) << device;
   }
 }
+
+// A name missing from a directory is told so from the directory's listing, once the host has
+// found enough names missing there: the make's own writes keep the listing true, and a launch
+// drops it, since the program may have made anything.
+using Listings = scratchtest;
+
+TEST_F(Listings, MissingMadeLaunchedAndRemoved) {
+  nameprobes(0);  // the listing of a directory is read at its first name
+  write("sub/old.c", "x");
+  program("quiet");
+  EXPECT_FALSE(fileexists("sub\\new.c"));
+  EXPECT_EQ(filetime("sub\\new.c"), 0u);
+  EXPECT_TRUE(fileexists("SUB\\OLD.C"));
+
+  // Made by the run's own writes: an inline file, the interpreter's copy and redirection.
+  int slot = tempcreate("sub\\made.tmp");
+  ASSERT_GE(slot, 0);
+  EXPECT_TRUE(fileexists("sub\\MADE.TMP"));
+  EXPECT_TRUE(tempclose(slot));
+  EXPECT_EQ(copyfile("sub\\old.c", "sub\\Copy.c", 0), copyok);
+  EXPECT_NE(filetime("sub\\copy.c"), 0u);
+  int saved = redirect(1, "sub\\out.txt", false);
+  ASSERT_GE(saved, 0);
+  EXPECT_TRUE(unredirect(1, saved));
+  EXPECT_TRUE(fileexists("sub\\out.txt"));
+
+  // Made behind the run's back: on Windows the listing read before says it is missing, until the
+  // next launch.
+  std::ofstream(literal("sub/back.c")) << "x";
+#ifdef _WIN32
+  EXPECT_FALSE(fileexists("sub\\back.c"));
+#endif
+  // Made by a program the run started.
+  EXPECT_EQ(hostlaunch("quiet.exe", "sub\\bymk.c"), 0);
+  EXPECT_TRUE(fileexists("sub\\bymk.c"));
+  EXPECT_TRUE(fileexists("sub\\back.c"));
+
+  // Removed: by the run and behind its back.
+  tempremove(slot);
+  EXPECT_FALSE(fileexists("sub\\made.tmp"));
+  EXPECT_TRUE(fileremove("sub\\copy.c"));
+  EXPECT_EQ(filetime("sub\\Copy.c"), 0u);
+  gone("sub/old.c");
+  EXPECT_FALSE(fileexists("sub\\old.c"));
+}
+
+#ifdef _WIN32
+// The first ten names missing in a directory are asked of the host; the next reads the
+// directory. Names that the host itself takes apart go to it even then: the trailing dots and
+// blanks it drops, a '~' of a short name, letters beyond ASCII (which it folds by tables of its
+// own); so do all names of a directory holding an entry named in such letters.
+TEST_F(Listings, ReadAfterTenMissesAndNotForNamesTheHostTakesApart) {
+  write("sub/old.c", "x");
+  for (int i = 0; i < 9; ++i) EXPECT_FALSE(fileexists(("sub\\n" + std::to_string(i)).c_str()));
+  std::ofstream(literal("sub/back.c")) << "x";
+  EXPECT_TRUE(fileexists("sub\\back.c"));  // found: it does not count
+  EXPECT_FALSE(fileexists("sub\\n9"));
+  EXPECT_FALSE(fileexists("sub\\n10"));  // the eleventh reads the directory
+  std::ofstream(literal("sub/late.c")) << "x";
+  EXPECT_FALSE(fileexists("sub\\late.c"));
+  std::ofstream(literal("sub/a long name.html")) << "x";
+  char shortname[MAX_PATH];
+  DWORD n = GetShortPathNameA("sub\\a long name.html", shortname, sizeof shortname);
+  ASSERT_TRUE(n > 0 && n < sizeof shortname);
+  ASSERT_NE(std::strchr(shortname, '~'), nullptr) << shortname;
+  const struct {
+    const char* name;
+    bool exists;
+  } rows[] = {{"sub/LATE.C", false},
+              {"sub\\late.c.", true},
+              {"sub\\late.c ", true},
+              {"sub\\a long name.html", false},
+              {shortname, true}};
+  for (const auto& r : rows) EXPECT_EQ(fileexists(r.name), r.exists) << r.name;
+
+  nameprobes(0);
+  write("odd/\xe9t\xe9.c", "x");
+  EXPECT_FALSE(fileexists("odd\\none.c"));
+  std::ofstream(literal("odd/back.c")) << "x";
+  EXPECT_TRUE(fileexists("odd\\back.c"));
+  EXPECT_TRUE(fileexists("odd\\\xc9T\xc9.C"));
+}
+#endif
 
 TEST(Filestat, SeesSizeAndFineTime) {
   tempdir d;
