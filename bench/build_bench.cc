@@ -319,7 +319,7 @@ void noopalone(const std::string& dir, int n, int reps, const std::string& dosma
       std::printf("peer %zu: %s\n", p + 1, peers[p].c_str());
       row(dry ? "peer's -n" : "peer's no-op", n, stats, theirs[p], nullptr);
       row("  its mean", n, stats, theirs[p].mean(), nullptr);
-      std::printf("|   %s / peer %zu's | %7d | %6.2fx |\n", what, p + 1, n,
+      std::printf("|   %s / peer %zu's | %7d | %.3gx |\n", what, p + 1, n,
                   ours.seconds / theirs[p].seconds);
     }
   }
