@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,9 +41,21 @@ struct row {
 const file mainc = {"main.c", "int main(void) { return 0; }\n"};
 const file fakecc = tool("fakecc");
 
-// Copies the example tree of that name into the box, with its directories.
-void copyexample(sandbox& box, const std::string& name) {
-  box.shell("cp -R '" + std::string(DOSMAKE_EXAMPLES_DIR) + "/" + name + "'/. .");
+// The files of the DOS-style example, as the tree keeps them: a build in the example's own
+// directory (as the README's example command does) leaves objects and a program beside them,
+// which a copy of the whole directory would carry into the box.
+const char* const tallyfiles[] = {"MAKEFILE", "INC/COUNT.H", "SRC/MAIN.C", "SRC/COUNT.C",
+                                  "OBJ/README.TXT"};
+
+// Writes those files of the example tree into the box, with their directories.
+void copytally(sandbox& box) {
+  for (const char* name : tallyfiles) {
+    std::ifstream in(std::string(DOSMAKE_EXAMPLES_DIR) + "/TALLY/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_TRUE(in.is_open() && !text.str().empty()) << name;
+    box.write(name, text.str());
+  }
 }
 
 TEST(Install, RulesBesideTheInstalledPrograms) {
@@ -122,8 +136,8 @@ TEST(Install, RulesBesideTheInstalledPrograms) {
   // The DOS-style example: its makefile (CR LF, lower case, backslashes) builds the upper-case
   // tree, linking in obj\ after a cd and coming back; then it is up to date, and clean.
   sandbox box;
-  copyexample(box, "TALLY");
-  ASSERT_TRUE(box.exists("MAKEFILE"));
+  copytally(box);
+  if (HasFatalFailure()) return;
   result got = box.runprog(dosmake, {});
   EXPECT_EQ(got.out, SIGNON + memline() +
                          "\tcc -O2 -Iinc -c -oobj\\main.obj src\\main.c\r\n"
