@@ -252,6 +252,38 @@ TEST(Autodep, RecordsBesideAHostObjectDecide) {
   });
 }
 
+// Through the compiler stand-in: the records it leaves beside the host object it makes decide
+// -a and .autodepend, where the makefile does not list the header.
+TEST(Autodep, TheCompilerStandInsRecordsDecide) {
+  sandbox box({{"main.c", "#include \"defs.h\"\nint main(void) { return X; }\n", T0},
+               {"defs.h", "#define X 0\n", T0}});
+  box.shell("mkdir .tmp");
+  const char* path = std::getenv("PATH");
+  std::vector<std::string> env = tzenv();
+  env.push_back("PATH=" + bindir() + "/../libexec/dosmake/tools:" + (path ? path : "/usr/bin"));
+  env.push_back("TMPDIR=" + box.dir() + "/.tmp");
+  const std::string makefile = "main.obj: main.c\n\tdoscc -c main.c\n";
+  box.write("makefile", makefile);
+  result r = box.run({"-a"}, env);
+  EXPECT_EQ(r.out, SIGNON + crlf(MEM + "\tdoscc -c main.c\n"));
+  EXPECT_EQ(r.status, 0);
+  ASSERT_TRUE(box.exists("main.dep"));
+  r = box.run({"-a"}, env);
+  EXPECT_EQ(r.out, SIGNON + crlf(MEM));
+  // The header changes, and stays older than the object: only its record tells.
+  box.write("defs.h", "#define X 1\n", T1);
+  r = box.run({}, env);
+  EXPECT_EQ(r.out, SIGNON + crlf(MEM));
+  box.write("makefile", "DOSMAKE_EXTENSIONS = 1\n.autodepend\n" + makefile);
+  r = box.run({}, env);
+  EXPECT_EQ(r.out, SIGNON + crlf(MEM + "\tdoscc -c main.c\n"));
+  EXPECT_EQ(r.status, 0);
+  // The new compile recorded the header as it is now.
+  r = box.run({"-a"}, env);
+  EXPECT_EQ(r.out, SIGNON + crlf(MEM));
+  EXPECT_EQ(box.shell("ls -A .tmp"), "");
+}
+
 // A compiler records a file's time as the clock showed it, summer time included; the make packs
 // standard time. Either form of the same time matches.
 TEST(Autodep, ARecordedSummerTimeMatches) {

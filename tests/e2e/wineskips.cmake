@@ -12,6 +12,7 @@ set(DOSMAKE_WINE_SKIPS
   Install.RulesBesideTheInstalledPrograms
   # The DOS tool stand-ins are not built for Windows yet.
   Dostool.*
+  Autodep.TheCompilerStandInsRecordsDecide
   # A signal reaches the make while it writes its own output: Windows has no signals, and under
   # Wine a signal reaches the Wine loader, not the Windows program.
   Inline.ASignalWhileTheMakeItselfRunsRemovesTheFile
