@@ -98,6 +98,48 @@ TEST(launch, TheCommandLineStartsTheProgramFoundWithItsTail) {
   }
 }
 
+// comp and fc were DOS programs whose work the interpreter does: in the extended dialect they go
+// to it unless the current directory holds a program of the name; PATH is not searched for them.
+// The base dialect looks for them as for any program.
+TEST(launch, TheFileComparisonsGoToTheInterpreterInTheExtendedDialect) {
+  const std::string ON = "DOSMAKE_EXTENSIONS = 1\n";
+  const struct {
+    const char* what;
+    std::string dialect;
+    const char* command;
+    std::vector<std::string> files;
+    std::vector<fakelaunch> launches;
+  } cases[] = {
+      {"none at hand", ON, "comp a b", {}, {{"doscmd", "/c comp a b"}}},
+      {"fc", ON, "fc /b a b", {}, {{"doscmd", "/c fc /b a b"}}},
+      {"one along PATH", ON, "fc a b", {"bin\\fc.exe"}, {{"doscmd", "/c fc a b"}}},
+      {"the project's own", ON, "comp a b", {"comp.exe"}, {{"comp.exe", "a b"}}},
+      {"a batch file of the name", ON, "comp a b", {"comp.bat"}, {{"doscmd", "/c comp a b"}}},
+      {"in capitals, a program's name",
+       ON,
+       "COMP a b",
+       {"bin\\COMP.exe"},
+       {{"bin\\COMP.exe", "a b"}}},
+      {"with its extension, a program's name",
+       ON,
+       "comp.exe a b",
+       {"bin\\comp.exe"},
+       {{"bin\\comp.exe", "a b"}}},
+      {"base dialect, along PATH", "", "fc a b", {"bin\\fc.exe"}, {{"bin\\fc.exe", "a b"}}},
+      {"base dialect, none at hand", "", "comp a b", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakereset();
+    fakewrite("makefile", c.dialect + "t.obj:\n\t@" + c.command + "\n");
+    fakewrite("doscmd");
+    for (const std::string& f : c.files) fakewrite(f);
+    fakerun r = runmake({"t.obj"}, {"PATH=bin", "COMSPEC=doscmd"});
+    EXPECT_EQ(r.launches, c.launches);
+    EXPECT_EQ(r.status, c.launches.empty() ? 1 : 0);
+  }
+}
+
 TEST(launch, ATargetMadeByItsCommandsIsAsNewAsTheClock) {
   // A grouping target runs after its dependency is made, and the dependency counts as made now.
   fakewrite("makefile",
