@@ -138,6 +138,27 @@ TEST(Dostool, EveryRoleByItsName) {
   t.clean();
 }
 
+// The records a compile writes beside its object serve -a: a header changed since the compile
+// rebuilds the object, which the makefile does not say depends on it.
+TEST(Dostool, AutodependOnHostObjects) {
+  treebox t("", {});
+  t.box.write("INC/DEFS.H", "#define N 0\n", T0);
+  t.box.write("main.c", "#include \"defs.h\"\nint main(void) { return N; }\n", T0);
+  t.box.write("makefile", "main.obj: main.c\n\tdoscc -c -Iinc main.c\n");
+  result got = t.make();
+  EXPECT_EQ(got.out, SIGNON + memline() + "\tdoscc -c -Iinc main.c\r\n");
+  ASSERT_TRUE(t.box.exists("main.dep"));
+  got = t.make({"-a"});
+  EXPECT_EQ(got.out, SIGNON + memline());
+  t.box.settime("INC/DEFS.H", T1);
+  got = t.make();
+  EXPECT_EQ(got.out, SIGNON + memline());
+  got = t.make({"-a"});
+  EXPECT_EQ(got.out, SIGNON + memline() + "\tdoscc -c -Iinc main.c\r\n");
+  EXPECT_EQ(got.status, 0);
+  t.clean();
+}
+
 // The host tool's own failures: its status passed on, a signal as 128 plus its number, and a
 // stand-in never running itself as the host tool.
 TEST(Dostool, HostToolFailures) {

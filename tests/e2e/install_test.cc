@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,16 +42,18 @@ struct row {
 const file mainc = {"main.c", "int main(void) { return 0; }\n"};
 const file fakecc = tool("fakecc");
 
-// The files of the DOS-style example, as the tree keeps them: a build in the example's own
+// The files of the DOS-style examples, as the trees keep them: a build in the example's own
 // directory (as the README's example command does) leaves objects and a program beside them,
 // which a copy of the whole directory would carry into the box.
-const char* const tallyfiles[] = {"MAKEFILE", "INC/COUNT.H", "SRC/MAIN.C", "SRC/COUNT.C",
-                                  "OBJ/README.TXT"};
+const std::vector<std::string> tallyfiles = {"MAKEFILE", "INC/COUNT.H", "SRC/MAIN.C", "SRC/COUNT.C",
+                                             "OBJ/README.TXT"};
+const std::vector<std::string> romanfiles = {"MAKEFILE", "INC/ROMAN.H", "SRC/MAIN.C", "SRC/ROMAN.C",
+                                             "OBJ/README.TXT"};
 
 // Writes those files of the example tree into the box, with their directories.
-void copytally(sandbox& box) {
-  for (const char* name : tallyfiles) {
-    std::ifstream in(std::string(DOSMAKE_EXAMPLES_DIR) + "/TALLY/" + name, std::ios::binary);
+void copyexample(sandbox& box, const std::string& tree, const std::vector<std::string>& files) {
+  for (const std::string& name : files) {
+    std::ifstream in(std::string(DOSMAKE_EXAMPLES_DIR) + "/" + tree + "/" + name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     ASSERT_TRUE(in.is_open() && !text.str().empty()) << name;
@@ -136,7 +139,7 @@ TEST(Install, RulesBesideTheInstalledPrograms) {
   // The DOS-style example: its makefile (CR LF, lower case, backslashes) builds the upper-case
   // tree, linking in obj\ after a cd and coming back; then it is up to date, and clean.
   sandbox box;
-  copytally(box);
+  copyexample(box, "TALLY", tallyfiles);
   if (HasFatalFailure()) return;
   result got = box.runprog(dosmake, {});
   EXPECT_EQ(got.out, SIGNON + memline() +
@@ -158,6 +161,22 @@ TEST(Install, RulesBesideTheInstalledPrograms) {
   EXPECT_FALSE(box.exists("OBJ/main.obj"));
   EXPECT_FALSE(box.exists("tally.exe"));
   EXPECT_TRUE(box.exists("OBJ/README.TXT"));
+
+  // The DOS-style example that calls a DOS compiler and linker by name, built through the
+  // installed stand-ins with the names added into the installed tools directory.
+  sandbox roman;
+  copyexample(roman, "ROMAN", romanfiles);
+  for (const char* add : {"bcc doscc", "tlink doslink"})
+    inst.shell("'" + inst.dir() + "/bin/dostool' add " + add);
+  const char* path = std::getenv("PATH");
+  got = roman.runprog(dosmake, {},
+                      {"PATH=" + inst.dir() + "/libexec/dosmake/tools:" + (path ? path : "")});
+  EXPECT_EQ(got.out, SIGNON + memline() +
+                         "\tbcc -c -ml -O2 -w-pro -Iinc -oobj\\main.obj src\\main.c\r\n"
+                         "\tbcc -c -ml -O2 -w-pro -Iinc -oobj\\roman.obj src\\roman.c\r\n"
+                         "\ttlink /x /c c0l obj\\main.obj obj\\roman.obj,roman,,cl\r\n");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(roman.shell("./roman.exe 1994 2027"), "1994 = MCMXCIV\n2027 = MMXXVII\n");
 
   inst.shell("cmake --build '" + std::string(DOSMAKE_BUILD_DIR) +
              "' --target uninstall >/dev/null 2>&1");
