@@ -526,6 +526,7 @@ TEST(NamedInlineFiles, WrittenKeptAndRemoved) {
       {.what = "without KEEP it is removed once at the end of the run, after a later command "
                "used it (one file for both names); the rest of the closing line joins the "
                "command",
+       .posix = "the program is handed T.RSP as written, since Windows maps no argument",
        .makefile = ON + "t: a.obj\n\tsay @<<t.rsp\n$**\n<< nokeep /x\n\tsay again @t.rsp\n"
                         "\tsay @<<T.RSP\nsecond\n<<\n",
        .files = objs,
