@@ -159,6 +159,29 @@ TEST(Dostool, AutodependOnHostObjects) {
   t.clean();
 }
 
+// The trace on standard error; the host tools' standard error joined to standard output unless
+// a setting keeps it apart.
+TEST(Dostool, TraceAndStandardError) {
+  treebox t("", {});
+  t.box.write("x.c", "int x;\n");
+  t.box.write("bad.c", "int x = ;\n");
+  std::string env;
+  for (const std::string& e : t.env) env += "'" + e + "' ";
+  const std::string held = " | sed 's|/[^ ]*/dostool-[A-Za-z0-9]\\{6\\}|$T|g'";
+  EXPECT_EQ(t.box.shell("env " + env + "DOSTOOL_TRACE=1 doscc -c -ml -w-pro x.c 2>&1" + held),
+            "dostool: dropped -ml (memory model)\n"
+            "dostool: dropped -w-pro (warnings)\n"
+            "dostool: run cc -c -x c x.c -o x.obj -fcommon "
+            "-Wno-error=implicit-function-declaration -Wno-error=implicit-int "
+            "-Wno-error=int-conversion -Wno-error=incompatible-pointer-types -MD -MF $T/d0\n");
+  EXPECT_NE(t.box.shell("env " + env + "doscc -c bad.c 2>/dev/null").find("error"),
+            std::string::npos);
+  EXPECT_EQ(t.box.shell("env " + env + "DOSTOOL_STDERR=1 doscc -c bad.c 2>/dev/null; echo $?"),
+            "1\n");
+  EXPECT_FALSE(t.box.exists("bad.obj"));
+  t.clean();
+}
+
 // The host tool's own failures: its status passed on, a signal as 128 plus its number, and a
 // stand-in never running itself as the host tool.
 TEST(Dostool, HostToolFailures) {

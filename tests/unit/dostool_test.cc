@@ -97,7 +97,14 @@ class Dostool : public scratchtest {
     dostool::dostoolreset();
     scratchtest::TearDown();
   }
-  void check(const row& r) {
+  void check(row r) {
+    // "/ABS" stands for the test's directory, for rows about absolute paths.
+    auto abs = [this](std::string& t) {
+      for (size_t at; (at = t.find("/ABS")) != std::string::npos;) t.replace(at, 4, dir);
+    };
+    for (std::string& a : r.args) abs(a);
+    for (auto& f : r.files) abs(f.first);
+    for (std::string& x : r.ran) abs(x);
     SCOPED_TRACE(testing::PrintToString(r.args));
     for (const auto& [name, text] : r.files) write(name, text);
     runs.clear();
@@ -259,6 +266,17 @@ TEST_F(Dostool, FamilyALinks) {
          "",
          0,
          {"util.exe"}});
+  // A library named with a directory is looked for only there.
+  check({cc,
+         {"-Llibs", "util.obj", "sub\\foo.lib"},
+         {util, {"LIBS/FOO.LIB", "!<arch>\n"}},
+         {},
+         "Fatal: Unable to open file 'sub\\foo.lib'\r\n",
+         1});
+  // With no C++ driver on the host, the link falls back to the C compiler.
+  dostool::config.cxx = {"no-such-c++-driver"};
+  check({cc, {"util.obj"}, {util}, {"cc -o ~util.exe util.obj -lm"}, "", 0, {"util.exe"}});
+  dostool::config.cxx = {"c++"};
   // Host options of the settings come after every translated one.
   dostool::config.cflags = {"-UX", "-DHOST"};
   dostool::config.ldflags = {"-static"};
@@ -377,6 +395,16 @@ TEST_F(Dostool, HostFailures) {
          3,
          {},
          {"prog.exe", "~prog.exe"}});
+  // A real link with an unresolved symbol: the host's status, no exe, no output under its
+  // temporary name.
+  failwith = 0;
+  dostool::setrunner(passing);
+  write("main.c", "int missing(void);\nint main(void) { return missing(); }\n");
+  EXPECT_EQ(dostool::doscc({"main.c"}), 1);
+  namecachedrop();
+  EXPECT_TRUE(dosmake::present("main.obj"));
+  EXPECT_FALSE(dosmake::present("main.exe"));
+  EXPECT_FALSE(dosmake::present("~main.exe"));
   // A host tool that cannot be started.
   dostool::setrunner(nullptr);
   dostool::config.cc = {"no-such-compiler-here"};
@@ -503,6 +531,14 @@ TEST_F(Dostool, LinkerFields) {
        {"@objs.rsp", "b,prog;"},
        {a, b, {"objs.rsp", "a +\n"}},
        {ld + "~prog.exe a.obj b.obj -lm"},
+       "",
+       0,
+       {"prog.exe"}},
+      // A word that starts with '/', is no option and names a file is a file.
+      {link,
+       {"/ABS/a.obj,prog;"},
+       {{"/ABS/a.obj", "x"}},
+       {ld + "~prog.exe /ABS/a.obj -lm"},
        "",
        0,
        {"prog.exe"}},
