@@ -120,8 +120,8 @@ bool libraryoption(const std::string& w, std::string* out, int* status) {
     *out = w.substr(5);
     return true;
   }
-  static const char* const dropped_[] = {"c",     "e",      "0",   "a",
-                                         "batch", "nologo", "noi", "noignorecase"};
+  static const char* const dropped_[] = {
+      "c", "e", "0", "a", "batch", "nologo", "noi", "noe", "noignorecase", "noextdictionary"};
   for (const char* d : dropped_) {
     if (lo == d) {
       dropped(w, "librarian option");
@@ -129,7 +129,7 @@ bool libraryoption(const std::string& w, std::string* out, int* status) {
     }
   }
   if ((lo[0] == 'p' && lo.find_first_not_of("0123456789", 1) == std::string::npos) ||
-      lo.compare(0, 9, "pagesize:") == 0) {
+      lo.compare(0, 2, "p:") == 0 || lo.compare(0, 9, "pagesize:") == 0) {
     dropped(w, "page size");
     return true;
   }

@@ -100,6 +100,45 @@ const linkopt linkopts[] = {
     {"opt:", does::drop, "optimisation"},
 };
 
+// The long options of family B's 16-bit linker, which takes any abbreviation of them
+// (/noi, /far, /packc, /st:N): looked up after the table above, first match first.
+const linkopt longopts[] = {
+    {"map", does::map, "map file"},
+    {"tiny", does::com, "a .com program"},
+    {"alignment", does::drop, "alignment"},
+    {"batch", does::drop, "no prompts"},
+    {"codeview", does::drop, "debug information"},
+    {"cparmaxalloc", does::drop, "memory allocation"},
+    {"dosseg", does::drop, "segment order"},
+    {"dsallocate", does::drop, "data allocation"},
+    {"dynamic", does::drop, "overlays"},
+    {"exepack", does::drop, "pack the exe"},
+    {"farcalltranslation", does::drop, "far calls"},
+    {"high", does::drop, "load high"},
+    {"information", does::drop, "progress"},
+    {"linenumbers", does::drop, "line numbers"},
+    {"noextdictionary", does::drop, "extended dictionary"},
+    {"nofarcalltranslation", does::drop, "far calls"},
+    {"nogroupassociation", does::drop, "groups"},
+    {"noignorecase", does::drop, "case-sensitive names"},
+    {"nologo", does::drop, "banner"},
+    {"nonullsdosseg", does::drop, "segment order"},
+    {"nopackcode", does::drop, "pack code"},
+    {"nopackfunctions", does::drop, "pack functions"},
+    {"oldoverlay", does::drop, "overlays"},
+    {"onerror", does::drop, "on error"},
+    {"overlayinterrupt", does::drop, "overlays"},
+    {"packcode", does::drop, "pack code"},
+    {"packdata", does::drop, "pack data"},
+    {"packfunctions", does::drop, "pack functions"},
+    {"pause", does::drop, "pause"},
+    {"pmtype", does::drop, "application type"},
+    {"quicklibrary", does::drop, "quick library"},
+    {"segments", does::drop, "segments"},
+    {"stack", does::drop, "stack size"},
+    {"warnfixup", does::drop, "fixups"},
+};
+
 const linkopt* findlinkopt(const std::string& opt, std::string* value) {
   if (opt.size() > 1 && opt[0] == 'L' && lower(opt).compare(0, 8, "libpath:") != 0 &&
       lower(opt) != "li") {
@@ -112,12 +151,13 @@ const linkopt* findlinkopt(const std::string& opt, std::string* value) {
   // Family A's off forms: "/P-" is an entry of its own, the others drop their '-'.
   if (colon == std::string::npos && name.size() > 1 && name.back() == '-' && name != "p-")
     name.pop_back();
-  for (const linkopt& o : linkopts) {
-    if (name == o.name) {
-      *value = colon == std::string::npos ? "" : opt.substr(colon + 1);
-      return &o;
-    }
-  }
+  *value = colon == std::string::npos ? "" : opt.substr(colon + 1);
+  for (const linkopt& o : linkopts)
+    if (name == o.name) return &o;
+  std::string bare = colon == std::string::npos ? name : name.substr(0, name.size() - 1);
+  if (bare.size() < 2) return nullptr;
+  for (const linkopt& o : longopts)
+    if (std::string(o.name).compare(0, bare.size(), bare) == 0) return &o;
   return nullptr;
 }
 

@@ -177,6 +177,8 @@ TEST_F(Dostool, FamilyAOptions) {
       {cc, {"-oobj\\x", "-c", "main.c"}, {mainc}, {compile("main.c", "OBJ/x.obj", "")}},
       {cc, {"-c", "main.c", "-o", "out.obj"}, {mainc}, {compile("main.c", "out.obj", "")}},
       {cc, {"-nobj", "-c", "main.c"}, {mainc}, {compile("main.c", "OBJ/main.obj", "")}},
+      // Assembly output: BASE.asm, no dependency records, no link.
+      {cc, {"-S", "main.c"}, {mainc}, {"cc -S -x c main.c -o main.asm " + OLDC}},
       // Multithreaded; the other Windows targets dropped.
       {cc,
        {"-c", "-tWM", "-tWC", "-W", "main.c"},
@@ -494,6 +496,14 @@ TEST_F(Dostool, LinkerFields) {
        "",
        0,
        {"prog.exe", "prog.map"}},
+      // Family B's long options, abbreviated and glued; an empty exe field.
+      {link,
+       {"/noi/e/st:0x1500/noe/far/packc", "/NOD:SLIBCE", "/INF", "a,,,lib\\mylib;"},
+       {a, mylib},
+       {ld + "~a.exe a.obj -Wl,--start-group LIB/MYLIB.LIB -Wl,--end-group -lm"},
+       "",
+       0,
+       {"a.exe"}},
       // Without commas every name is an object, .lib names libraries.
       {link,
        {"a.obj", "lib\\mylib.lib"},
@@ -604,7 +614,7 @@ TEST_F(Doslib, Commands) {
   EXPECT_EQ(members("mylib.lib"), "c.obj\n");
   // Another library's members added; options after the name; a missing object.
   lib({"other", "+a", "+b"}, "");
-  lib({"mylib", "/C", "/E", "+other.lib"}, "");
+  lib({"mylib", "/C", "/E", "/P:32", "+other.lib"}, "");
   EXPECT_EQ(members("mylib.lib"), "c.obj\na.obj\nb.obj\n");
   lib({"mylib", "+nosuch"}, "Fatal: Unable to open file 'nosuch.obj'\r\n", 1);
   lib({"mylib", "+x.txt"}, "Fatal: Unable to open file 'x.txt'\r\n", 1);
