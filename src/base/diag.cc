@@ -15,12 +15,18 @@ const char* msgfile;
 int32_t lineno;
 
 static runend endhook;
+static runfinish finishhook;
 
 void diagreset() {
   errorcount = 0;
   msgfile = nullptr;
   lineno = 0;
   endhook = nullptr;
+  finishhook = nullptr;
+}
+
+void setrunfinish(runfinish finish) {
+  finishhook = finish;
 }
 
 void setrunend(runend end) {
@@ -28,6 +34,10 @@ void setrunend(runend end) {
 }
 
 void endrun(int status) {
+  if (runfinish finish = finishhook) {
+    finishhook = nullptr;
+    status = finish(status);
+  }
   tempsweep();  // no file the run made for itself outlives it, however it ends
   if (endhook) endhook(status);
   hostexit(status);
@@ -117,6 +127,13 @@ void error(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
   diagline("Error", fmt, ap);
+  va_end(ap);
+}
+
+void fatalline(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  diagline("Fatal", fmt, ap);
   va_end(ap);
 }
 

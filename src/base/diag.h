@@ -17,6 +17,10 @@ void error(const char* fmt, ...);
 // Writes "Fatal[ file][ line]: text\n" and ends the run with status 1.
 [[noreturn]] void fatal(const char* fmt, ...);
 
+// Writes the line of fatal without ending the run: a job of a parallel build that meets a fatal
+// error ends the run once the other jobs are done.
+void fatalline(const char* fmt, ...);
+
 // Ends the run with the status: through the end put in place by setrunend, else (and should that
 // end return) the host's exit, which flushes the console. Every end of a run comes here.
 [[noreturn]] void endrun(int status);
@@ -25,6 +29,11 @@ void error(const char* fmt, ...);
 // the run by other means than the process's end; it must not return.
 using runend = void (*)(int status);
 void setrunend(runend end);
+
+// Puts in place what every end of the run does first (null: nothing), before its files go: it
+// answers the status the run ends with. It is called once, and taken away before the call.
+using runfinish = int (*)(int status);
+void setrunfinish(runfinish finish);
 
 extern int32_t errorcount;   // 32 bits, so that no count of errors wraps back to 0
 extern const char* msgfile;  // the makefile being read, or null

@@ -10,6 +10,7 @@
 #include "doscmd/out.h"
 #include "doscmd/words.h"
 #include "platform/clock.h"
+#include "platform/cmdline.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
@@ -47,17 +48,6 @@ int fail(const char* msg) {
 void refuselong(batch* b) {
   laststatus = errorlevel = fail("Line too long");
   if (b) stopping = true;
-}
-
-// Appends text to out (size linemax), cutting what does not fit; false when it cut.
-static bool append(char* out, const char* text) {
-  size_t len = std::strlen(out);
-  size_t n = std::strlen(text);
-  bool fits = len + n < linemax;
-  if (!fits) n = linemax - 1 - len;
-  std::memcpy(out + len, text, n);
-  out[len + n] = 0;
-  return fits;
 }
 
 // The command line from the arguments after the switch. The launch that started us split the
@@ -198,71 +188,9 @@ static bool parseredir(const char* line, char* cmd, redirs* r) {
 
 // --- finding a command
 
-enum filekind { nofile, batchfile, programfile };
-
-// Whether the name (after its last separator) has an extension.
-static const char* extension(const char* name) {
-  const char* base = name;
-  for (const char* p = name; *p; ++p)
-    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-  return std::strrchr(base, '.');
-}
-
-// Whether the name is a file that can be run: a directory named WORD.bat is no batch file.
-static bool isfile(const char* name) {
-  return programexists(name) && !isdirectory(name);
-}
-
-// Tries the candidate dir+word, with the probes of one search pass: the ".bat" file in the batch
-// pass, the ".com" and ".exe" files in the program pass (the host's native programs answer to
-// ".exe"). A word with an extension is tried as it is, in the pass its extension belongs to.
-static bool probe(const char* dir, const char* word, bool batchpass, char* out) {
-  out[0] = 0;
-  append(out, dir);
-  size_t len = std::strlen(out);
-  if (len && out[len - 1] != ':' && out[len - 1] != '/' && out[len - 1] != '\\') append(out, "\\");
-  append(out, word);
-  len = std::strlen(out);
-  const char* ext = extension(word);
-  if (ext) {
-    bool isbat = sameword(ext, ".bat");
-    return isbat == batchpass && isfile(out);
-  }
-  static const char* const batexts[] = {".bat", nullptr};
-  static const char* const progexts[] = {".com", ".exe", nullptr};
-  for (const char* const* e = batchpass ? batexts : progexts; *e; ++e) {
-    out[len] = 0;
-    append(out, *e);
-    if (isfile(out)) return true;
-  }
-  out[len] = 0;
-  return false;
-}
-
-// Finds what word names: a batch file (as WORD.bat in the current directory, then along PATH),
-// else a program (.com, .exe along the same directories). A word with a directory part is looked
-// for only there.
-static filekind findfile(const char* word, char* out) {
-  bool hasdir = std::strpbrk(word, "\\/:") != nullptr;
-  const char* path = hasdir ? nullptr : envget("PATH");
-  // The host's PATH may part its entries otherwise than DOS does; the host knows.
-  char sep = path ? hostpathsep(path) : ';';
-  namenews();  // the probes answer for the directories as they are now
-  for (int pass = 0; pass < 2; ++pass) {
-    bool batchpass = pass == 0;
-    if (probe("", word, batchpass, out)) return batchpass ? batchfile : programfile;
-    for (const char* p = path; p && *p;) {
-      const char* end = std::strchr(p, sep);
-      size_t n = end ? static_cast<size_t>(end - p) : std::strlen(p);
-      char dir[linemax];
-      if (n >= linemax) n = linemax - 1;
-      std::memcpy(dir, p, n);
-      dir[n] = 0;
-      if (n && probe(dir, word, batchpass, out)) return batchpass ? batchfile : programfile;
-      p = end ? end + 1 : nullptr;
-    }
-  }
-  return nofile;
+// What word names: a batch file, else a program, by the search the make shares.
+static cmdkind findfile(const char* word, char* out) {
+  return cmdfind(word, envget("PATH"), out, linemax);
 }
 
 // --- running a line
@@ -280,8 +208,7 @@ static bool inhere(const char* p, unsigned len) {
   char* out = new char[linemax];
   std::memcpy(word, p, len);
   word[len] = 0;
-  namenews();
-  bool found = probe("", word, true, out) || probe("", word, false, out);
+  bool found = cmdfind(word, nullptr, out, linemax) != cmdnone;
   delete[] word;
   delete[] out;
   return found;
@@ -316,10 +243,10 @@ static int runexternal(char* p, batch* b, bool call) {
   char* args = skipblanks(e);
   int status = keepstatus;
   switch (findfile(word, found)) {
-    case nofile:
+    case cmdnone:
       status = fail("Bad command or file name");
       break;
-    case batchfile:
+    case cmdbatch:
       if (b && !call) {
         // Without call a batch file does not come back: it takes the caller's place.
         std::strcpy(b->chainfile, found);
@@ -331,7 +258,7 @@ static int runexternal(char* p, batch* b, bool call) {
       // The batch's own commands leave their status.
       status = runbatch(found, word, args, b) ? 1 : keepstatus;
       break;
-    case programfile:
+    case cmdprogram:
       // The program's words are handed over as the launch splits the tail.
       status = hostlaunch(found, args, shellenv());
       if (status < 0) {

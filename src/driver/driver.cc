@@ -12,6 +12,7 @@
 #include "engine/make.h"
 #include "exec/inlinefiles.h"
 #include "exec/launch.h"
+#include "exec/parallel.h"
 #include "graph/graph.h"
 #include "graph/paths.h"
 #include "macros/dialect.h"
@@ -22,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/jobs.h"
 #include "platform/launch.h"
 #include "platform/memory.h"
 #include "platform/temps.h"
@@ -52,6 +54,8 @@ void runreset() {
   makereset();
   launchreset();
   inlinereset();
+  parallelreset();
+  jobsreset();
   tempreset();
   hostlaunchreset();
   clockreset();
@@ -131,6 +135,7 @@ void run(int argc, char** argv, char** envp) {
           "-DDOSMAKE_EXTENSIONS, or DOSMAKE_EXTENSIONS=1 in the environment");
     endrun(1);
   }
+  jobsetup();
 
   if (!targets) {
     // With no target named, the first file node read is made; with none there is nothing to do.

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "base/diag.h"
+#include "exec/parallel.h"
+#include "macros/dialect.h"
 #include "macros/table.h"
 
 namespace dosmake {
@@ -21,14 +23,34 @@ static const option opttab[] = {
     {'n', 0, &noexecflag}, {'s', 0, &silentflag},
 };
 
+// Whether s is one or more decimal digits and nothing else.
+static bool alldigits(const char* s) {
+  if (!*s) return false;
+  for (; *s; ++s)
+    if (*s < '0' || *s > '9') return false;
+  return true;
+}
+
 char** parseargs(int argc, char** argv) {
   int i = 1;
-  for (; i < argc && argv[i][0] == '-'; ++i) setoption(argv[i] + 1);
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    // The extended dialect's "-j N": the count as the next argument when that is all digits.
+    if (extended() && std::strcmp(argv[i], "-j") == 0 && i + 1 < argc && alldigits(argv[i + 1])) {
+      setjobsarg(argv[++i]);
+      continue;
+    }
+    setoption(argv[i] + 1);
+  }
   return i < argc ? argv + i : nullptr;
 }
 
 void setoption(const char* text) {
   int c = static_cast<signed char>(text[0]);
+  if (c == 'j' && extended()) {
+    // -jN sets the count of programs run at once, -j alone lets the processors decide.
+    setjobsarg(text[1] ? text + 1 : "auto");
+    return;
+  }
   int lo = 0, hi = static_cast<int>(sizeof opttab / sizeof opttab[0]) - 1;
   const option* found = nullptr;
   while (lo <= hi) {

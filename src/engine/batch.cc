@@ -10,6 +10,7 @@
 
 #include "base/diag.h"
 #include "base/flags.h"
+#include "exec/parallel.h"
 #include "exec/runner.h"
 #include "macros/dialect.h"
 #include "macros/expand.h"
@@ -96,8 +97,12 @@ void runbatch() {
   if (traceflag) message("runbatch(%d)\n", static_cast<int>(b.members.size()));
   if (b.members.size() == 1) {
     member& m = b.members[0];
-    runcommands(m.source.c_str(), b.rule->commands, m.target, m.node, m.source.c_str(), m.age,
-                m.srctime);
+    if (jobcount)
+      parblock(m.source.c_str(), b.rule->commands, m.target, m.node, m.source.c_str(), m.age,
+               m.srctime);
+    else
+      runcommands(m.source.c_str(), b.rule->commands, m.target, m.node, m.source.c_str(), m.age,
+                  m.srctime);
     return;
   }
   // The outside text with each group replaced by every member's content of it, in batch order.
@@ -114,6 +119,12 @@ void runbatch() {
   for (const member& m : b.members) {
     precious[targets.size()] = isprecious(m.node);
     targets.push_back(m.target);
+  }
+  if (jobcount) {
+    std::vector<filenode*> nodes;
+    for (const member& m : b.members) nodes.push_back(m.node);
+    parbatch(targets.data(), nodes.data(), static_cast<int>(targets.size()));
+    return;
   }
   runbatchline(targets.data(), static_cast<int>(targets.size()), precious.get());
 }

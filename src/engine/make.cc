@@ -9,6 +9,7 @@
 #include "engine/autodep.h"
 #include "engine/batch.h"
 #include "engine/locate.h"
+#include "exec/parallel.h"
 #include "exec/runner.h"
 #include "graph/paths.h"
 #include "macros/dialect.h"
@@ -85,6 +86,11 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
     newest = objcheck(t, newest, age);
     if (newest > age) {
       runbatch();  // the commands of the run keep their order
+      if (jobcount) {
+        parwaitdeps(t);
+        parblock(filename(t), t->commands, filename(t), t, nullptr, age, 0);
+        return t->time ? t->time : (t->time = timenow());
+      }
       runcommands(filename(t), t->commands, filename(t), t, nullptr, age);
       return t->time = timenow();
     }
@@ -108,6 +114,11 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
           batchadd(t, source, r, age, src);
         } else {
           runbatch();
+          if (jobcount) {
+            parwaitdeps(t);
+            parblock(source, r->commands, filename(t), t, source, age, src);
+            return t->time ? t->time : (t->time = timenow());
+          }
           runcommands(source, r->commands, filename(t), t, source, age, src);
         }
         return t->time = timenow();
@@ -151,6 +162,7 @@ void makereset() {
 
 uint32_t fileage(const char* name, uint32_t ticket) {
   batchfor(name);  // a file still to be made by the pending batch is made before it is timed
+  if (jobcount) parfor(name);  // and one that a job is making, once the job has ended
   uint32_t t = filetime(name, ticket);
   if (t && traceflag) message("age of %s is %x:%x\n", name, (int)(t >> 16), (int)(t & 0xffff));
   return t;
@@ -188,14 +200,30 @@ uint32_t update(filenode* t) {
 
   uint32_t newest = 0;
   if (t->depends) {
+    bool pending = false;
     for (depnode* d = t->depends; d; d = d->next) {
       // A target that names itself: what follows that entry is neither made nor counted.
       if (d->file == t) break;
       uint32_t time = update(d->file);
       d->made = time;  // for $?
+      if (time == TIMEPENDING) {
+        pending = true;  // its time is taken once its job has ended
+        continue;
+      }
       if (time > newest) {
         if (traceflag) message("%s is newest\n", d->file->name);
         newest = time;
+      }
+    }
+    // In a parallel build, the dependencies queued run side by side, and the target is judged
+    // once they have ended.
+    for (depnode* d = t->depends; pending && d && d->file != t; d = d->next) {
+      if (d->made != TIMEPENDING) continue;
+      parwait(d->file);
+      d->made = d->file->time;
+      if (d->made > newest) {
+        if (traceflag) message("%s is newest\n", d->file->name);
+        newest = d->made;
       }
     }
   } else if (t->commands) {

@@ -21,10 +21,7 @@ constexpr int NAMELEN = 12;  // "dm000000.tmp"
 
 long counter;  // the number of the next name to try
 
-struct written {
-  int slot;
-  char name[NAMELEN + 1];
-};
+using written = inlinefile;
 std::vector<written> files;  // those of the command being run
 std::string command;         // its text with the names in place
 
@@ -184,12 +181,27 @@ void listinline(cmdnode* cmd, const char* macroname) {
 }
 
 void removeinline() {
-  for (written& w : files) {
+  removeinlines(&files);
+}
+
+void takeinlines(std::vector<inlinefile>* out) {
+  out->swap(files);
+  files.clear();
+}
+
+void putinlines(std::vector<inlinefile>* in) {
+  removeinline();
+  files.swap(*in);
+  in->clear();
+}
+
+void removeinlines(std::vector<inlinefile>* list) {
+  for (written& w : *list) {
     if (w.slot < 0) continue;
     tempremove(w.slot);
     if (traceflag) message("removeinline(%s)\n", w.name);
   }
-  files.clear();
+  list->clear();
 }
 
 }  // namespace dosmake

@@ -1,6 +1,8 @@
 // Inline files while making: their names, writing them, the -n listing, and their removal.
 #pragma once
 
+#include <vector>
+
 #include "graph/graph.h"
 
 namespace dosmake {
@@ -21,6 +23,19 @@ void removeinline();
 // Removes the named "<<NAME" files that the run wrote and keeps no longer, tracing
 // "removeinline(NAME)": the normal end of the run.
 void removenamed();
+
+// An inline file written for a command, held until the command is done with.
+struct inlinefile {
+  int slot;
+  char name[13];
+};
+
+// Takes the inline files last written out of the runner's keeping into files, so that they
+// stay while other commands are made ready; putinlines hands them back before their command
+// runs, and removeinlines removes them.
+void takeinlines(std::vector<inlinefile>* files);
+void putinlines(std::vector<inlinefile>* files);
+void removeinlines(std::vector<inlinefile>* files);
 
 // Forgets the name counter and the files written, as at the start of a run.
 void inlinereset();

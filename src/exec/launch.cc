@@ -12,6 +12,7 @@
 #include "macros/expand.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/jobs.h"
 #include "platform/launch.h"
 
 namespace dosmake {
@@ -227,6 +228,33 @@ int runprogram(const char* program, const char* args, bool tointerp) {
   int how = (status >> 8) & 0xff;
   if (how == 1 || how == 2) interrupted();
   return status;
+}
+
+int startcommand(const char* program, const char* args, bool tointerp, const char** why) {
+  interpflag = tointerp;
+  const char* p = tointerp ? nullptr : findprogram(program);
+  *why = "Unable to execute command: %s";
+  const char* line = nullptr;
+  if (interpflag) {
+    unsigned limit = extmaking() ? EXTCMDLIMIT : CMDLIMIT;
+    if (std::strlen(program) + 1 + std::strlen(args) + 3 >= limit) {
+      *why = "Command arguments too long";
+      return -1;
+    }
+    p = hostgetenv("COMSPEC");
+    interpcmd[0] = hostswitchchar();
+    interpcmd[1] = 'c';
+    interpcmd[2] = ' ';
+    interpcmd[3] = 0;
+    appendarg(limit, interpcmd, program);
+    appendarg(limit, interpcmd, " ");
+    appendarg(limit, interpcmd, args);
+    args = interpcmd;
+    line = interpcmd + 3;
+    if (traceflag && p) message("s = %s cmd = %s\n", p, interpcmd);
+  }
+  if (!p) return -1;
+  return jobstart(p, args, line);
 }
 
 void takeinterpdir() {

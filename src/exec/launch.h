@@ -8,6 +8,12 @@ namespace dosmake {
 // tointerp the command goes to the interpreter named by COMSPEC without a search.
 int runprogram(const char* program, const char* args, bool tointerp);
 
+// Starts the program of a command as runprogram would run it, without waiting for it, through
+// the host's programs run side by side: answers the program's number, or -1 when it cannot be
+// found or started, with the format of the message that runprogram's fatal error would give
+// (its one argument the program) in why.
+int startcommand(const char* program, const char* args, bool tointerp, const char** why);
+
 // Set by tryprogram when the command must go to the command interpreter (a built-in command or
 // a batch file); cleared at the start of every runprogram.
 extern bool interpflag;

@@ -165,62 +165,58 @@ bool redirects(const char* text) {
 
 namespace {
 
-// Runs the expanded command in the line buffer for its targets: the prefixes, the echo, the
-// launch and the cut-off. A failed command deletes each target in turn and names them all in
-// one line, then ends the run.
-void runline(const char* const* targets, int count, const bool* precious) {
+// The command in buf read as runline reads it: its prefixes, the interpreter route it asks for,
+// its program word and argument part, and the refusal it meets, if any.
+void readline(char* buf, preparedcmd* c) {
   bool ext = extmaking() != 0;
-  char* p = skipblanks(linebuf);
-  bool silent = silentflag != 0;
-  int16_t cutoff = 0;
-  p = readprefixes(p, &silent, &cutoff);
+  char* p = skipblanks(buf);
+  c->silent = silentflag != 0;
+  c->cutoff = 0;
+  p = readprefixes(p, &c->silent, &c->cutoff);
   // The extended dialect's "+" sends the command to the interpreter; the prefixes may be read
   // again after it, so +@echo, @+echo, -+del and +-2 cmd all count.
-  bool tointerp = false;
+  c->tointerp = false;
   while (ext && *skipblanks(p) == '+') {
-    tointerp = true;
-    p = readprefixes(skipblanks(skipblanks(p) + 1), &silent, &cutoff);
+    c->tointerp = true;
+    p = readprefixes(skipblanks(skipblanks(p) + 1), &c->silent, &c->cutoff);
   }
   char* word = skipblanks(p);
   char* wordend = word;
   while (*wordend && *wordend != ' ') wordend++;
   char* args = skipblanks(wordend);
-
-  if (!silent) message("\t%s\n", linebuf);
+  c->refusal = nullptr;
   if (ext) {
     // Redirection and pipes are the interpreter's work, as is echo. for an empty line.
-    if (redirects(word) || std::strncmp(word, "echo.", 5) == 0) tointerp = true;
+    if (redirects(word) || std::strncmp(word, "echo.", 5) == 0) c->tointerp = true;
   } else {
-    if (std::strpbrk(args, "<>")) fatal("Command line redirection not supported");
+    if (std::strpbrk(args, "<>")) c->refusal = "Command line redirection not supported";
   }
   *wordend = 0;
-  if (!ext && std::strlen(args) > ARGLIMIT) fatal("Command arguments too long");
+  if (!c->refusal && !ext && std::strlen(args) > ARGLIMIT)
+    c->refusal = "Command arguments too long";
+  c->word = word;
+  c->args = args;
+}
+
+// Runs the expanded command in the line buffer for its targets: the prefixes, the echo, the
+// launch and the cut-off. A failed command deletes each target in turn and names them all in
+// one line, then ends the run.
+void runline(const char* const* targets, int count, const bool* precious) {
+  static char cut[LINEMAX + 1];
+  std::memcpy(cut, linebuf, LINEMAX + 1);
+  preparedcmd c;
+  readline(cut, &c);
+  if (!c.silent) message("\t%s\n", linebuf);
+  if (c.refusal) fatal("%s", c.refusal);
 
   // Guarded until a failed target is deleted, so that no signal can end the run between the
   // command's end and the deletion.
   guardtargets(targets, count, precious);
-  int code = runprogram(word, args, tointerp);
-  if (traceflag) message("exit code = %d cutoff = %d\n", code, cutoff);
+  int code = runprogram(c.word.c_str(), c.args.c_str(), c.tointerp);
+  if (traceflag) message("exit code = %d cutoff = %d\n", code, c.cutoff);
   removeinline();
-  if (code < 0 || code > cutoff) {
-    // A precious target is kept, and named in a line of its own after those deleted.
-    int kept = 0;
-    for (int i = 0; i < count; i++)
-      if (precious[i])
-        kept++;
-      else
-        fileremove(targets[i]);
-    for (bool keeping : {false, true}) {
-      if (keeping ? !kept : kept == count) continue;
-      message(keeping ? "\n** error %d ** keeping " : "\n** error %d ** deleting ", code);
-      bool first = true;
-      for (int i = 0; i < count; i++) {
-        if (precious[i] != keeping) continue;
-        message(first ? "%s" : " %s", targets[i]);
-        first = false;
-      }
-      message("\n");
-    }
+  if (code < 0 || code > c.cutoff) {
+    failed(code, targets, count, precious);
     endrun(1);
   }
   guardtarget(nullptr);
@@ -236,6 +232,13 @@ void startnames(const char* macrofile, cmdnames* names) {
   std::memcpy(macroname, macrofile, n);
   macroname[n] = 0;
   setcmdnames(names);
+}
+
+// Expands one command and makes it ready for a job of a parallel build.
+void prepareone(cmdnode* cmd, const char* text, std::vector<preparedcmd>* out) {
+  if (cmd->inlines) text = writeinline(cmd, macroname, false);
+  expandcommand(text, macroname);
+  out->push_back(preparedline());
 }
 
 // Expands one command and prints (-n) or runs it.
@@ -286,6 +289,78 @@ void expandfor(const char* start, const char* end, const char* macrofile, const 
   startnames(macrofile, &names);
   expandpiece(start, end, macroname, true);
   setcmdnames(nullptr);
+}
+
+void failed(int code, const char* const* targets, int count, const bool* precious) {
+  // A precious target is kept, and named in a line of its own after those deleted.
+  int kept = 0;
+  for (int i = 0; i < count; i++)
+    if (precious[i])
+      kept++;
+    else
+      fileremove(targets[i]);
+  for (bool keeping : {false, true}) {
+    if (keeping ? !kept : kept == count) continue;
+    message(keeping ? "\n** error %d ** keeping " : "\n** error %d ** deleting ", code);
+    bool first = true;
+    for (int i = 0; i < count; i++) {
+      if (precious[i] != keeping) continue;
+      message(first ? "%s" : " %s", targets[i]);
+      first = false;
+    }
+    message("\n");
+  }
+}
+
+int preparecommands(const char* macrofile, cmdnode* block, const char* target, filenode* node,
+                    const char* source, uint32_t age, uint32_t srctime,
+                    std::vector<preparedcmd>* out) {
+  depsof deps{node, source, age, srctime, nullptr, 0};
+  cmdnames names{target, writedeps, writenewer, &deps, source != nullptr};
+  startnames(macrofile, &names);
+  bool ext = extmaking() != 0;
+  std::string each;
+  for (cmdnode* cmd = block; cmd && (out->empty() || !out->back().refusal); cmd = cmd->next) {
+    int list = ext && !cmd->inlines ? eachprefix(cmd->text, &each) : -1;
+    if (list < 0) {
+      prepareone(cmd, cmd->text, out);
+    } else if (list == 0) {
+      prepareone(cmd, each.c_str(), out);
+    } else {
+      deps.onelist = static_cast<char>(list);
+      for (const std::string& name : listnames(&deps, list)) {
+        deps.one = name.c_str();
+        prepareone(cmd, each.c_str(), out);
+        if (out->back().refusal) break;
+      }
+      deps.one = nullptr;
+    }
+  }
+  setcmdnames(nullptr);
+  return !out->empty() && out->back().refusal ? static_cast<int>(out->size()) - 1 : -1;
+}
+
+preparedcmd preparedline() {
+  preparedcmd c;
+  static char cut[LINEMAX + 1];
+  std::memcpy(cut, linebuf, LINEMAX + 1);
+  readline(cut, &c);
+  c.line = linebuf;
+  takeinlines(&c.inlines);
+  return c;
+}
+
+void refuse(const preparedcmd& c) {
+  if (!c.silent) message("\t%s\n", c.line.c_str());
+  fatal("%s", c.refusal);
+}
+
+void runprepared(preparedcmd* c, const char* const* targets, int count, const bool* precious) {
+  size_t n = c->line.size() < LINEMAX ? c->line.size() : LINEMAX;
+  std::memcpy(linebuf, c->line.data(), n);
+  linebuf[n] = 0;
+  putinlines(&c->inlines);
+  runline(targets, count, precious);
 }
 
 void runbatchline(const char* const* targets, int count, const bool* precious) {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "exec/inlinefiles.h"
 #include "graph/graph.h"
 
 namespace dosmake {
@@ -26,5 +29,35 @@ void expandfor(const char* start, const char* end, const char* macrofile, const 
 // in one line and ends the run with status 1.
 // precious[i]: the i-th target is precious, kept and named in a keeping line instead.
 void runbatchline(const char* const* targets, int count, const bool* precious);
+
+// A command made ready to run: expanded, its inline files written, its prefixes read.
+struct preparedcmd {
+  std::string line;  // the expanded line, as echoed
+  std::vector<inlinefile> inlines;
+  bool silent;
+  int16_t cutoff;
+  bool tointerp;  // sent to the interpreter by the make's own reading
+  std::string word, args;
+  const char* refusal;  // the fatal message the command meets before it runs, or null
+};
+
+// Expands the commands of block as runcommands would (inline files written) into out, stopping
+// after the first that is refused; answers that one's index, or -1.
+int preparecommands(const char* macrofile, cmdnode* block, const char* target, filenode* node,
+                    const char* source, uint32_t age, uint32_t srctime,
+                    std::vector<preparedcmd>* out);
+
+// The command formed in the line buffer, made ready, with the inline files last written.
+preparedcmd preparedline();
+
+// Echoes the refused command as the runner would and ends the run with its message.
+[[noreturn]] void refuse(const preparedcmd& c);
+
+// Runs a prepared command as runcommands runs each of its commands.
+void runprepared(preparedcmd* c, const char* const* targets, int count, const bool* precious);
+
+// Deletes the targets of a failed command, but the precious ones, and writes the lines that
+// name them.
+void failed(int code, const char* const* targets, int count, const bool* precious);
 
 }  // namespace dosmake

@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,6 +27,7 @@
 #include "platform/host.h"
 #include "platform/interpnote.h"
 #include "platform/launch.h"
+#include "platform/posixjobs.h"
 #include "platform/spawn_posix.h"
 #include "platform/temps.h"
 
@@ -64,7 +66,9 @@ void onending(int sig) {
   int saved = errno;
   ending = sig;
   pid_t p = child;
-  if (p > 0) {
+  if (jobspass(sig)) {
+    // A parallel build: its programs have it, and the make ends once they have ended.
+  } else if (p > 0) {
     kill(p, sig);  // waited for by the launch, which then answers as after Ctrl-C
   } else if (caught && !held) {
     // No command runs, and the make writes no file of its own but those it holds.
@@ -276,9 +280,19 @@ bool interpmarked(const char* path) {
 // checker): the C library's posix_spawn, told to give the same signals their default actions
 // and to start the program with none held back. It resets every signal that has a handler by
 // itself, so SIGTERM and SIGHUP get their defaults unless they were ignored from the start.
-bool startprogram(pid_t* pid, const char* path, char** argv, char** env) {
+bool startprogram(pid_t* pid, const char* path, char** argv, char** env,
+                  const startfds* fds = nullptr) {
   posix_spawnattr_t attr;
   if (posix_spawnattr_init(&attr) != 0) return false;
+  posix_spawn_file_actions_t acts;
+  if (fds) {
+    posix_spawn_file_actions_init(&acts);
+    posix_spawn_file_actions_adddup2(&acts, fds->in, 0);
+    posix_spawn_file_actions_adddup2(&acts, fds->out, 1);
+    posix_spawn_file_actions_adddup2(&acts, fds->err, 2);
+    if (fds->keep >= 0) posix_spawn_file_actions_adddup2(&acts, fds->keep, 3);
+    posix_spawn_file_actions_addclosefrom_np(&acts, fds->keep >= 0 ? 4 : 3);
+  }
   sigset_t dfl, none;
   sigemptyset(&dfl);
   for (int sig : {SIGINT, SIGQUIT, SIGPIPE}) sigaddset(&dfl, sig);
@@ -286,8 +300,9 @@ bool startprogram(pid_t* pid, const char* path, char** argv, char** env) {
   bool ok = posix_spawnattr_setsigdefault(&attr, &dfl) == 0 &&
             posix_spawnattr_setsigmask(&attr, &none) == 0 &&
             posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0 &&
-            posix_spawn(pid, path, nullptr, &attr, argv, env) == 0;
+            posix_spawn(pid, path, fds ? &acts : nullptr, &attr, argv, env) == 0;
   posix_spawnattr_destroy(&attr);
+  if (fds) posix_spawn_file_actions_destroy(&acts);
   return ok;
 }
 
@@ -298,7 +313,8 @@ struct startargs {
   const char* path;
   char** argv;
   char** env;
-  int err;  // why the program could not be run; 0 once it runs
+  const startfds* fds;  // the descriptors of a program of a parallel build, or null
+  int err;              // why the program could not be run; 0 once it runs
 };
 
 // The child's stack: it runs on it only until the program starts, while the launch waits (one
@@ -325,6 +341,18 @@ alignas(64) char childstack[64u << 10];
         now.sa_handler != SIG_DFL)
       sigaction(sig, &dfl, nullptr);
   }
+  if (const startfds* f = a->fds) {
+    // Input from the null device, output into the make's pipes, the interpreter's channel as
+    // descriptor 3, nothing else; and the descriptor limit the make was started with.
+    dup2(f->in, 0);
+    dup2(f->out, 1);
+    dup2(f->err, 2);
+    if (f->keep >= 0) dup2(f->keep, 3);
+    unsigned first = f->keep >= 0 ? 4 : 3;
+    if (close_range(first, ~0u, 0) != 0)
+      for (unsigned fd = first; fd < 65536; ++fd) close(static_cast<int>(fd));
+    if (f->limit) setrlimit(RLIMIT_NOFILE, f->limit);
+  }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -335,8 +363,9 @@ alignas(64) char childstack[64u << 10];
 
 // Starts the program path; false when it cannot be run. The launch resumes once the program
 // runs (or the child has failed to run it).
-bool startprogram(pid_t* pid, const char* path, char** argv, char** env) {
-  startargs a = {path, argv, env, 0};
+bool startprogram(pid_t* pid, const char* path, char** argv, char** env,
+                  const startfds* fds = nullptr) {
+  startargs a = {path, argv, env, fds, 0};
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
@@ -495,6 +524,41 @@ int interplaunch(const char* program, const char* tail, const char* line, char* 
   int word = launchwait(path, argv, env.data(), &c);
   channelclose(&c, dir, n);
   return word;
+}
+
+bool startjob(const char* program, const char* tail, const char* line, const startfds* fds,
+              pid_t* pid, int* mine) {
+  conflush();
+  *mine = -1;
+  static char path[HOSTPATHSIZE];
+  if (!programhost(program, path, sizeof path)) return false;
+  char** argv = makeargv(path, tail, line ? false : !argmapoff(hostenv()));
+  if (!argv) return false;
+  if (!line) return startprogram(pid, path, argv, hostenv(), fds);
+  channel c;
+  if (!channelopen(&c, line)) return startprogram(pid, path, argv, hostenv(), fds);
+  // The interpreter finds its end of the channel as descriptor 3.
+  std::snprintf(c.entry, sizeof c.entry, "%s3:%ld", CHANNELVAR, static_cast<long>(getpid()));
+  std::vector<char*> env;
+  for (char** e = hostenv(); *e; ++e) env.push_back(*e);
+  env.push_back(c.entry);
+  env.push_back(nullptr);
+  startfds with = *fds;
+  with.keep = c.theirs;
+  bool ok = startprogram(pid, path, argv, env.data(), &with);
+  close(c.theirs);
+  if (!ok) {
+    close(c.mine);
+    return false;
+  }
+  *mine = c.mine;
+  return true;
+}
+
+void channeldir(int mine, char* dir, unsigned n) {
+  channel c;
+  c.mine = mine;
+  channelclose(&c, dir, n);
 }
 
 bool takedir(const char* hostdir) {

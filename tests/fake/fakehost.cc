@@ -1,6 +1,7 @@
 // The fake host: the platform headers implemented on memory, for tests.
 #include "fakehost.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -12,8 +13,10 @@
 #include "platform/argmap.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dosfs.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/jobs.h"
 #include "platform/launch.h"
 #include "platform/memory.h"
 #include "platform/stack.h"
@@ -50,6 +53,29 @@ std::vector<std::unique_ptr<openfile>> handles;
 
 std::vector<std::string> envtext;
 std::vector<char*> envlist{nullptr};
+
+// What the program answering now writes: to the console and the error text when it runs
+// alone, into its job's pipes in a parallel build.
+std::vector<std::pair<int, std::string>>* printing;
+std::string errors;
+
+// The programs of a parallel build, by number, and what has been told of them.
+struct fakejob {
+  bool used = false;
+  bool ran = false;  // its answer has run: its output and end are being told
+  size_t serial;     // its place in the order of starts
+  fakelaunch launch;
+  std::vector<std::pair<int, std::string>> output;
+  int word = 0;
+};
+fakejob jobslots[JOBSMAX];
+size_t jobserial;
+fakeorder chooser;
+int fakesig;
+bool joinedstreams;
+bool noholds;
+std::vector<std::string> holds;
+std::vector<std::string> piped;
 
 std::vector<std::string> held;  // by slot: the folded name of a held file, "" once removed
 bool diskfull;
@@ -106,6 +132,16 @@ void fakereset() {
   launches.clear();
   answers.clear();
   handles.clear();
+  for (fakejob& j : jobslots) j = fakejob();
+  jobserial = 0;
+  chooser = nullptr;
+  fakesig = 0;
+  joinedstreams = false;
+  noholds = false;
+  holds.clear();
+  piped.clear();
+  errors.clear();
+  printing = nullptr;
 }
 
 long long fakenow() {
@@ -388,11 +424,15 @@ void hostbreak() {
 
 // --- launch.h
 
+int answer(const std::string& program, const std::string& tail) {
+  auto it = answers.find(fold(program));
+  return it == answers.end() ? 0 : it->second(tail);
+}
+
 int hostlaunch(const char* program, const char* tail, char** env) {
   if (!find(program)) return -1;
   launches.push_back({program, tail});
-  auto it = answers.find(fold(program));
-  return it == answers.end() ? 0 : it->second(tail);
+  return answer(program, tail);
 }
 
 // The interpreter is launched as any program is; it reports no directory at its end.
@@ -416,6 +456,149 @@ void hostlaunchreset() {}
 
 bool takedir(const char* hostdir) {
   return false;
+}
+
+// --- jobs.h: programs started without waiting, ended in the order the test chooses
+
+bool jobshost() {
+  return true;
+}
+
+int hostprocessors() {
+  return 4;
+}
+
+int jobslimit(int want) {
+  return want;
+}
+
+bool jobsjoined() {
+  return joinedstreams;
+}
+
+int jobstart(const char* program, const char* tail, const char* line) {
+  if (!find(program)) return -1;
+  int s = 0;
+  while (s < JOBSMAX && jobslots[s].used) ++s;
+  if (s == JOBSMAX) return -1;
+  launches.push_back({program, tail});
+  jobslots[s] = fakejob();
+  jobslots[s].used = true;
+  jobslots[s].serial = jobserial++;
+  jobslots[s].launch = {program, tail};
+  return s;
+}
+
+bool jobnext(jobnews* news, int ms) {
+  static std::string bytes;
+  int s = -1;
+  for (int k = 0; k < JOBSMAX; ++k)
+    if (jobslots[k].used && jobslots[k].ran) s = k;
+  if (s < 0) {
+    // The test chooses which of the programs running ends next, in the order they started.
+    std::vector<int> order;
+    for (int k = 0; k < JOBSMAX; ++k)
+      if (jobslots[k].used) order.push_back(k);
+    if (order.empty()) return false;
+    std::sort(order.begin(), order.end(),
+              [](int a, int b) { return jobslots[a].serial < jobslots[b].serial; });
+    std::vector<fakelaunch> running;
+    for (int k : order) running.push_back(jobslots[k].launch);
+    size_t pick = chooser ? chooser(running) : 0;
+    if (pick >= order.size()) pick = 0;
+    s = order[pick];
+    fakejob& j = jobslots[s];
+    printing = &j.output;
+    j.word = answer(j.launch.program, j.launch.tail);
+    printing = nullptr;
+    j.ran = true;
+    if (fakesig) return false;  // the signal is taken before the news
+  }
+  fakejob& j = jobslots[s];
+  if (!j.output.empty()) {
+    bytes = j.output.front().second;
+    *news = {s, j.output.front().first, bytes.data(), static_cast<unsigned>(bytes.size()), 0, ""};
+    j.output.erase(j.output.begin());
+    return true;
+  }
+  *news = {s, 0, nullptr, 0, j.word, ""};
+  j = fakejob();
+  return true;
+}
+
+bool jobwrite(int stream, const char* bytes, unsigned n) {
+  (stream == 2 ? errors : console).append(bytes, n);
+  return true;
+}
+
+void jobpipe(int prog) {
+  piped.push_back(jobslots[prog].launch.program);
+}
+
+void jobsignals(bool on) {}
+
+int jobending() {
+  return fakesig;
+}
+
+int holdopen() {
+  if (noholds) return -1;
+  holds.emplace_back();
+  return static_cast<int>(holds.size()) - 1;
+}
+
+bool holdwrite(int h, const char* bytes, unsigned n) {
+  holds[h].append(bytes, n);
+  return true;
+}
+
+long holdread(int h, long at, char* bytes, unsigned n) {
+  long left = static_cast<long>(holds[h].size()) - at;
+  long k = left < static_cast<long>(n) ? left : static_cast<long>(n);
+  std::memcpy(bytes, holds[h].data() + at, static_cast<size_t>(k));
+  return k;
+}
+
+void holdclose(int h) {}
+
+void jobsreset() {
+  for (fakejob& j : jobslots) j = fakejob();
+  jobserial = 0;
+}
+
+void fakeorderby(fakeorder order) {
+  chooser = std::move(order);
+}
+
+void fakeprint(int stream, const std::string& text) {
+  if (printing)
+    printing->push_back({joinedstreams ? 1 : stream, text});
+  else
+    (stream == 2 ? errors : capture ? *capture : console) += text;
+}
+
+std::string fakeerrors() {
+  return errors;
+}
+
+void fakesignal(int sig) {
+  fakesig = sig;
+}
+
+void fakejoined(bool joined) {
+  joinedstreams = joined;
+}
+
+int fakeholds() {
+  return static_cast<int>(holds.size());
+}
+
+void fakenoholds(bool none) {
+  noholds = none;
+}
+
+const std::vector<std::string>& fakepiped() {
+  return piped;
 }
 
 // --- argmap.h: names are handed over as written

@@ -61,6 +61,33 @@ using fakeprogram = std::function<int(const std::string& tail)>;
 void fakeanswer(const std::string& program, fakeprogram what);
 void fakeanswer(const std::string& program, int status);
 
+// A parallel build's programs start without running: each runs (its answer taken, its effect
+// on the disk made) when it ends, and the test chooses which of those running ends next, given
+// them in the order they started (default: the first).
+using fakeorder = std::function<size_t(const std::vector<fakelaunch>& running)>;
+void fakeorderby(fakeorder order);
+
+// Called by a program's answer: what it writes to standard output (1) or error (2). A program
+// run alone writes to the console and the error text; one of a parallel build into its pipes.
+void fakeprint(int stream, const std::string& text);
+
+// What programs and the make wrote to standard error since the reset.
+std::string fakeerrors();
+
+// A signal asking the run to stop, as SIGINT or SIGTERM would (0: none); the parallel build
+// takes it at its next news.
+void fakesignal(int sig);
+
+// Standard output and error as one file (false by default).
+void fakejoined(bool joined);
+
+// The files of held output made since the reset; with none, no such file can be made.
+int fakeholds();
+void fakenoholds(bool none);
+
+// The programs told that the reader of their output has gone.
+const std::vector<std::string>& fakepiped();
+
 // The end of the process on the fake host: hostexit unwinds to the test with the status.
 struct fakeexit {
   int status;

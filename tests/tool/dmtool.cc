@@ -43,6 +43,12 @@
 //   env          prints each string of its environment, in the order received, on a line
 //   swapout FILE puts a symbolic link to FILE in place of the file its standard output writes,
 //                by that file's name (POSIX only), then copies standard input to standard output
+//   job MS CODE FILE TEXT  waits MS milliseconds, prints TEXT on standard output and TEXT and
+//                "!" on standard error, writes "made" and a line feed into FILE (none for "-")
+//                and ends with code CODE
+//   fds          prints the numbers of the descriptors it holds open, one to a line (POSIX)
+//   linger       leaves a process running for ten seconds that holds its standard output and
+//                error, prints "lingering" and ends (POSIX)
 //   dmtool VERB ARGS  does what VERB says.
 // For the unit tests of the host's launch and of the command runner:
 //   count ARGS   prints the number of arguments, a colon and ARGS joined by blanks
@@ -510,6 +516,33 @@ int run(const std::string& verb, int argc, char** argv) {
     unlink(path.c_str());
     if (symlink(target.c_str(), path.c_str()) != 0) return 1;
     copyin(false);
+#endif
+  } else if (verb == "job") {
+    if (argc < 5) return 127;
+    long ms = std::strtol(argv[1], nullptr, 10);
+#ifdef _WIN32
+    Sleep(static_cast<DWORD>(ms));
+#else
+    struct timespec t = {ms / 1000, (ms % 1000) * 1000000};
+    nanosleep(&t, nullptr);
+#endif
+    std::string text = joined(argc, argv, 4);
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s!\n", text.c_str());
+    if (std::strcmp(argv[3], "-") != 0) writefile(argv[3], "made\n");
+    return static_cast<int>(std::strtol(argv[2], nullptr, 10));
+#ifndef _WIN32
+  } else if (verb == "fds") {
+    for (int fd = 0; fd < 1024; ++fd)
+      if (fcntl(fd, F_GETFD) >= 0) std::printf("%d\n", fd);
+  } else if (verb == "linger") {
+    std::printf("lingering\n");
+    std::fflush(stdout);
+    if (fork() == 0) {
+      sleep(10);
+      _exit(0);
+    }
 #endif
   } else if (verb == "env") {
     for (char** e = environ; e && *e; ++e) std::printf("%s\n", *e);
