@@ -365,6 +365,35 @@ TEST_F(Dostool, CompilerRefusals) {
        1},
   };
   for (const row& r : rows) check(r);
+  // The other refusals of the tables, each with what it is.
+  const std::pair<std::string, std::string> more[] = {
+      {"-tWDE", "a DLL"},
+      {"-WD", "a DLL"},
+      {"-WDE", "a DLL"},
+      {"-Etasm", "an assembler"},
+  };
+  for (const auto& [word, what] : more)
+    check({cc,
+           {word, "main.c"},
+           {mainc},
+           {},
+           "Fatal: Option not supported on this host: " + word + " (" + what + ")\r\n",
+           1});
+  for (const char* word : {"/E", "/EP", "/P"})
+    check({ccb,
+           {word, "main.c"},
+           {mainc},
+           {},
+           std::string("Fatal: Option not supported on this host: ") + word +
+               " (preprocessor output: not in this version)\r\n",
+           1});
+  for (const char* word : {"/Tpd", "/implib:x.lib", "/Gi"})
+    check({link,
+           {word, "main.obj"},
+           {{"main.obj", "x"}},
+           {},
+           std::string("Fatal: Option not supported on this host: ") + word + " (a DLL)\r\n",
+           1});
   dostool::config.ignore = {"-R*"};
   check({cc,
          {"-c", "-Rr", "main.c"},
