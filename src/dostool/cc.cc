@@ -8,6 +8,7 @@
 #include "dostool/options.h"
 #include "dostool/out.h"
 #include "dostool/roles.h"
+#include "dostool/settings.h"
 #include "dostool/words.h"
 
 namespace dostool {
@@ -189,10 +190,29 @@ bool linkword(reading* r, const std::string& word, int* status) {
   return true;
 }
 
+// Family A's default options, as if their words came first: NAME.cfg in the current directory,
+// NAME the name the compiler was started under, then the files DOSTOOL_CFG lists.
+bool defaults(std::vector<std::string>* words, std::string* missing) {
+  std::string text;
+  std::string own = config.started + ".cfg";
+  if (!config.started.empty() && present(own) && readtext(own, &text)) *words = textwords(text);
+  for (const std::string& f : config.cfg) {
+    if (!readtext(f, &text)) {
+      *missing = f;
+      return false;
+    }
+    std::vector<std::string> more = textwords(text);
+    words->insert(words->end(), more.begin(), more.end());
+  }
+  return true;
+}
+
 int compiler(const std::vector<std::string>& args, bool ccb) {
-  std::vector<std::string> w;
+  std::vector<std::string> all, w;
   std::string missing;
-  if (!expand(args, !ccb, &w, &missing)) return fatal("Unable to open file '" + missing + "'");
+  if (!ccb && !defaults(&all, &missing)) return fatal("Unable to open file '" + missing + "'");
+  all.insert(all.end(), args.begin(), args.end());
+  if (!expand(all, !ccb, &w, &missing)) return fatal("Unable to open file '" + missing + "'");
   reading r;
   r.ccb = ccb;
   int status = 0;

@@ -79,6 +79,7 @@ void dostoolreset() {
   if (config.joinerr) dosmake::tooljoin();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string name = argc > 0 ? argv[0] : "dostool";
+  config.started = startedname(name);
   int status = 1;
   switch (roleof(name)) {
     case role::cc:

@@ -45,6 +45,8 @@ void loadsettings() {
   config.cflags = blankwords(text("DOSTOOL_CFLAGS").c_str());
   config.ldflags = blankwords(text("DOSTOOL_LDFLAGS").c_str());
   config.ignore = blankwords(text("DOSTOOL_IGNORE").c_str());
+  config.cfg = blankwords(text("DOSTOOL_CFG").c_str());
+  config.asmcmd = blankwords(text("DOSTOOL_ASM").c_str());
   config.lib = text("LIB");
   config.include = text("INCLUDE");
   config.trace = text("DOSTOOL_TRACE") == "1";

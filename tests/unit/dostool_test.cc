@@ -404,6 +404,41 @@ TEST_F(Dostool, CompilerRefusals) {
          {"main.obj"}});
 }
 
+// Family A's default options: NAME.cfg of the started name in the current directory, then the
+// files DOSTOOL_CFG lists, as if their words came first.
+TEST_F(Dostool, DefaultOptionFiles) {
+  const std::pair<std::string, std::string> mainc = {"main.c", "int main(void) { return 0; }\n"};
+  dostool::config.started = "bcc";
+  check({cc,
+         {"-c", "main.c"},
+         {mainc, {"BCC.CFG", "-ml -DCFG\r\n"}},
+         {compile("main.c", "main.obj", "-DCFG")}});
+  dostool::config.cfg = {"more.cfg"};
+  check({cc,
+         {"-c", "main.c"},
+         {mainc, {"BCC.CFG", "-DONE"}, {"more.cfg", "-DTWO"}},
+         {compile("main.c", "main.obj", "-DONE -DTWO")}});
+  check({cc, {"-c", "main.c"}, {mainc}, {}, "Fatal: Unable to open file 'more.cfg'\r\n", 1});
+  // Family B reads none.
+  dostool::config.cfg.clear();
+  check(
+      {ccb, {"/c", "main.c"}, {mainc, {"bcc.cfg", "-DONE"}}, {compile("main.c", "main.obj", "")}});
+}
+
+// An assembler of nasm's options, where one is named, takes the line's defines and directories.
+TEST_F(Dostool, AssemblerNamed) {
+  dostool::config.asmcmd = {"nasm", "-f", "elf64"};
+  newdir("INC");
+  check({dostool::dosasm,
+         {"/mx", "/dFAST", "/iinc", "crc", ",out;"},
+         {{"crc.asm", ""}},
+         {"nasm -f elf64 -DFAST -IINC/ -o out.obj crc.asm"},
+         "",
+         0,
+         {"out.obj"}});
+  check({dostool::dosasm, {"nosuch;"}, {}, {}, "Fatal: Unable to open file 'nosuch.asm'\r\n", 1});
+}
+
 TEST_F(Dostool, HostFailures) {
   const std::pair<std::string, std::string> mainc = {"main.c", "int main(void) { return 0; }\n"};
   // A failed compile returns the host's status and leaves no object; a failed link no exe.
