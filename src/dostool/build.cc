@@ -10,6 +10,7 @@
 #include "dostool/run.h"
 #include "dostool/settings.h"
 #include "dostool/shadow.h"
+#include "platform/dosname.h"
 #include "platform/files.h"
 #include "platform/tools.h"
 
@@ -220,7 +221,31 @@ std::string objectof(const build& b, const std::string& word) {
   return b.objdir.empty() ? base : b.objdir + "\\" + base;
 }
 
+// The files a wildcard word names, as the DOS compilers expanded them: the entries of its
+// directory whose names match its last component, in byte order.
+std::vector<std::string> wildfiles(const std::string& word) {
+  size_t cut = lastpart(word);
+  std::string dir = word.substr(0, cut), pattern = word.substr(cut);
+  std::vector<std::string> names, out;
+  std::string listed = dir;
+  while (!listed.empty() && (listed.back() == '\\' || listed.back() == '/')) listed.pop_back();
+  if (dosmake::dirnames((listed.empty() && !dir.empty() ? dir : listed).c_str(), &names))
+    for (const std::string& n : names)
+      if (dosmake::wildmatch(pattern.c_str(), n.c_str()) && !isdir(dir + n)) out.push_back(dir + n);
+  return out;
+}
+
 bool fileword(build* b, const std::string& word, int* status) {
+  if (dosmake::haswild(word.substr(lastpart(word)).c_str())) {
+    std::vector<std::string> files = wildfiles(word);
+    if (files.empty()) {
+      *status = fatal("Unable to open file '" + word + "'");
+      return false;
+    }
+    for (const std::string& f : files)
+      if (!fileword(b, f, status)) return false;
+    return true;
+  }
   std::string e = extof(word);
   if (e.empty() && !hasext(word) && present(word + ".c")) {
     b->inputs.push_back({word + ".c", kind::source});

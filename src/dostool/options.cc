@@ -119,6 +119,7 @@ const option familyb[] = {
     {"/Fd", form::prefix, act::drop, "program database"},
     {"/FR", form::prefix, act::drop, "browse information"},
     {"/Fr", form::prefix, act::drop, "browse information"},
+    {"/FP", form::prefix, act::drop, "floating point"},
     {"/F", form::value, act::drop, "stack size"},
     {"/Od", form::exact, act::optoff, "no optimisation"},
     {"/O", form::prefix, act::opt, "optimise"},

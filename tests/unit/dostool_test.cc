@@ -173,6 +173,12 @@ TEST_F(Dostool, FamilyAOptions) {
       // A word without an extension is NAME.c; another extension is compiled as C.
       {cc, {"-c", "main"}, {mainc}, {compile("main.c", "main.obj", "")}},
       {cc, {"-c", "x.src"}, {{"x.src", "int x;\n"}}, {compile("x.src", "x.obj", "")}},
+      // Wildcards expanded as the DOS compilers did, in byte order, letter case ignored.
+      {cc,
+       {"-c", "src\\*.c"},
+       {{"SRC/B.C", ""}, {"SRC/a.c", ""}, {"SRC/x.h", ""}},
+       {compile("SRC/B.C", "B.obj", ""), compile("SRC/a.c", "a.obj", "", 1)}},
+      {cc, {"-c", "*.cpp"}, {mainc}, {}, "Fatal: Unable to open file '*.cpp'\r\n", 1},
       // Object names: -o joined and apart, .obj added; -n a directory.
       {cc, {"-oobj\\x", "-c", "main.c"}, {mainc}, {compile("main.c", "OBJ/x.obj", "")}},
       {cc, {"-c", "main.c", "-o", "out.obj"}, {mainc}, {compile("main.c", "out.obj", "")}},
