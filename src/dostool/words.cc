@@ -19,13 +19,27 @@ bool readtext(const std::string& dosname, std::string* text) {
   return true;
 }
 
+// As the make splits a command's words: a double quote that begins a word groups blanks and is
+// removed with its partner; one after other characters of a word is kept with its partner, and
+// the blanks between them do not split (-DVER="0.96" and -DX="a b" reach the compile as written).
 std::vector<std::string> textwords(const std::string& text) {
   std::vector<std::string> out;
   std::string w;
-  bool inword = false, quoted = false;
+  bool inword = false;
+  char quoted = 0;  // 'g' inside a grouping pair, 'k' inside a kept pair
   for (char c : text) {
     if (c == '"') {
-      quoted = !quoted;
+      if (quoted == 'g') {
+        quoted = 0;
+      } else if (quoted == 'k') {
+        w += c;
+        quoted = 0;
+      } else if (!inword) {
+        quoted = 'g';
+      } else {
+        w += c;
+        quoted = 'k';
+      }
       inword = true;
       continue;
     }

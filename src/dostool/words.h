@@ -12,8 +12,8 @@ constexpr int MAXNEST = 8;  // @files within @files, at most this deep
 // The text of the response file (a DOS name), as bytes, ended at a Ctrl-Z; false when it does not
 // open.
 bool readtext(const std::string& dosname, std::string* text);
-// The words of a text: blanks, tabs and line ends separate, a pair of double quotes groups
-// blanks into one word and is removed.
+// The words of a text: blanks, tabs and line ends separate; a pair of double quotes that begins
+// a word groups blanks into it and is removed, a pair after other characters of a word is kept.
 std::vector<std::string> textwords(const std::string& text);
 // The words with each "@NAME" (and, when plus is set, each "+NAME") replaced by the words of
 // that file, read in place, nested up to MAXNEST deep. False, with the name as written in

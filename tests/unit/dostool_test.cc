@@ -196,10 +196,11 @@ TEST_F(Dostool, FamilyAOptions) {
        {mainc},
        {compile("main.c", "main.obj", "")}},
       // A response file read in place: CR LF lines, quotes, a Ctrl-Z ending the text.
+      // Quotes that begin a word group and go; quotes inside a word stay, as the make keeps them.
       {cc,
        {"@opts.rsp", "main.c"},
-       {mainc, {"opts.rsp", "-c\r\n-DX=\"a b\" -ml\r\n\x1a-junk"}},
-       {compile("main.c", "main.obj", "-DX=a b")}},
+       {mainc, {"opts.rsp", "-c\r\n-DX=\"a b\" -ml \"-DY=c d\" -DV=\"0.96\"\r\n\x1a-junk"}},
+       {compile("main.c", "main.obj", "-DX=\"a b\" -DY=c d -DV=\"0.96\"")}},
   };
   for (const row& r : rows) check(r);
 }
