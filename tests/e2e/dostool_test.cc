@@ -182,6 +182,25 @@ TEST(Dostool, TraceAndStandardError) {
   t.clean();
 }
 
+// The administrator: a name that hides a host command is added with a warning on standard
+// error; the names listed with their roles; the help.
+TEST(Dostool, AddWarnsOfAHiddenCommandAndListsNames) {
+  treebox t("", {});
+  t.box.shell("mkdir bin && printf '#!/bin/sh\\n' > bin/mytool && chmod +x bin/mytool");
+  const std::string dostool = "'" + program("dostool") + "'";
+  EXPECT_EQ(t.box.shell("PATH=\"$PWD/bin:$PATH\" " + dostool +
+                        " add -d .names MYTOOL.EXE doscc 2>&1; echo $?"),
+            "Warning: mytool hides the host command " + t.box.dir() + "/bin/mytool\r\n0\n");
+  EXPECT_EQ(t.box.shell(dostool + " add -d .names tlib doslib; " + dostool + " names -d .names"),
+            "mytool doscc\r\ntlib doslib\r\n");
+  EXPECT_EQ(t.box.shell(dostool + " /? | head -1"),
+            "dostool: stand-ins for DOS compilers, linkers and librarians, driving the host's "
+            "tools\r\n");
+  EXPECT_EQ(t.box.shell(dostool + " add cc doscc; echo $?"),
+            "Fatal: The name cc cannot be added: it is a role or a host tool the stand-ins "
+            "drive\r\n1\n");
+}
+
 // The host tool's own failures: its status passed on, a signal as 128 plus its number, and a
 // stand-in never running itself as the host tool.
 TEST(Dostool, HostToolFailures) {
