@@ -43,9 +43,9 @@
 //   env          prints each string of its environment, in the order received, on a line
 //   swapout FILE puts a symbolic link to FILE in place of the file its standard output writes,
 //                by that file's name (POSIX only), then copies standard input to standard output
-//   job MS CODE FILE TEXT  waits MS milliseconds, prints TEXT on standard output and TEXT and
-//                "!" on standard error, writes "made" and a line feed into FILE (none for "-")
-//                and ends with code CODE
+//   job MS CODE FILE TEXT  waits MS milliseconds, prints TEXT on standard output, writes "made"
+//                and a line feed into FILE (none for "-") and ends with code CODE
+//   both MS CODE FILE TEXT  as job, and prints TEXT and "!" on standard error too
 //   fds          prints the numbers of the descriptors it holds open, one to a line (POSIX)
 //   linger       leaves a process running for ten seconds that holds its standard output and
 //                error, prints "lingering" and ends (POSIX)
@@ -517,7 +517,7 @@ int run(const std::string& verb, int argc, char** argv) {
     if (symlink(target.c_str(), path.c_str()) != 0) return 1;
     copyin(false);
 #endif
-  } else if (verb == "job") {
+  } else if (verb == "job" || verb == "both") {
     if (argc < 5) return 127;
     long ms = std::strtol(argv[1], nullptr, 10);
 #ifdef _WIN32
@@ -529,7 +529,7 @@ int run(const std::string& verb, int argc, char** argv) {
     std::string text = joined(argc, argv, 4);
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "%s!\n", text.c_str());
+    if (verb == "both") std::fprintf(stderr, "%s!\n", text.c_str());
     if (std::strcmp(argv[3], "-") != 0) writefile(argv[3], "made\n");
     return static_cast<int>(std::strtol(argv[2], nullptr, 10));
 #ifndef _WIN32

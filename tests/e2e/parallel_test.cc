@@ -1,0 +1,192 @@
+// Parallel builds of the host's programs: the bytes of the sequential build, a directory made by
+// an earlier block, what programs hold and leave behind, Ctrl-C and SIGTERM with three jobs
+// running, and a reader that goes away.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+const std::vector<std::string> JOBS8 = {"DOSMAKE_JOBS=8"};
+
+std::string example(const std::string& name) {
+  std::ifstream in(std::string(DOSMAKE_EXAMPLES_DIR) + "/hello/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(Parallel, TheExampleBuildsAsInTheSequentialBuild) {
+  std::string outs[2];
+  for (int jobs = 0; jobs < 2; ++jobs) {
+    sandbox box;
+    for (const char* name : {"makefile", "main.c", "greet.c", "greet.h"})
+      box.write(name, example(name), T0);
+    result got = box.run({}, jobs ? JOBS8 : std::vector<std::string>{});
+    EXPECT_EQ(got.status, 0);
+    outs[jobs] = got.out;
+    EXPECT_EQ(box.shell("./hello.exe DOS"), "Hello, DOS!\n");
+  }
+  EXPECT_EQ(outs[1], outs[0]);
+}
+
+TEST(Parallel, Rows) {
+  check({
+      // The directory an earlier block makes: the object's command fails beside it, runs again
+      // once it is done, and nothing of the first attempt shows.
+      {.what = "dirs",
+       .makefile = "all: dirs prog.exe\n"
+                   "dirs:\n\tjob 300 0 - slow\n\tmd obj\n"
+                   "prog.exe: obj\\a.obj obj\\b.obj\n\tjob 0 0 prog.exe link\n"
+                   "obj\\a.obj: a.c\n\trun touch obj/a.obj\n"
+                   "obj\\b.obj: b.c\n\trun touch obj/b.obj\n",
+       .files = {tool("job"), tool("run"), {"a.c", "", T1}, {"b.c", "", T1}},
+       .env = JOBS8,
+       .out = memline() + "\tjob 300 0 - slow\r\nslow\n\tmd obj\r\n"
+                          "\trun touch obj/a.obj\r\n\trun touch obj/b.obj\r\n"
+                          "\tjob 0 0 prog.exe link\r\nlink\n",
+       .present = {"obj/a.obj", "obj/b.obj", "prog.exe"}},
+      // A program sees the three standard descriptors and nothing else.
+      {.what = "descriptors",
+       .posix = "descriptors are listed the POSIX way",
+       .makefile = "all: a b\na:\n\tfds\nb:\n\tfds\n",
+       .files = {tool("fds")},
+       .env = JOBS8,
+       .out = memline() + "\tfds\r\n0\n1\n2\n\tfds\r\n0\n1\n2\n"},
+      // A process left running with the output pipe does not hold the build up.
+      {.what = "linger",
+       .posix = "the process left running is forked",
+       .makefile = "all: a b\na:\n\tlinger\nb:\n\tjob 50 0 b made b\n",
+       .files = {tool("linger"), tool("job")},
+       .env = JOBS8,
+       .out = memline() + "\tlinger\r\nlingering\n\tjob 50 0 b made b\r\nmade b\n",
+       .present = {"b"}},
+      // A failure: up to the failed block, the sequential output; the later one that ran
+      // beside it follows whole.
+      {.what = "failure",
+       .makefile = "all: a b c\na:\n\tjob 0 0 a a\nb:\n\tjob 100 4 - b\nc:\n\tjob 0 0 c c\n",
+       .files = {tool("job")},
+       .env = JOBS8,
+       .out = memline() +
+              "\tjob 0 0 a a\r\na\n\tjob 100 4 - b\r\nb\n\r\n** error 4 ** deleting b\r\n"
+              "\tjob 0 0 c c\r\nc\n",
+       .status = 1,
+       .present = {"a", "c"}},
+      // A count the make cannot read: after the memory line, nothing made.
+      {.what = "bad count",
+       .makefile = "all:\n\tjob 0 0 a a\n",
+       .files = {tool("job")},
+       .env = {"DOSMAKE_JOBS=many"},
+       .out = memline() + "Fatal: Bad DOSMAKE_JOBS value 'many'\r\n",
+       .status = 1,
+       .absent = {"a"}},
+  });
+}
+
+// A make started in a process group of its own, its standard output a pipe read here and its
+// standard error a file.
+struct running {
+  pid_t pid;
+  int out;
+};
+
+running start(const std::string& dir, const std::vector<std::string>& env) {
+  std::string prog = program("dosmake");
+  char* argv[] = {prog.data(), nullptr};
+  std::vector<std::string> store = env;
+  const char* path = std::getenv("PATH");
+  store.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
+  std::vector<char*> envp;
+  for (std::string& e : store) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) return {-1, -1};
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(fds[1], 1);
+    dup2(fds[1], 2);
+    close(fds[0]);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    alarm(120);
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  close(fds[1]);
+  return {pid, fds[0]};
+}
+
+// Reads lines from the named pipe until count have come, opening it again after each writer.
+void awaitlines(const std::string& fifo, int count) {
+  while (count > 0) {
+    int fd = open(fifo.c_str(), O_RDONLY);
+    char c;
+    while (read(fd, &c, 1) > 0)
+      if (c == '\n') --count;
+    close(fd);
+  }
+}
+
+TEST(Parallel, ASignalWithThreeJobsRunning) {
+  std::ifstream in(program("holder"), std::ios::binary);
+  std::string holder((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Ctrl-C at the keyboard reaches the whole group; SIGTERM comes to the make alone, which
+  // passes it on.
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    sandbox box({{"holder", holder, T0, true}});
+    box.write(
+        "makefile",
+        "prog.exe: a.obj b.obj c.obj\n\tholder prog.exe die\n"
+        "a.obj:\n\tholder a.obj die\nb.obj:\n\tholder b.obj die\nc.obj:\n\tholder c.obj die\n");
+    box.write("c.obj", "old", T0);
+    ASSERT_EQ(mkfifo((box.dir() + "/ready").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((box.dir() + "/hold").c_str(), 0644), 0);
+    running run = start(box.dir(), {"DOSMAKE_JOBS=4"});
+    ASSERT_GT(run.pid, 0);
+    awaitlines(box.dir() + "/ready", 3);
+    EXPECT_EQ(kill(sig == SIGINT ? -run.pid : run.pid, sig), 0);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(run.out, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    close(run.out);
+    int status = 0;
+    waitpid(run.pid, &status, 0);
+    EXPECT_NE(kill(-run.pid, 0), 0) << "a program of the run is still there";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    // Every target its command had changed is deleted; the units are written, no message.
+    EXPECT_EQ(masked(text), SIGNON + memline() +
+                                "\tholder a.obj die\r\n\tholder b.obj die\r\n"
+                                "\tholder c.obj die\r\n");
+    for (const char* t : {"a.obj", "b.obj", "c.obj", "prog.exe"}) EXPECT_FALSE(box.exists(t)) << t;
+  }
+}
+
+TEST(Parallel, AReaderThatGoesAway) {
+  sandbox box({tool("job")});
+  box.write("makefile", "all: a b\na:\n\tjob 0 0 a first\nb:\n\tjob 200 0 b second\n");
+  std::string got = box.shell("DOSMAKE_JOBS=4 '" + program("dosmake") +
+                              "' </dev/null 2>/dev/null | head -1; echo end");
+  EXPECT_EQ(got, "dosmake Version 1.0\r\nend\n");
+}
+
+}  // namespace
+}  // namespace e2e
