@@ -50,14 +50,60 @@ bool linkletters(reading* r, const std::string& word, const std::string& x, int*
   return true;
 }
 
+// The options whose off form is dropped, having no opposite on the host.
+bool offdrops(act a) {
+  return a == act::opt || a == act::optoff || a == act::debug || a == act::thread ||
+         a == act::refuse;
+}
+
+// -I and -L: each existing directory of the list, for the host and for the searches.
+void directories(build* b, act a, const std::string& value, const std::string& word) {
+  for (const std::string& d : existingdirs(value, word)) {
+    if (a == act::include) {
+      b->copts.push_back("-I" + d);
+      b->incdirs.push_back(d);
+    } else {
+      b->libdirs.push_back(d);
+      b->lopts.push_back("-L" + d);
+    }
+  }
+}
+
+// Family B's /Fo names the object, or with a '\' at its end the objects' directory; an -o name
+// waits for the end of the line, where -c decides whether it names the object or the exe.
+void objectname(reading* r, const option* o, const std::string& value) {
+  if (!r->ccb || o->text[0] != '/') {
+    r->oname = value;
+  } else if (value.back() == '\\' || value.back() == '/') {
+    r->b.objdir = value.substr(0, value.size() - 1);
+  } else {
+    r->b.objname = value;
+  }
+}
+
+// The one optimisation option, where the first stood; -O0 when the last turns it off.
+void optimise(build* b, act a) {
+  if (b->optat < 0) {
+    b->optat = static_cast<int>(b->copts.size());
+    b->copts.push_back("-O2");
+  }
+  b->optoff = a == act::optoff;
+}
+
+void once(std::vector<std::string>* opts, const char* opt) {
+  for (const std::string& o : *opts)
+    if (o == opt) return;
+  opts->push_back(opt);
+}
+
 // Applies one option; i moves past a value written apart. False when the command stops.
 bool apply(reading* r, const option* o, bool off, const std::vector<std::string>& w, size_t* i,
            int* status) {
   build& b = r->b;
   const std::string& word = w[*i];
   std::string value = word.substr(std::string(o->text).size());
-  if (o->is == form::value && value.empty()) {
-    if (!r->ccb && o->does != act::obj) {
+  if (value.empty() && (o->is == form::value || o->does == act::obj)) {
+    if (o->is == form::value && !r->ccb && o->does != act::obj) {
       *status = unknown(word);
       return false;
     }
@@ -67,6 +113,10 @@ bool apply(reading* r, const option* o, bool off, const std::vector<std::string>
     }
     value = w[++*i];
   }
+  if (off && offdrops(o->does)) {
+    dropped(word, o->what);
+    return true;
+  }
   switch (o->does) {
     case act::compileonly:
       b.compileonly = !off;
@@ -75,59 +125,24 @@ bool apply(reading* r, const option* o, bool off, const std::vector<std::string>
       b.copts.push_back((o->text[1] == 'D' ? "-D" : "-U") + value);
       break;
     case act::include:
-      for (const std::string& d : existingdirs(value, word)) {
-        b.copts.push_back("-I" + d);
-        b.incdirs.push_back(d);
-      }
-      break;
     case act::libdir:
-      for (const std::string& d : existingdirs(value, word)) {
-        b.libdirs.push_back(d);
-        b.lopts.push_back("-L" + d);
-      }
+      directories(&b, o->does, value, word);
       break;
     case act::exe:
       b.exe = value;
       break;
     case act::obj:
-      if (value.empty()) {
-        if (*i + 1 >= w.size()) {
-          *status = fatal("Option " + word + " needs a value");
-          return false;
-        }
-        value = w[++*i];
-      }
-      if (r->ccb && o->text[0] == '/' && (value.back() == '\\' || value.back() == '/')) {
-        b.objdir = value.substr(0, value.size() - 1);
-      } else if (r->ccb && o->text[0] == '/') {
-        b.objname = value;
-      } else {
-        r->oname = value;
-      }
+      objectname(r, o, value);
       break;
     case act::outdir:
       b.objdir = value;
       break;
     case act::opt:
     case act::optoff:
-      if (off) {
-        dropped(word, o->what);
-        break;
-      }
-      if (b.optat < 0) {
-        b.optat = static_cast<int>(b.copts.size());
-        b.copts.push_back("-O2");
-      }
-      b.optoff = o->does == act::optoff;
+      optimise(&b, o->does);
       break;
     case act::debug:
-      if (off) {
-        dropped(word, o->what);
-      } else {
-        bool have = false;
-        for (const std::string& c : b.copts) have = have || c == "-g";
-        if (!have) b.copts.push_back("-g");
-      }
+      once(&b.copts, "-g");
       break;
     case act::uchar:
       b.copts.push_back(off ? "-fsigned-char" : "-funsigned-char");
@@ -154,12 +169,8 @@ bool apply(reading* r, const option* o, bool off, const std::vector<std::string>
       b.exeext = off ? ".exe" : ".com";
       break;
     case act::thread:
-      if (off) {
-        dropped(word, o->what);
-      } else {
-        b.copts.push_back("-pthread");
-        b.lopts.push_back("-pthread");
-      }
+      once(&b.copts, "-pthread");
+      once(&b.lopts, "-pthread");
       break;
     case act::link:
       r->linkrest = true;
@@ -172,10 +183,6 @@ bool apply(reading* r, const option* o, bool off, const std::vector<std::string>
       dropped(word, o->what);
       break;
     case act::refuse:
-      if (off) {
-        dropped(word, o->what);
-        break;
-      }
       *status = refused(word, o->what);
       return false;
   }

@@ -311,78 +311,92 @@ int update(work* wk, const std::vector<command>& commands, const std::string& li
 
 }  // namespace
 
+namespace {
+
+// What a librarian line asks for.
+struct libline {
+  std::string lib;       // the library, as written
+  std::string listfile;  // the list file, or ""
+  std::string newlib;    // the library to write instead, or ""
+  std::vector<command> commands;
+};
+
+// Reads the pieces of a librarian line. The library is the first word that is no option, unless
+// /out: named it; the commands follow, then ", listfile" and ", newlib".
+bool readline(const std::vector<piece>& ps, libline* line, int* status) {
+  std::string outname, pending;
+  std::vector<std::string> words;
+  int field = 0;
+  bool ended = false;
+  for (const piece& p : ps) {
+    if (p.is == ';') break;
+    if (p.is == 'e') {
+      ended = true;
+    } else if (ended) {
+      *status = fatal("Text after the last command: " + (p.is == 'w' ? p.text : ","));
+      return false;
+    } else if (p.is == ',') {
+      ++field;
+    } else if (field > 0) {
+      std::string& name = field == 1 ? line->listfile : line->newlib;
+      if (name.empty()) name = p.text;
+    } else if (p.text.size() > 1 && p.text[0] == '/') {
+      if (!libraryoption(p.text, &outname, status)) return false;
+    } else {
+      words.push_back(p.text);
+    }
+  }
+  size_t first = outname.empty() ? 1 : 0;
+  if (outname.empty() && words.empty()) {
+    *status = fatal("No library named");
+    return false;
+  }
+  line->lib = outname.empty() ? words[0] : outname;
+  for (size_t i = first; i < words.size(); ++i)
+    if (!commandsof(words[i], &pending, &line->commands, status)) return false;
+  return true;
+}
+
+// The copy the commands work on: of the library when it exists, else an empty archive.
+int startcopy(work* wk) {
+  if (!present(wk->libword)) {
+    std::FILE* f = std::fopen(wk->temp.c_str(), "wb");
+    if (!f) return fatal("Unable to create file '" + wk->libword + "'");
+    std::fputs("!<arch>\n", f);
+    std::fclose(f);
+    return 0;
+  }
+  if (dosobject(wk->libword))
+    return fatal("'" + wk->libword + "' is a DOS object file: delete it and build again");
+  if (dosmake::copyfile(hostof(wk->libword).c_str(), wk->temp.c_str(), 0) != dosmake::copyok)
+    return fatal("Unable to open file '" + wk->libword + "'");
+  return members(wk->temp, wk->scratch, &wk->members) ? 0 : 1;
+}
+
+}  // namespace
+
 int doslib(const std::vector<std::string>& args) {
   std::string text;
   for (const std::string& a : args) text += a + " ";
   std::vector<piece> ps;
   std::string missing;
   if (!pieces(text, false, 0, &ps, &missing)) return fatal("Unable to open file '" + missing + "'");
-  std::string libname, outname, listname, newlib, pending;
-  std::vector<std::string> words;
-  std::vector<command> commands;
-  int field = 0, status = 0;
-  bool ended = false;
-  for (const piece& p : ps) {
-    if (p.is == ';') break;
-    if (p.is == 'e') {
-      ended = true;
-      continue;
-    }
-    if (ended) return fatal("Text after the last command: " + (p.is == 'w' ? p.text : ","));
-    if (p.is == ',') {
-      ++field;
-      continue;
-    }
-    if (field == 1) {
-      if (listname.empty()) listname = p.text;
-      continue;
-    }
-    if (field >= 2) {
-      if (newlib.empty()) newlib = p.text;
-      continue;
-    }
-    if (p.text.size() > 1 && p.text[0] == '/') {
-      if (!libraryoption(p.text, &outname, &status)) return status;
-      continue;
-    }
-    words.push_back(p.text);
-  }
-  // The library is the first word that is no option, unless /out: named it.
-  size_t first = 0;
-  if (outname.empty()) {
-    if (words.empty()) return fatal("No library named");
-    libname = words[0];
-    first = 1;
-  } else {
-    libname = outname;
-  }
-  for (size_t i = first; i < words.size(); ++i)
-    if (!commandsof(words[i], &pending, &commands, &status)) return status;
-
+  libline line;
+  int status = 0;
+  if (!readline(ps, &line, &status)) return status;
   work wk;
-  wk.libword = withext(libname, ".lib");
+  wk.libword = withext(line.lib, ".lib");
   char dir[4096];
   if (!dosmake::tooltempdir(dir, sizeof dir))
     return fatal("Unable to create a temporary directory");
   wk.scratch = dir;
-  std::string target = hostof(newlib.empty() ? wk.libword : withext(newlib, ".lib"));
+  std::string target = hostof(line.newlib.empty() ? wk.libword : withext(line.newlib, ".lib"));
   size_t cut = target.find_last_of('/');
   wk.temp = cut == std::string::npos ? "~" + target
                                      : target.substr(0, cut + 1) + "~" + target.substr(cut + 1);
   dosmake::toolhold(wk.temp.c_str());
-  if (present(wk.libword)) {
-    if (dosobject(wk.libword))
-      return fatal("'" + wk.libword + "' is a DOS object file: delete it and build again");
-    if (dosmake::copyfile(hostof(wk.libword).c_str(), wk.temp.c_str(), 0) != dosmake::copyok)
-      return fatal("Unable to open file '" + wk.libword + "'");
-    if (!members(wk.temp, wk.scratch, &wk.members)) return 1;
-  } else {
-    std::FILE* f = std::fopen(wk.temp.c_str(), "wb");
-    if (!f) return fatal("Unable to create file '" + wk.libword + "'");
-    std::fputs("!<arch>\n", f);
-    std::fclose(f);
-  }
-  status = update(&wk, commands, listname);
+  status = startcopy(&wk);
+  if (status == 0) status = update(&wk, line.commands, line.listfile);
   if (status == 0 && std::rename(wk.temp.c_str(), target.c_str()) != 0)
     status = fatal("Unable to create file '" + wk.libword + "'");
   if (status != 0) {
