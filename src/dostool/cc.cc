@@ -69,13 +69,14 @@ void directories(build* b, act a, const std::string& value, const std::string& w
   }
 }
 
-// Family B's /Fo names the object, or with a '\' at its end the objects' directory; an -o name
-// waits for the end of the line, where -c decides whether it names the object or the exe.
+// A name with a '\' at its end is the objects' directory (/Foobj\, -oobj\); else family B's /Fo
+// names the object, and an -o name waits for the end of the line, where -c decides whether it
+// names the object or the exe.
 void objectname(reading* r, const option* o, const std::string& value) {
-  if (!r->ccb || o->text[0] != '/') {
-    r->oname = value;
-  } else if (value.back() == '\\' || value.back() == '/') {
+  if (value.back() == '\\' || value.back() == '/') {
     r->b.objdir = value.substr(0, value.size() - 1);
+  } else if (!r->ccb || o->text[0] != '/') {
+    r->oname = value;
   } else {
     r->b.objname = value;
   }

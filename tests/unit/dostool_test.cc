@@ -182,6 +182,7 @@ TEST_F(Dostool, FamilyAOptions) {
       // Object names: -o joined and apart, .obj added; -n a directory.
       {cc, {"-oobj\\x", "-c", "main.c"}, {mainc}, {compile("main.c", "OBJ/x.obj", "")}},
       {cc, {"-c", "main.c", "-o", "out.obj"}, {mainc}, {compile("main.c", "out.obj", "")}},
+      {cc, {"-c", "-oobj\\", "main.c"}, {mainc}, {compile("main.c", "OBJ/main.obj", "")}},
       {cc, {"-nobj", "-c", "main.c"}, {mainc}, {compile("main.c", "OBJ/main.obj", "")}},
       // Assembly output: BASE.asm, no dependency records, no link.
       {cc, {"-S", "main.c"}, {mainc}, {"cc -S -x c main.c -o main.asm " + OLDC}},
