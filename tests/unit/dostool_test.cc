@@ -692,6 +692,9 @@ TEST_F(Doslib, Commands) {
   lib({"mylib", "+x.txt"}, "Fatal: Unable to open file 'x.txt'\r\n", 1);
   lib({"mylib", "x.txt"}, "Fatal: 'x.txt' is no object or library\r\n", 1);
   lib({"mylib", "/Q"}, "Fatal: Unknown option: /Q (DOSTOOL_IGNORE=/Q drops it)\r\n", 1);
+  // Commands glued into one word, and without their extension.
+  lib({"glued", "+a+B.OBJ+c"}, "");
+  EXPECT_EQ(members("glued.lib"), "a.obj\nb.obj\nc.obj\n");
   // Family B's /out: before the commands, a bare name adding.
   lib({"/nologo", "/out:fresh.lib", "a.obj", "c.obj"}, "");
   EXPECT_EQ(members("fresh.lib"), "a.obj\nc.obj\n");
