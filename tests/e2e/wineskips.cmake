@@ -18,6 +18,10 @@ set(DOSMAKE_WINE_SKIPS
   Inline.ASignalWhileTheMakeItselfRunsRemovesTheFile
   # They signal the make itself (SIGTERM, SIGHUP, SIGINT), for the same reason.
   Signals.*
+  # Parallel builds: the Windows host builds one block at a time for now, and these tests start
+  # the make themselves, as a POSIX process with signals and descriptors of its own.
+  Parallel.*
+  Shards/Differential.*
   # A time zone given in TZ: Wine takes the zone of the Linux host, not the program's TZ.
   Autodep.ARecordedSummerTimeMatches
   Making.FileTimesKeepTheirOrderAcrossSummerTime
