@@ -137,6 +137,7 @@ void run(int argc, char** argv, char** envp) {
   }
   jobsetup();
 
+  aheadwalk();
   if (!targets) {
     // With no target named, the first file node read is made; with none there is nothing to do.
     if (filenode* f = firstfile()) make(f);

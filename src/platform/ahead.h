@@ -1,6 +1,7 @@
 // Status queries made ahead: while the makefiles are read, worker threads ask for the status of
 // the files they name, and the make's own status queries take those answers for as long as
-// nothing the make did can have changed them.
+// nothing the make did can have changed them; what another process changed before the walk
+// started is asked for again.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,11 @@ struct aheadanswer {
 // to aheadname, or one of the same text), when there is one that may be used; false when the
 // caller must ask itself.
 bool aheadtake(uint32_t ticket, const char* dosname, aheadanswer* out);
+
+// The walk starts: every answer that a change made by another process since its query may have
+// put out of date is given up (the make asks for it itself), so that the walk sees every change
+// made before it started. Nothing on a host that queries nothing ahead.
+void aheadwalk();
 
 // Something the make did may have changed files (a launch, a file made or removed, another
 // current directory): every answer is dropped, the workers stop, and names given later are not

@@ -1,11 +1,18 @@
-// Status queries made ahead on a POSIX host: worker threads ask stat for the names the makefiles
-// give, in the order they came, while the reading goes on; the make's own queries take the
-// answers until the first thing the make does that can change a file.
+// Status queries made ahead on a POSIX host: while the makefiles are read, the names they give
+// get tickets in the order they came; from the start of the walk worker threads ask stat for
+// them in that order, while the walk goes on, and the make's own queries take the answers until
+// the first thing the make does that can change a file.
 //
 // Each name has an entry in blocks of entries that never move; its ticket is its number plus 1.
 // The reading thread alone adds entries; the workers take them in order and fill in their
 // answers. An entry is waiting, being asked by a worker, taken by the make (which then asks
 // itself, and the workers pass it by), or answered.
+//
+// The workers wait for the walk: an answer made while the reading went on could be older than a
+// change another process made before the walk started. Watching the directories for such changes
+// instead costs the kernel a pass over every entry of a directory it holds in memory when the
+// watch is put (19 ms for 200,000 entries, during which no name can be added to the directory's
+// entries in memory), which the workers would have to wait for.
 #include <errno.h>
 #include <pthread.h>
 #include <sched.h>
@@ -45,6 +52,7 @@ constexpr uint32_t MAXNAMES = (1u << 24) - 1;  // tickets fit 24 bits
 constexpr size_t LONGEST = 1024;               // a longer name is not queried ahead
 constexpr unsigned MAXWORKERS = 16;
 constexpr unsigned CLAIM = 16;  // entries a worker takes at a time
+constexpr unsigned MANY = 16;   // times the names that start the workers that start twice as many
 
 // off: names are not taken; taking: they are, and answers may be used; dropped: the answers
 // were given up until aheadstart.
@@ -70,6 +78,10 @@ guessblock* guessed;
 pthread_t workers[MAXWORKERS];
 unsigned started;  // workers running
 std::atomic<bool> stopping;
+// The workers start asking once the walk starts (or when stopped, end).
+pthread_mutex_t gatelock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t gate = PTHREAD_COND_INITIALIZER;
+bool walking;  // under gatelock
 
 // The regular files standard output and standard error write to: the make's own writes change
 // their times, so their answers are not taken.
@@ -160,6 +172,9 @@ void ask(entry* e, guesses* g) {
 constexpr long FIRSTNAP = 16, LONGESTNAP = 1024;
 
 void* work(void*) {
+  pthread_mutex_lock(&gatelock);
+  while (!walking && !stopping.load(std::memory_order_relaxed)) pthread_cond_wait(&gate, &gatelock);
+  pthread_mutex_unlock(&gatelock);
   guesses g;
   long nap = FIRSTNAP;
   while (!stopping.load(std::memory_order_relaxed)) {
@@ -207,6 +222,23 @@ void startworkers(unsigned n) {
   if (!started) aheaddrop();
 }
 
+// Lets the workers go: the walk starts, or they are to stop.
+void opengate(bool walk) {
+  pthread_mutex_lock(&gatelock);
+  if (walk) walking = true;
+  pthread_cond_broadcast(&gate);
+  pthread_mutex_unlock(&gatelock);
+}
+
+// Once the workers have found enough names without a directory in capitals only, the current
+// directory's listing is read ahead, and (each such name costing two queries) twice as many work.
+void capitalsfound() {
+  if (listedahead || capitalnames.load(std::memory_order_relaxed) < LISTAHEAD) return;
+  listedahead = true;
+  if (started) startworkers(2 * wanted);
+  namereadahead("");
+}
+
 // Forgets every name; the workers must have stopped.
 void forget() {
   for (entry*& block : blocks) {
@@ -225,6 +257,8 @@ void forget() {
 void forked() {
   started = 0;
   mode = dropped;
+  pthread_mutex_init(&gatelock, nullptr);
+  pthread_cond_init(&gate, nullptr);
 }
 
 }  // namespace
@@ -243,6 +277,7 @@ void aheadstart() {
     w.ino = w.regular ? st.st_ino : 0;
   }
   stopping.store(false);
+  walking = false;
   capitalnames.store(0);
   listedahead = false;
   mode = taking;
@@ -259,12 +294,9 @@ uint32_t aheadname(const char* dosname) {
   e->state.store(waiting, std::memory_order_relaxed);
   published.store(++count, std::memory_order_release);
   if (!started && count >= threshold) startworkers(wanted);
-  if (!listedahead && capitalnames.load(std::memory_order_relaxed) >= LISTAHEAD) {
-    listedahead = true;
-    // A name found in capitals costs two queries: twice the workers.
-    if (started) startworkers(2 * wanted);
-    namereadahead("");
-  }
+  // The workers ask while the walk goes on: a long one needs more to stay ahead of it.
+  if (count == MANY * threshold) startworkers(2 * wanted);
+  capitalsfound();
   return mode == taking ? count : 0;
 }
 
@@ -287,6 +319,7 @@ uint32_t aheadguess(const char* dosname) {
 bool aheadtake(uint32_t ticket, const char* dosname, aheadanswer* out) {
   if (mode != taking || !started || !ticket || ticket > published.load(std::memory_order_relaxed))
     return false;
+  capitalsfound();
   entry* e = at(ticket - 1);
   if (e->name != dosname && std::strcmp(e->name, dosname) != 0) return false;
   uint8_t state = e->state.load(std::memory_order_acquire);
@@ -299,9 +332,14 @@ bool aheadtake(uint32_t ticket, const char* dosname, aheadanswer* out) {
   return false;
 }
 
+void aheadwalk() {
+  if (mode == taking) opengate(true);
+}
+
 void aheaddrop() {
   if (mode != taking) return;
   stopping.store(true);
+  opengate(false);
   for (unsigned i = 0; i < started; ++i) pthread_join(workers[i], nullptr);
   started = 0;
   forget();
@@ -315,6 +353,7 @@ void aheadtune(unsigned least, unsigned count) {
 
 void aheadsettle() {
   if (mode != taking || !started) return;
+  aheadwalk();
   uint32_t count = published.load();
   for (uint32_t i = 0; i < count; ++i)
     for (;;) {

@@ -13,6 +13,7 @@ uint32_t aheadguess(const char*) {
 bool aheadtake(uint32_t, const char*, aheadanswer*) {
   return false;
 }
+void aheadwalk() {}
 void aheaddrop() {}
 void aheadtune(unsigned, unsigned) {}
 void aheadsettle() {}

@@ -1,12 +1,15 @@
 // Making targets end to end: rebuild decisions by file times, explicit and implicit rules with
 // their file-name macros, -n and -s, prefixes and cut-offs, failures and what they delete,
 // the refusals, programs not found, signals, cycles and the interpreter route.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -715,6 +718,71 @@ TEST(Making, SourcesOfImplicitRulesQueriedAhead) {
          .env = {"DOSMAKE_ARGMAP=0"},
          .out = memline() + ran + "\tsay c statetab.c\r\nc statetab.c\n"},
         tools);
+}
+
+TEST(Making, ChangesMadeWhileTheMakefileIsReadAreSeen) {
+  // The makefile is a named pipe. Its first part names enough files for their times to be
+  // queried ahead; then, while the make waits for the rest, another process changes a file the
+  // first part named. The walk, which starts once the makefile ends, sees the change.
+  std::string filler;
+  for (int i = 0; i < 2000; ++i) {
+    if (i % 100 == 0) filler += "\nfill" + std::to_string(i) + ":";
+    filler += " f" + std::to_string(i) + ".obj";
+  }
+  const std::string rules =
+      "all: x.obj y.obj\nx.obj: x.c\n\tsay x\ny.obj: sub\\y.c\n\tsay y\n" + filler + "\n";
+  const std::string t2 = " -d @" + std::to_string(T2);
+  struct change {
+    std::string what;
+    std::vector<file> files;  // besides y.obj and sub/y.c, up to date
+    std::string command;      // run by the other process
+    std::string out;
+  };
+  const std::vector<change> changes = {
+      {"a source made newer",
+       {{"x.c", "", T0}, {"x.obj", "", T1}},
+       "touch" + t2 + " x.c",
+       "\tsay x\r\nx\n"},
+      {"a target removed", {{"x.c", "", T0}, {"x.obj", "", T1}}, "rm x.obj", "\tsay x\r\nx\n"},
+      {"a source in capitals made newer",
+       {{"X.C", "", T0}, {"x.obj", "", T1}},
+       "touch" + t2 + " X.C",
+       "\tsay x\r\nx\n"},
+      {"the name as written made beside the one in capitals",
+       {{"X.C", "", T0}, {"x.obj", "", T1}},
+       "touch" + t2 + " x.c",
+       "\tsay x\r\nx\n"},
+      {"a source written in place",
+       {{"x.c", "", T0}, {"x.obj", "", T1}},
+       "echo more >> x.c",
+       "\tsay x\r\nx\n"},
+      {"a source in a directory made anew",
+       {{"x.c", "", T0}, {"x.obj", "", T1}},
+       "mv sub old && mkdir sub && touch" + t2 + " sub/y.c",
+       "\tsay y\r\ny\n"},
+  };
+  for (const change& c : changes) {
+    SCOPED_TRACE(c.what);
+    std::vector<file> files = tools;
+    files.insert(files.end(), c.files.begin(), c.files.end());
+    files.push_back({"sub/y.c", "", T0});
+    files.push_back({"y.obj", "", T1});
+    sandbox box(files);
+    ASSERT_EQ(mkfifo((box.dir() + "/makefile").c_str(), 0644), 0);
+    std::thread other([&] {
+      int fd = open((box.dir() + "/makefile").c_str(), O_WRONLY);
+      if (fd < 0) return;
+      EXPECT_EQ(::write(fd, rules.data(), rules.size()), static_cast<ssize_t>(rules.size()));
+      // Long enough for every name given so far to be answered ahead.
+      usleep(300000);
+      box.shell(c.command);
+      close(fd);
+    });
+    result got = box.run({});
+    other.join();
+    EXPECT_EQ(got.out, SIGNON + memline() + c.out);
+    EXPECT_EQ(got.status, 0);
+  }
 }
 
 TEST(Making, AChainOfAHundredThousandTargets) {

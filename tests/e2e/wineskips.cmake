@@ -28,6 +28,8 @@ set(DOSMAKE_WINE_SKIPS
   # Standard output closed by the shell, or a reader of it that goes away: Wine does not start a
   # program that way.
   Making.OutputThatCannotBeWrittenEndsNothing
+  # The makefile is a named pipe, which the Windows programs cannot open under Wine.
+  Making.ChangesMadeWhileTheMakefileIsReadAreSeen
   # A full disk is /dev/full, a Linux device, reached by the shell's redirection.
   Doscmd.RedirectionOntoAFullDisk
 )

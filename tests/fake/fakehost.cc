@@ -326,6 +326,7 @@ uint32_t aheadname(const char*) {
 uint32_t aheadguess(const char*) {
   return 0;
 }
+void aheadwalk() {}
 
 // --- clock.h
 

@@ -145,6 +145,59 @@ TEST(Ahead, TakenUntilSomethingMayHaveChangedAFile) {
   EXPECT_EQ(aheadname(name.c_str()), 0u);
 }
 
+TEST(Ahead, AChangeMadeBeforeTheWalkIsSeen) {
+  // Another process changes files after they were named and before the walk starts: the walk
+  // takes each file as it is then. A change after the walk started is a race, as it was with
+  // the make's own queries: the answer made ahead may stand.
+  tempdir d;
+  const std::string here = std::filesystem::current_path().string();
+  ASSERT_TRUE(cd(d.path));
+  for (const char* dir : {"sub", "moved", "other", "SUBUP"}) newdir(dir);
+  for (const char* n : {"touched.c", "written.c", "removed.c", "kept.c", "late.c", "UP.C", "TWIN.C",
+                        "sub/s.c", "moved/m.c", "other/t.c", "other/h.c", "SUBUP/U.C"})
+    d.make(n, 1000000000);
+  std::filesystem::create_symlink("other/t.c", d.path + "/link.c");
+  std::filesystem::create_hard_link(d.path + "/other/h.c", d.path + "/hard.c");
+  const std::vector<std::string> names = {
+      "touched.c", "written.c", "removed.c", "renamed.c", "kept.c", "late.c", "up.c",
+      "twin.c",    "sub\\s.c",  "moved/m.c", "made/n.c",  "link.c", "hard.c", "subup/u.c"};
+  tuned t;
+  std::vector<uint32_t> tickets;
+  for (const std::string& n : names) tickets.push_back(aheadname(n.c_str()));
+  const uint32_t late = filetime("late.c");
+  settime("touched.c", 1000000100);
+  std::ofstream("written.c", std::ios::app) << "more";
+  gone("removed.c");
+  d.make("new.c", 1000000100);
+  std::filesystem::rename("new.c", "renamed.c");
+  settime("UP.C", 1000000100);
+  d.make("twin.c", 1000000100);  // the name as written wins over the one in capitals
+  settime("sub/s.c", 1000000100);
+  std::filesystem::rename("moved", "away");
+  newdir("moved");
+  d.make("moved/m.c", 1000000100);
+  newdir("made");
+  d.make("made/n.c", 1000000100);
+  settime("other/t.c", 1000000100);  // through the link
+  settime("other/h.c", 1000000100);  // through another name of the file
+  settime("SUBUP/U.C", 1000000100);
+  aheadwalk();
+  aheadsettle();
+  settime("late.c", 1000000100);
+  std::vector<uint32_t> got;
+  for (size_t i = 0; i < names.size(); ++i) got.push_back(filetime(names[i].c_str(), tickets[i]));
+  filesreset();
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == "late.c") {
+      EXPECT_EQ(got[i], late);
+      EXPECT_NE(filetime("late.c"), late);
+    } else {
+      EXPECT_EQ(got[i], filetime(names[i].c_str())) << names[i];
+    }
+  }
+  ASSERT_TRUE(cd(here));
+}
+
 TEST(Ahead, WithoutWorkersTheMakeAsksItself) {
   tempdir d;
   const std::string name = d.make("a.c", 1000000000);
