@@ -14,7 +14,7 @@
 // objects, each depending on the next, for the -n and no-op runs (beside the stat floor of the
 // objects alone) and (up to 10,000) the full build.
 //
-//   build_bench [--reps=R] [--dosmake=PROGRAM] [--nogmake] [--nobuild] [N ...]
+//   build_bench [--reps=R] [--dosmake=PROGRAM] [--against=PROGRAM] [--nogmake] [--nobuild] [N ...]
 //   build_bench --noop [--reps=R] [--dosmake=PROGRAM] [--peer=PROGRAM ...] [N ...]
 //
 // (N: 1000 10000 by default; --nobuild leaves out the full builds, --nogmake the peer.)
@@ -22,7 +22,10 @@
 // names, since the runs start in the project's directory). --noop measures the flat no-op and -n
 // alone, R times each, alternated with the start floor (the same program on a makefile whose one
 // target is itself) and with each peer's run of the same tree (--peer may be given again): for
-// builds whose runs are long, as those of the Windows programs under Wine are.
+// builds whose runs are long, as those of the Windows programs under Wine are. --against names
+// another build of dosmake (the state before a change): the no-op and -n runs of every shape then
+// alternate the two programs, and a table gives each one's minimum and median wall time beside the
+// median CPU time of all its threads, and the ratio of the medians.
 //
 // Every figure is the minimum over R repetitions (5 R for the no-op and -n runs), and for the flat
 // no-op and -n runs also their mean; ratios are to the floor (its minimum) of the same run. Peak
@@ -160,6 +163,7 @@ void clean(const std::string& dir, int n) {
 struct measure {
   double seconds;
   long peakkb;
+  double cpu;  // user and system time of all its threads
 };
 
 // Runs a program in dir with its output discarded; fails the bench when it fails.
@@ -192,7 +196,9 @@ measure runin(const std::string& dir, const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s failed in %s\n", args[0].c_str(), dir.c_str());
     std::exit(1);
   }
-  return {end - start, ru.ru_maxrss};
+  double cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+               static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+  return {end - start, ru.ru_maxrss, cpu};
 }
 
 // Runs in dir with the directory of ptch put after every directory of the run's PATH.
@@ -246,16 +252,26 @@ double statfloor(const std::string& dir, int n, bool objectsonly = false) {
   return now() - start;
 }
 
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t h = v.size() / 2;
+  return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
 struct best {
   double seconds = 1e30;
   long peakkb = 0;
   double total = 0;  // of the runs, for their mean
   int runs = 0;
+  std::vector<double> walls, cpus;  // of each run, for the medians
   void add(measure m) {
     seconds = std::min(seconds, m.seconds);
     peakkb = std::max(peakkb, m.peakkb);
     total += m.seconds;
     ++runs;
+    walls.push_back(m.seconds);
+    cpus.push_back(m.cpu);
   }
   void add(double s) { seconds = std::min(seconds, s); }
   // The same runs by their mean: what a run costs on average, waits at its end included.
@@ -326,6 +342,33 @@ void noopalone(const std::string& dir, int n, int reps, const std::string& dosma
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// Another build's runs beside this one's, alternated: minimum and median wall time, median CPU
+// time, and this build's medians over the other's.
+void versus(const char* what, int n, const best& other, const best& ours) {
+  std::printf("| %-18s | %7d | %7.1f | %7.1f | %7.1f | %7.1f | %7.1f | %7.1f | %5.3fx | %5.3fx |\n",
+              what, n, other.seconds * 1e3, median(other.walls) * 1e3, median(other.cpus) * 1e3,
+              ours.seconds * 1e3, median(ours.walls) * 1e3, median(ours.cpus) * 1e3,
+              median(ours.walls) / median(other.walls), median(ours.cpus) / median(other.cpus));
+  std::fflush(stdout);
+}
+
+// The runs of both builds with the same arguments, the other's first every second repetition.
+void alternate(int r, const std::string& dir, const std::string& ours, const std::string& other,
+               std::vector<std::string> args, best* mine, best* theirs) {
+  std::vector<std::string> a = args, b = args;
+  a.insert(a.begin(), ours);
+  b.insert(b.begin(), other);
+  if (other.empty()) {
+    mine->add(runin(dir, a));
+  } else if (r % 2) {
+    theirs->add(runin(dir, b));
+    mine->add(runin(dir, a));
+  } else {
+    mine->add(runin(dir, a));
+    theirs->add(runin(dir, b));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -334,6 +377,7 @@ int main(int argc, char** argv) {
   bool fullbuild = true;
   bool nooponly = false;
   std::string dosmake = bindir() + "/dosmake";
+  std::string against;
   std::vector<std::string> peers;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
@@ -341,6 +385,8 @@ int main(int argc, char** argv) {
       reps = std::max(1, std::atoi(argv[i] + 7));
     else if (std::strncmp(argv[i], "--dosmake=", 10) == 0)
       dosmake = argv[i] + 10;
+    else if (std::strncmp(argv[i], "--against=", 10) == 0)
+      against = argv[i] + 10;
     else if (std::strcmp(argv[i], "--nogmake") == 0)
       gmake = false;
     else if (std::strcmp(argv[i], "--nobuild") == 0)
@@ -411,11 +457,11 @@ int main(int argc, char** argv) {
     built(dir, n);
     // Runs this short are noisier: more repetitions.
     const int quick = reps * 5;
-    best stats, noop, mnoop, gnoop;
+    best stats, noop, mnoop, gnoop, onoop, omnoop;
     for (int r = 0; r < quick; ++r) {
       stats.add(statfloor(dir, n));
-      noop.add(runin(dir, {dosmake}));
-      mnoop.add(runin(dir, {dosmake, "-fmacros.mak"}));
+      alternate(r, dir, dosmake, against, {}, &noop, &onoop);
+      alternate(r, dir, dosmake, against, {"-fmacros.mak"}, &mnoop, &omnoop);
       if (gmake) gnoop.add(runin(dir, gnuargs));
     }
     row("no-op", n, stats, noop, gmake ? &gnoop : nullptr);
@@ -423,17 +469,17 @@ int main(int argc, char** argv) {
 
     // The same tree in upper case on disk, named in lower case by the makefile.
     recase(dir, n, true);
-    best upnoop;
-    for (int r = 0; r < quick; ++r) upnoop.add(runin(dir, {dosmake}));
+    best upnoop, oupnoop;
+    for (int r = 0; r < quick; ++r) alternate(r, dir, dosmake, against, {}, &upnoop, &oupnoop);
     row("no-op, upper case", n, stats, upnoop, nullptr);
     recase(dir, n, false);
 
     // Nothing built: the -n runs print every command and run none.
     clean(dir, n);
-    best dry, mdry, gdry;
+    best dry, mdry, gdry, odry, omdry;
     for (int r = 0; r < quick; ++r) {
-      dry.add(runin(dir, {dosmake, "-n"}));
-      mdry.add(runin(dir, {dosmake, "-n", "-fmacros.mak"}));
+      alternate(r, dir, dosmake, against, {"-n"}, &dry, &odry);
+      alternate(r, dir, dosmake, against, {"-n", "-fmacros.mak"}, &mdry, &omdry);
       if (gmake) gdry.add(runin(dir, {"make", "-r", "-n", "-f", "gnu.mk"}));
     }
     row("-n", n, stats, dry, gmake ? &gdry : nullptr);
@@ -452,10 +498,10 @@ int main(int argc, char** argv) {
       deep += object(n - 1) + ": " + source(n - 1) + "\n\ttch " + object(n - 1) + "\n";
       std::ofstream(dir + "/deep.mak") << deep;
     }
-    best ddry, dbuild, dnoop, dstats;
+    best ddry, dbuild, dnoop, dstats, oddry, odnoop;
     for (int r = 0; r < quick; ++r) {
       dstats.add(statfloor(dir, n, true));
-      ddry.add(runin(dir, {dosmake, "-n", "-fdeep.mak"}));
+      alternate(r, dir, dosmake, against, {"-n", "-fdeep.mak"}, &ddry, &oddry);
     }
     if (fullbuild && n <= 10000) {
       for (int r = 0; r < reps; ++r) {
@@ -469,9 +515,24 @@ int main(int argc, char** argv) {
       std::ofstream(o).close();
       settime(o, NEWER);
     }
-    for (int r = 0; r < quick; ++r) dnoop.add(runin(dir, {dosmake, "-fdeep.mak"}));
+    for (int r = 0; r < quick; ++r)
+      alternate(r, dir, dosmake, against, {"-fdeep.mak"}, &dnoop, &odnoop);
     row("deep, no-op", n, dstats, dnoop, nullptr);
     row("deep, -n", n, dstats, ddry, nullptr);
+    if (!against.empty()) {
+      std::printf(
+          "\n| %-18s | %7s | other, ms: min | median | CPU | this, ms: min | median | CPU | "
+          "this / other: median | CPU |\n|---|---|---|---|---|---|---|---|---|---|\n",
+          "run", "sources");
+      versus("no-op", n, onoop, noop);
+      versus("-n", n, odry, dry);
+      versus("no-op, upper case", n, oupnoop, upnoop);
+      versus("no-op, macros", n, omnoop, mnoop);
+      versus("-n, macros", n, omdry, mdry);
+      versus("deep, no-op", n, odnoop, dnoop);
+      versus("deep, -n", n, oddry, ddry);
+      std::printf("\n");
+    }
     std::system(("rm -rf '" + dir + "'").c_str());
   }
 
