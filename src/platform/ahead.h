@@ -1,7 +1,7 @@
-// Status queries made ahead: while the makefiles are read, worker threads ask for the status of
-// the files they name, and the make's own status queries take those answers for as long as
-// nothing the make did can have changed them; what another process changed before the walk
-// started is asked for again.
+// Status queries made ahead: while the makefiles are read, the files they name are handed to
+// worker threads, which ask for their status from the start of the walk, beside it; the make's
+// own status queries take those answers for as long as nothing the make did can have changed
+// them.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,9 @@
 namespace dosmake {
 
 // From now on the names given to aheadname are queried ahead, on a host that can. The workers
-// start once a run has named enough files to pay for them; a small makefile starts none. Once
-// names are found in capitals only, each costing two queries, twice as many work.
+// start once a run has named enough files to pay for them (a small makefile starts none), twice
+// as many for a long run, and wait for the walk. Once names are found in capitals only, each
+// costing two queries, twice as many work.
 void aheadstart();
 
 // A file the run will probably ask the time of, by this DOS name, which must stay as it is for
@@ -42,9 +43,9 @@ struct aheadanswer {
 // caller must ask itself.
 bool aheadtake(uint32_t ticket, const char* dosname, aheadanswer* out);
 
-// The walk starts: every answer that a change made by another process since its query may have
-// put out of date is given up (the make asks for it itself), so that the walk sees every change
-// made before it started. Nothing on a host that queries nothing ahead.
+// The walk starts: the workers ask for the names given so far, and for those given later. None
+// is asked for before, so that every change made before the walk started is seen. Nothing on a
+// host that queries nothing ahead.
 void aheadwalk();
 
 // Something the make did may have changed files (a launch, a file made or removed, another
@@ -55,7 +56,8 @@ void aheaddrop();
 // The least number of names that starts the workers, and how many there are; for tests.
 void aheadtune(unsigned threshold, unsigned workers);
 
-// Waits until every name given so far has been asked for (at once without workers); for tests.
+// Lets the workers go, as the start of the walk does, and waits until every name given so far has
+// been asked for (at once without workers); for tests.
 void aheadsettle();
 
 }  // namespace dosmake

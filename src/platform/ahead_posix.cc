@@ -64,6 +64,12 @@ entry* blocks[MAXBLOCKS];
 // Each on a cache line of its own: the reading thread moves the first, the workers the second.
 alignas(64) std::atomic<uint32_t> published;  // entries ready for the workers
 alignas(64) std::atomic<uint32_t> claimed;    // entries the workers have taken
+// A walk that asks for the last names first (a chain, whose deepest file is named last) has the
+// workers claim downward from the top as well: the entries below top not claimed from above.
+alignas(64) std::atomic<uint32_t> top;
+std::atomic<bool> downward;
+uint32_t bottom;  // the entries given when the walk started, set before downward
+bool steered;     // the walk's first answer has told the way
 
 // The names given to aheadguess, copied into blocks of their own (not the make's pool, whose
 // free space a run reports).
@@ -171,13 +177,71 @@ void ask(entry* e, guesses* g) {
 // microseconds, and looks again: the reading thread never has to wake it.
 constexpr long FIRSTNAP = 16, LONGESTNAP = 1024;
 
-void* work(void*) {
+// Claims entries from the top of those given before the walk, downward, and asks for them; false
+// once that meets the entries claimed upward, which are then moved past the top.
+bool claimdown(guesses* g) {
+  uint32_t t = top.load(std::memory_order_relaxed);
+  uint32_t low = claimed.load(std::memory_order_relaxed);
+  if (t <= low) {
+    uint32_t end = bottom;
+    while (low < end && !claimed.compare_exchange_weak(low, end, std::memory_order_relaxed)) {
+    }
+    return false;
+  }
+  uint32_t from = t - low > CLAIM ? t - CLAIM : low;
+  if (!top.compare_exchange_weak(t, from, std::memory_order_relaxed)) return true;
+  for (uint32_t i = t; i > from && !stopping.load(std::memory_order_relaxed); --i)
+    ask(at(i - 1), g);
+  return true;
+}
+
+// Samples a name while the makefiles are read: 1 when it is found in capitals only, 0 when it is
+// found as written, -1 when it is no name of a file in the current directory with small letters
+// and an extension (a grouping target), or is found in neither way. No answer is kept.
+int sample(const char* name) {
+  char path[LONGEST + 1];
+  bool lower = false, dot = false;
+  size_t len = 0;
+  for (const char* p = name; *p; ++p) {
+    if (*p == '/' || *p == '\\') return -1;
+    lower |= *p >= 'a' && *p <= 'z';
+    dot |= *p == '.';
+    path[len++] = *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+  }
+  path[len] = 0;
+  struct stat st;
+  if (!lower || !dot) return -1;
+  if (lstat(name, &st) == 0) return 0;
+  return errno == ENOENT && lstat(path, &st) == 0 ? 1 : -1;
+}
+
+// To tell a tree in capitals named in lower case while the makefiles are read (its listing is
+// then read ahead, and twice the workers start), the first worker samples the names given, up to
+// SAMPLED found either way, or LISTAHEAD found in capitals.
+constexpr unsigned SAMPLED = 128;
+
+// The first worker's argument: it samples.
+char sampler;
+
+void* work(void* first) {
+  if (first == &sampler) {
+    unsigned found = 0;
+    for (uint32_t i = 0; found < SAMPLED && i < published.load(std::memory_order_acquire) &&
+                         capitalnames.load(std::memory_order_relaxed) < LISTAHEAD &&
+                         !stopping.load(std::memory_order_relaxed);
+         ++i) {
+      int s = sample(at(i)->name);
+      if (s >= 0) ++found;
+      if (s > 0) capitalnames.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
   pthread_mutex_lock(&gatelock);
   while (!walking && !stopping.load(std::memory_order_relaxed)) pthread_cond_wait(&gate, &gatelock);
   pthread_mutex_unlock(&gatelock);
   guesses g;
   long nap = FIRSTNAP;
   while (!stopping.load(std::memory_order_relaxed)) {
+    if (downward.load(std::memory_order_acquire) && claimdown(&g)) continue;
     uint32_t i = claimed.load(std::memory_order_relaxed);
     uint32_t n = published.load(std::memory_order_acquire);
     // Away from the entries the reading thread is writing, unless it has paused.
@@ -215,7 +279,9 @@ void startworkers(unsigned n) {
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) == 0) {
     pthread_attr_setstacksize(&attr, 256u << 10);
-    while (started < n && pthread_create(&workers[started], &attr, work, nullptr) == 0) ++started;
+    while (started < n &&
+           pthread_create(&workers[started], &attr, work, started ? nullptr : &sampler) == 0)
+      ++started;
     pthread_attr_destroy(&attr);
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
@@ -277,7 +343,8 @@ void aheadstart() {
     w.ino = w.regular ? st.st_ino : 0;
   }
   stopping.store(false);
-  walking = false;
+  walking = steered = false;
+  downward.store(false);
   capitalnames.store(0);
   listedahead = false;
   mode = taking;
@@ -320,6 +387,13 @@ bool aheadtake(uint32_t ticket, const char* dosname, aheadanswer* out) {
   if (mode != taking || !started || !ticket || ticket > published.load(std::memory_order_relaxed))
     return false;
   capitalsfound();
+  if (!steered && walking) {
+    // The walk started with the upper half: its files are asked for downward.
+    steered = true;
+    bottom = published.load(std::memory_order_relaxed);
+    top.store(bottom, std::memory_order_relaxed);
+    if (ticket > bottom / 2) downward.store(true, std::memory_order_release);
+  }
   entry* e = at(ticket - 1);
   if (e->name != dosname && std::strcmp(e->name, dosname) != 0) return false;
   uint8_t state = e->state.load(std::memory_order_acquire);
