@@ -216,8 +216,9 @@ int sample(const char* name) {
 }
 
 // To tell a tree in capitals named in lower case while the makefiles are read (its listing is
-// then read ahead, and twice the workers start), the first worker samples the names given, up to
-// SAMPLED found either way, or LISTAHEAD found in capitals.
+// then read ahead, and twice the workers start), the first worker samples the first SAMPLE names
+// given, until SAMPLED are found either way, or LISTAHEAD in capitals.
+constexpr uint32_t SAMPLE = 1024;
 constexpr unsigned SAMPLED = 128;
 
 // The first worker's argument: it samples.
@@ -226,9 +227,10 @@ char sampler;
 void* work(void* first) {
   if (first == &sampler) {
     unsigned found = 0;
-    for (uint32_t i = 0; found < SAMPLED && i < published.load(std::memory_order_acquire) &&
-                         capitalnames.load(std::memory_order_relaxed) < LISTAHEAD &&
-                         !stopping.load(std::memory_order_relaxed);
+    for (uint32_t i = 0;
+         i < SAMPLE && found < SAMPLED && i < published.load(std::memory_order_acquire) &&
+         capitalnames.load(std::memory_order_relaxed) < LISTAHEAD &&
+         !stopping.load(std::memory_order_relaxed);
          ++i) {
       int s = sample(at(i)->name);
       if (s >= 0) ++found;
