@@ -188,11 +188,11 @@ const char* builtinvalue(const char* name) {
   for (char& c : value)
     if (c == '/') c = '\\';
   if (dir) {
-    // "\" for the root, "c:\" for a drive's root.
+    // "\" for the root, "c:\" for a drive's root; nothing when the path names no directory
+    // (a start that left no path, or a bare name).
     size_t sep = value.find_last_of('\\');
-    if (sep == std::string::npos) sep = 0;
     bool root = sep == 0 || (sep == 2 && value[1] == ':');
-    value.erase(root ? sep + 1 : sep);
+    value.erase(sep == std::string::npos ? 0 : root ? sep + 1 : sep);
   }
   return value.c_str();
 }

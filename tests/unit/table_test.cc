@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/host.h"
 
 namespace dosmake {
 namespace {
@@ -110,6 +111,27 @@ TEST(MacroTable, LookupsAnswerAsTheBucketScan) {
     ASSERT_EQ(findmacro(probe.c_str()), want && !(want->flags & MACEXPANDING) ? want : nullptr)
         << step;
   }
+}
+
+TEST(Builtins, MakedirIsTheOwnPathsDirectory) {
+  // The program's path as the start recorded it; a start that could learn none, or only a bare
+  // name, leaves MAKEDIR empty.
+  struct {
+    const char* own;
+    const char* dir;
+  } rows[] = {{"/usr/local/bin/dosmake", "\\usr\\local\\bin"},
+              {"/dosmake", "\\"},
+              {"c:\\dosmake.exe", "c:\\"},
+              {"c:\\bc\\bin\\dosmake.exe", "c:\\bc\\bin"},
+              {"dosmake", ""},
+              {"", ""}};
+  for (auto& r : rows) {
+    hostrecord(r.own, nullptr, "/", nullptr);
+    const char* dir = builtinvalue("MAKEDIR");
+    ASSERT_NE(dir, nullptr) << r.own;
+    EXPECT_STREQ(dir, r.dir) << r.own;
+  }
+  hostforget();
 }
 
 }  // namespace
