@@ -217,4 +217,37 @@ uint32_t ruleage(const filenode* t, const rulenode* r) {
   return searchsource(r);
 }
 
+void sourcenode(const filenode* t, const rulenode* r, const char* found) {
+  char copy[NAMESIZE];
+  std::strcpy(copy, found);
+  size_t f = std::strlen(copy);
+  for (bool whole : {true, false}) {
+    if (!sourcename(t->name, t->dir, r, whole)) continue;
+    size_t n = std::strlen(namebuf);
+    bool along = !hasdir(namebuf) && f > n && std::strcmp(copy + f - n, namebuf) == 0 &&
+                 std::strchr(":/\\", copy[f - n - 1]);
+    if (findfile(namebuf) || std::strcmp(namebuf, copy) == 0 || along) return;
+  }
+  std::strcpy(namebuf, copy);
+}
+
+bool intermediate(const char* name, const extnode* ext) {
+  if (const filenode* f = findfile(name)) {
+    if (f->making) return false;
+    if (f->commands) return true;
+  }
+  char own[NAMESIZE];
+  std::strcpy(own, name);
+  filenode probe{};
+  probe.name = own;
+  probe.dir = "";
+  for (const rulenode* r = firstrule(ext); r; r = nextrule(ext, r)) {
+    if (!ruleage(&probe, r)) continue;
+    // The first rule whose source exists decides, as when the name is made.
+    const filenode* from = findfile(namebuf);
+    return !from || !from->making;
+  }
+  return false;
+}
+
 }  // namespace dosmake

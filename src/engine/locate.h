@@ -24,4 +24,19 @@ bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole
 // The name is formed whole in the extended dialect, and the 8.3 name is tried second.
 uint32_t ruleage(const filenode* t, const rulenode* r);
 
+// The name for the file node of the source of t's rule r that was found as found (the name
+// buffer after ruleage): the name the rule forms (whole, else cut to 8.3) when the makefile gave
+// it a node, or when the file was found under it or, for a name without drive or directory,
+// along its extension's list, where the node's own look-up finds it again; else found itself.
+// Left in the name buffer.
+void sourcenode(const filenode* t, const rulenode* r, const char* found);
+
+// Whether the source name (of the extension ext) that a rule forms for a target can itself be
+// made before the target is judged: it is the target of an explicit rule with commands, or a
+// rule of ext, in the order of the search, finds an existing source for it as for a target with
+// no <dir>. A file being made is none, nor one whose source is being made, so that two rules
+// leading to each other make no cycle.
+// Leaves the name buffer changed.
+bool intermediate(const char* name, const extnode* ext);
+
 }  // namespace dosmake

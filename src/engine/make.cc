@@ -74,6 +74,64 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
   return newest;
 }
 
+// Judges t by its implicit rule r, whose source (of the time src) is known by the name source.
+uint32_t byrule(filenode* t, rulenode* r, const char* source, uint32_t src, uint32_t newest) {
+  if (src > newest) newest = src;
+  uint32_t age = targetage(t);
+  if (traceflag) message("aging %s %lx ? %lx\n", t->name, age, newest);
+  newest = objcheck(t, newest, age);
+  if (newest > age) {
+    if (traceflag) message("rebuilding %s\n", t->name);
+    if (batchable(r)) {
+      batchadd(t, source, r, age, src);
+    } else {
+      runbatch();
+      if (jobcount) {
+        parwaitdeps(t);
+        parblock(source, r->commands, filename(t), t, source, age, src);
+        return t->time ? t->time : (t->time = timenow());
+      }
+      runcommands(source, r->commands, filename(t), t, source, age, src);
+    }
+    return t->time = timenow();
+  }
+  return t->time = age;
+}
+
+// A chain of implicit rules in the extended dialect: when the source named in source, which t's
+// rule r forms, is an intermediate, it gets a file node of that name and is made, and true is
+// returned with its time in src and the name its file is known by in source.
+bool chainsource(filenode* t, const rulenode* r, char* source, uint32_t* src) {
+  if (!intermediate(source, r->source)) return false;
+  char* name = newstr(source);
+  for (char* p = name; *p; ++p)
+    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+  if (traceflag) message("chain(%s, %s)\n", t->name, name);
+  static char nodir[] = "";
+  filenode* s = definefile(name, nodir);
+  *src = make(s);
+  // In a parallel build, t is judged once the job making the source has ended (a batch that
+  // holds it is queued first).
+  if (jobcount) {
+    runbatch();
+    if (s->time == TIMEPENDING) {
+      parwait(s);
+      *src = s->time;
+    }
+  }
+  std::strcpy(source, filename(s));
+  return true;
+}
+
+// The source of t's rule r exists as found: when it is an intermediate too, it is made before t
+// is judged, so that a change of what it is made from reaches t.
+void chainfound(filenode* t, const rulenode* r, char* found, uint32_t* src) {
+  char name[NAMESIZE];
+  sourcenode(t, r, found);
+  std::strcpy(name, namebuf);
+  if (chainsource(t, r, name, src)) std::strcpy(found, name);
+}
+
 // Steps 3 to 5 of make, once the newest dependency time is known. Kept out of make so that the
 // recursion does not carry this frame's buffer.
 [[gnu::noinline]] uint32_t decide(filenode* t, uint32_t newest) {
@@ -98,32 +156,24 @@ uint32_t objcheck(filenode* t, uint32_t newest, uint32_t age) {
   }
 
   if (t->ext) {
+    char source[NAMESIZE];
     for (rulenode* r = firstrule(t->ext); r; r = nextrule(t->ext, r)) {
       uint32_t src = ruleage(t, r);
       if (!src) continue;
       // The first rule whose source exists decides, whatever its outcome.
-      char source[NAMESIZE];
       std::strcpy(source, namebuf);
-      if (src > newest) newest = src;
-      uint32_t age = targetage(t);
-      if (traceflag) message("aging %s %lx ? %lx\n", t->name, age, newest);
-      newest = objcheck(t, newest, age);
-      if (newest > age) {
-        if (traceflag) message("rebuilding %s\n", t->name);
-        if (batchable(r)) {
-          batchadd(t, source, r, age, src);
-        } else {
-          runbatch();
-          if (jobcount) {
-            parwaitdeps(t);
-            parblock(source, r->commands, filename(t), t, source, age, src);
-            return t->time ? t->time : (t->time = timenow());
-          }
-          runcommands(source, r->commands, filename(t), t, source, age, src);
-        }
-        return t->time = timenow();
+      if (extmaking()) chainfound(t, r, source, &src);
+      return byrule(t, r, source, src, newest);
+    }
+    // In the extended dialect the first rule whose source can be made from an existing file
+    // decides next.
+    if (extmaking()) {
+      for (rulenode* r = firstrule(t->ext); r; r = nextrule(t->ext, r)) {
+        if (!sourcename(t->name, t->dir, r, true)) continue;
+        std::strcpy(source, namebuf);
+        uint32_t src;
+        if (chainsource(t, r, source, &src)) return byrule(t, r, source, src, newest);
       }
-      return t->time = age;
     }
   }
 

@@ -263,9 +263,13 @@ const char* filename(const filenode* t) {
 }
 
 bool isfilenode(const char* name) {
+  return findfile(name) != nullptr;
+}
+
+filenode* findfile(const char* name) {
   std::string lower(name);
   lowercase(lower.data());
-  return fileslots && fileslotof(lower)->first;
+  return fileslots ? fileslotof(lower)->first : nullptr;
 }
 
 void markprecious(char* name, char* dir) {

@@ -105,6 +105,9 @@ void markprecious(char* name, char* dir);
 // Whether a file node of that name (compared ignoring case) exists.
 bool isfilenode(const char* name);
 
+// The first file node of that name (compared ignoring case), or null. Creates nothing.
+filenode* findfile(const char* name);
+
 // Whether t's name and dir equal a pair recorded as precious.
 bool isprecious(const filenode* t);
 

@@ -1,6 +1,7 @@
 // End-to-end tests of the later forms of the extended dialect found in field makefiles: strings in
 // conditions, directive words in any case, quoted names, the further dot-words, ${NAME}, indented
-// and late-bound definitions, a command after ";"; each beside the base dialect's answer.
+// and late-bound definitions, a command after ";", the references, the rules and their chains;
+// each beside the base dialect's answer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -604,6 +605,128 @@ TEST(TargetDirectoryRules, TriedForTheirDirectory) {
        .args = {"-n"},
        .out = made("Fatal: 'obj\\a.obj' does not exist - don't know how to make it\n"),
        .status = 1},
+  });
+}
+
+TEST(ChainedRules, ThroughOneIntermediate) {
+  const std::string design = ".c.obj:\n\tcc -c $<\n.obj.exe:\n\tld -o $@ $**\n";
+  const std::string both = "\tcc -c a.c\n\tld -o a.exe a.obj\n";
+  const std::string unknown = "Fatal: 'a.exe' does not exist - don't know how to make it\n";
+  const std::vector<file> ac = {{"a.c", "", T0}};
+  check({
+      {.what = "the design's example",
+       .makefile = ON + design,
+       .files = ac,
+       .args = {"-n", "a.exe"},
+       .out = made(both)},
+      {.what = "switched off: the base dialect's answer",
+       .makefile = OFF + design,
+       .files = ac,
+       .args = {"-n", "a.exe"},
+       .out = made(unknown),
+       .status = 1},
+      {.what = "run for real, the intermediate is kept",
+       .makefile = ON + ".c.obj:\n\tmk $*.obj\n.obj.exe:\n\tmk $@\n",
+       .files = {{"a.c", "", T0}, tool("mk")},
+       .args = {"a.exe"},
+       .out = made("\tmk a.obj\n") + "mk a.obj\n" + crlf("\tmk a.exe\n") + "mk a.exe\n",
+       .after = {{"a.obj", "made\n"}, {"a.exe", "made\n"}}},
+      {.what = "the trace names the target and the intermediate before the intermediate is made",
+       .makefile = ON + design,
+       .files = {{"a.c", "", T0}, {"a.obj", "", T1}, {"a.exe", "", T2}},
+       .args = {"-=", "a.exe"},
+       .out =
+           crlf("process(makefile)\ninterprule: DOSMAKE_EXTENSIONS = 1\n"
+                "define(DOSMAKE_EXTENSIONS, 1)\nsetdialect(1)\ninterprule: .c.obj:\n"
+                "defineextension(obj)\ndefineextension(c)\ndefineedepend(obj, c)\n"
+                "interpcmd: cc -c $<\nxcmd = 'cc -c $<'\ninterprule: .obj.exe:\n"
+                "defineextension(exe)\ndefineextension(obj)\ndefineedepend(exe, obj)\n"
+                "interpcmd: ld -o $@ $**\nxcmd = 'ld -o $@ $**'\n") +
+           memline() +
+           crlf("definefile(a.exe)\ndefineextension(exe)\nmake(a.exe)\nage of a.obj is " +
+                packed(T1, ":") + "\nage of a.c is " + packed(T0, ":") +
+                "\nchain(a.exe, a.obj)\ndefinefile(a.obj)\ndefineextension(obj)\n"
+                "make(a.obj)\nage of a.c is " +
+                packed(T0, ":") + "\nage of a.obj is " + packed(T1, ":") + "\naging a.obj " +
+                packed(T1, "") + " ? " + packed(T0, "") + "\nage of a.exe is " + packed(T2, ":") +
+                "\naging a.exe " + packed(T2, "") + " ? " + packed(T1, "") + "\n")},
+  });
+}
+
+TEST(ChainedRules, KeptIntermediates) {
+  const std::string design = ".c.obj:\n\tcc -c $<\n.obj.exe:\n\tld -o $@ $**\n";
+  const std::string both = "\tcc -c a.c\n\tld -o a.exe a.obj\n";
+  const std::vector<file> edited = {{"a.c", "", T2}, {"a.obj", "", T0}, {"a.exe", "", T1}};
+  check({
+      {.what = "an edit of the first source reaches the target through a kept intermediate",
+       .makefile = ON + design,
+       .files = edited,
+       .args = {"-n", "a.exe"},
+       .out = made(both)},
+      {.what = "switched off: the target is judged by the intermediate's time alone",
+       .makefile = OFF + design,
+       .files = edited,
+       .args = {"-n", "a.exe"},
+       .out = made("")},
+      {.what = "all up to date",
+       .makefile = ON + design,
+       .files = {{"a.c", "", T0}, {"a.obj", "", T1}, {"a.exe", "", T2}},
+       .args = {"-n", "a.exe"},
+       .out = made("")},
+      {.what = "an intermediate removed since is made again, and so is the target",
+       .makefile = ON + design,
+       .files = {{"a.c", "", T0}, {"a.exe", "", T2}},
+       .args = {"-n", "a.exe"},
+       .out = made(both)},
+      {.what = "along .path, made and named by its located name",
+       .makefile = ON + ".path.obj = obj\n.c.obj:\n\tcc -c $<\n.obj.exe:\n\tld $< $* $**\n",
+       .files = {{"a.c", "", T0}},
+       .args = {"-n", "a.exe"},
+       .out = made("\tcc -c a.c\n\tld obj\\a.obj obj\\a obj\\a.obj\n")},
+      {.what = "along .path, kept, and made again after an edit",
+       .makefile = ON + ".path.obj = obj\n.c.obj:\n\tcc -c $<\n.obj.exe:\n\tld $<\n",
+       .files = {{"a.c", "", T2}, {"obj/a.obj", "", T0}, {"a.exe", "", T1}},
+       .args = {"-n", "a.exe"},
+       .out = made("\tcc -c a.c\n\tld obj\\a.obj\n")},
+  });
+}
+
+TEST(ChainedRules, WhatCountsAsAnIntermediate) {
+  const std::string design = ".c.obj:\n\tcc -c $<\n.obj.exe:\n\tld -o $@ $**\n";
+  const std::string unknown = "Fatal: 'a.exe' does not exist - don't know how to make it\n";
+  check({
+      {.what = "one intermediate at most: its own source must exist",
+       .makefile = ON + ".y.c:\n\tyacc $<\n" + design,
+       .files = {{"a.y", "", T0}},
+       .args = {"-n", "a.exe"},
+       .out = made(unknown),
+       .status = 1},
+      {.what = "the target of an explicit rule with commands counts",
+       .makefile = ON + design + "a.obj:\n\tgen a.obj\n",
+       .args = {"-n", "a.exe"},
+       .out = made("\tgen a.obj\n\tld -o a.exe a.obj\n")},
+      {.what = "the target of an explicit rule without commands does not",
+       .makefile = ON + design + "a.obj: a.h\n",
+       .files = {{"a.h", "", T0}},
+       .args = {"-n", "a.exe"},
+       .out = made(unknown),
+       .status = 1},
+      {.what = "the first rule in the search order whose source can be made decides",
+       .makefile = ON + ".lib.exe:\n\tld lib $<\n" + design,
+       .files = {{"a.c", "", T0}},
+       .args = {"-n", "a.exe"},
+       .out = made("\tcc -c a.c\n\tld -o a.exe a.obj\n")},
+      {.what = "the order of .suffixes",
+       .makefile = ON + ".suffixes .lib .obj .c\n" + design + ".c.lib:\n\tar $<\n" +
+                   ".lib.exe:\n\tld lib $<\n",
+       .files = {{"a.c", "", T0}},
+       .args = {"-n", "a.exe"},
+       .out = made("\tar a.c\n\tld lib a.lib\n")},
+      {.what = "two rules that lead to each other chain nothing",
+       .makefile = ON + ".c.obj:\n\tcc -c $<\n.obj.c:\n\tdis $<\n",
+       .files = {{"a.c", "", T0}, {"a.obj", "", T1}},
+       .args = {"-n", "a.obj"},
+       .out = made("")},
   });
 }
 
