@@ -631,6 +631,16 @@ TEST(ChainedRules, ThroughOneIntermediate) {
        .args = {"a.exe"},
        .out = made("\tmk a.obj\n") + "mk a.obj\n" + crlf("\tmk a.exe\n") + "mk a.exe\n",
        .after = {{"a.obj", "made\n"}, {"a.exe", "made\n"}}},
+      {.what = "in a parallel build the target waits for the job making its intermediate",
+       .makefile = ON + ".c.obj:\n\tjob 300 0 $*.obj cc $*\n.obj.exe:\n\trun mv $< $@\n" +
+                   "all: a.exe b.exe\n",
+       .files = {{"a.c", "", T0}, {"b.c", "", T0}, tool("job"), tool("run")},
+       .env = {"DOSMAKE_JOBS=8"},
+       .out = made("\tjob 300 0 a.obj cc a\n") + "cc a\n" +
+              crlf("\trun mv a.obj a.exe\n\tjob 300 0 b.obj cc b\n") + "cc b\n" +
+              crlf("\trun mv b.obj b.exe\n"),
+       .absent = {"a.obj", "b.obj"},
+       .after = {{"a.exe", "made\n"}, {"b.exe", "made\n"}}},
       {.what = "the trace names the target and the intermediate before the intermediate is made",
        .makefile = ON + design,
        .files = {{"a.c", "", T0}, {"a.obj", "", T1}, {"a.exe", "", T2}},
@@ -651,6 +661,25 @@ TEST(ChainedRules, ThroughOneIntermediate) {
                 packed(T1, "") + " ? " + packed(T0, "") + "\nage of a.exe is " + packed(T2, ":") +
                 "\naging a.exe " + packed(T2, "") + " ? " + packed(T1, "") + "\n")},
   });
+}
+
+TEST(ChainedRules, AParallelBuildStartsTheTargetOnceTheIntermediateIsMade) {
+  // A command started too early fails and is run again after the others, so the order is seen
+  // in the trace of the jobs.
+  // The intermediate made by a command of its own, and by a batch.
+  for (const char* compile : {"job 300 0 $*.obj cc", "job 300 0 {$*.obj }cc"}) {
+    sandbox box({{"makefile", ON + ".c.obj:\n\t" + compile + "\n.obj.exe:\n\trun mv $< $@\n"},
+                 {"a.c", "", T0},
+                 tool("job"),
+                 tool("run")});
+    result got = box.run({"-=", "a.exe"}, {"DOSMAKE_JOBS=8"});
+    EXPECT_EQ(got.status, 0) << compile;
+    size_t made = got.out.find("jobend(a.obj, 0,"), started = got.out.find("jobstart(a.exe)");
+    ASSERT_NE(made, std::string::npos) << got.out;
+    ASSERT_NE(started, std::string::npos) << got.out;
+    EXPECT_LT(made, started) << got.out;
+    EXPECT_EQ(box.read("a.exe"), "made\n") << compile;
+  }
 }
 
 TEST(ChainedRules, KeptIntermediates) {
