@@ -217,6 +217,11 @@ uint32_t ruleage(const filenode* t, const rulenode* r) {
   return searchsource(r);
 }
 
+bool rulename(const filenode* t, const rulenode* r) {
+  namebuf[0] = 0;
+  return (!r->tdir || intargetdir(t, r)) && sourcename(t->name, t->dir, r, true);
+}
+
 void sourcenode(const filenode* t, const rulenode* r, const char* found) {
   char copy[NAMESIZE];
   std::strcpy(copy, found);

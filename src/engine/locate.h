@@ -24,6 +24,10 @@ bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole
 // The name is formed whole in the extended dialect, and the 8.3 name is tried second.
 uint32_t ruleage(const filenode* t, const rulenode* r);
 
+// Forms in the name buffer the whole source name that rule r gives t, as ruleage forms it first;
+// false when r is not tried for t (a target directory that t's is not) or the name does not fit.
+bool rulename(const filenode* t, const rulenode* r);
+
 // The name for the file node of the source of t's rule r that was found as found (the name
 // buffer after ruleage): the name the rule forms (whole, else cut to 8.3) when the makefile gave
 // it a node, or when the file was found under it or, for a name without drive or directory,

@@ -169,7 +169,7 @@ void chainfound(filenode* t, const rulenode* r, char* found, uint32_t* src) {
     // decides next.
     if (extmaking()) {
       for (rulenode* r = firstrule(t->ext); r; r = nextrule(t->ext, r)) {
-        if (!sourcename(t->name, t->dir, r, true)) continue;
+        if (!rulename(t, r)) continue;
         std::strcpy(source, namebuf);
         uint32_t src;
         if (chainsource(t, r, source, &src)) return byrule(t, r, source, src, newest);
