@@ -19,13 +19,14 @@
 //
 // (N: 1000 10000 by default; --nobuild leaves out the full builds, --nogmake the peer.)
 // PROGRAM may be several words, a launcher before the program ("tools/wine dosmake.exe"; absolute
-// names, since the runs start in the project's directory). --noop measures the flat no-op and -n
-// alone, R times each, alternated with the start floor (the same program on a makefile whose one
-// target is itself) and with each peer's run of the same tree (--peer may be given again): for
-// builds whose runs are long, as those of the Windows programs under Wine are. --against names
-// another build of dosmake (the state before a change): the no-op and -n runs of every shape then
-// alternate the two programs, and a table gives each one's minimum and median wall time beside the
-// median CPU time of all its threads, and the ratio of the medians.
+// names, since the runs start in the project's directory). --noop measures the flat no-op, that
+// of the tree in upper case and -n alone, R times each, alternated with the start floor (the same
+// program on a makefile whose one target is itself) and with each peer's run of the same tree
+// (--peer may be given again): for builds whose runs are long, as those of the Windows programs
+// under Wine are. --against names another build of dosmake (the state before a change): the
+// no-op and -n runs of every shape then alternate the two programs, and a table gives each one's
+// minimum and median wall time beside the median CPU time of all its threads, and the ratio of
+// the medians.
 //
 // Every figure is the minimum over R repetitions (5 R for the no-op and -n runs), and for the flat
 // no-op and -n runs also their mean; ratios are to the floor (its minimum) of the same run. Peak
@@ -302,17 +303,21 @@ void built(const std::string& dir, int n) {
   }
 }
 
-// The flat no-op and -n alone, reps times each, each round the stat floor, the program's start
-// floor (a makefile whose one target is itself, with nothing to do), the program's run and each
-// peer's. The no-op's missing names are the grouping targets; those of -n are the objects too.
+// The flat no-op, the no-op of the tree in upper case on disk (the makefile naming it in lower
+// case) and -n, alone, reps times each, each round the stat floor, the program's start floor (a
+// makefile whose one target is itself, with nothing to do), the program's run and each peer's.
+// The no-op's missing names are the grouping targets; those of -n are the objects too.
 void noopalone(const std::string& dir, int n, int reps, const std::string& dosmake,
                const std::vector<std::string>& peers) {
   std::ofstream(dir + "/start.mak") << "start.mak:\n";
-  for (bool dry : {false, true}) {
+  const char* const shapes[] = {"no-op", "no-op, upper case", "-n"};
+  for (int shape = 0; shape < 3; ++shape) {
+    bool dry = shape == 2;
     if (dry)
       clean(dir, n);
-    else
+    else if (shape == 0)
       built(dir, n);
+    if (shape == 1) recase(dir, n, true);
     std::vector<std::string> args = {dosmake};
     if (dry) args.push_back("-n");
     best stats, start, ours;
@@ -327,13 +332,14 @@ void noopalone(const std::string& dir, int n, int reps, const std::string& dosma
       }
       args[0] = dosmake;
     }
-    const char* what = dry ? "-n" : "no-op";
+    if (shape == 1) recase(dir, n, false);
+    const char* what = shapes[shape];
     row("start", n, stats, start, nullptr);
     row(what, n, stats, ours, nullptr);
-    row(dry ? "-n, mean" : "no-op, mean", n, stats, ours.mean(), nullptr);
+    row("  its mean", n, stats, ours.mean(), nullptr);
     for (size_t p = 0; p < peers.size(); ++p) {
       std::printf("peer %zu: %s\n", p + 1, peers[p].c_str());
-      row(dry ? "peer's -n" : "peer's no-op", n, stats, theirs[p], nullptr);
+      row(what, n, stats, theirs[p], nullptr);
       row("  its mean", n, stats, theirs[p].mean(), nullptr);
       std::printf("|   %s / peer %zu's | %7d | %.3gx |\n", what, p + 1, n,
                   ours.seconds / theirs[p].seconds);

@@ -106,8 +106,9 @@ void namewatchlate(bool on);
 // needs more than are left, or once a name was found there by its letter case, the directory
 // is read. A large directory is thus read only when its names are looked for by letter case
 // often enough to pay for the reading. For tests of both ways. On a Windows host, where the
-// system looks names up by letter case itself, a directory's first names found missing (ten, or
-// the given number) are asked of the system, and the next one reads the directory.
+// system looks names up by letter case itself, searching the directory for a name missing or in
+// another case than its entry's, the first names it searches a directory for (ten, or the given
+// number) are asked of it, and the next one reads the directory.
 void nameprobes(long perdirectory);
 
 // The listing of this directory (DOS name, "" for the current one) will probably be needed by

@@ -23,12 +23,14 @@ namespace dosmake {
 // --- the listings of directories
 
 // The host answers a query of a missing name by searching the whole directory for it in every
-// letter case (under Wine a directory of 40,000 entries takes 11 ms a name), and the make asks
-// for many missing names: targets not built, candidates of the implicit rules. So once the host
-// has found a few names missing in a directory, the directory is read (under Wine it costs about
-// ten such searches), and from then on a name that none of its entries matches in any letter
-// case is missing without a query. A name the listing holds is still asked of the host, which
-// gives its times and attributes.
+// letter case (under Wine a directory of 40,000 entries takes 11 ms a name), and so a name
+// written in another letter case than its entry's; the make asks for many missing names
+// (targets not built, candidates of the implicit rules), and a tree copied from DOS media in
+// capitals is named in lower case by its makefile. So once the host has searched a directory
+// for ten names, the directory is read (under Wine it costs about ten such searches). From then
+// on a name that none of its entries matches in any letter case is missing without a query, and
+// one that an entry matches is asked for as the entry spells it, which the host finds without a
+// search; it gives the times and attributes.
 //
 // A listing holds at least every entry of its directory: the entries read, and each name the
 // process made since (namemade). A removed entry may stay, and costs only the query that then
@@ -37,7 +39,7 @@ namespace dosmake {
 // process makes meanwhile, with no launch of ours in between, is seen after the next launch.
 struct dirlisting {
   nameindex names;
-  int missed = 0;        // names the host found missing before the directory was read
+  int missed = 0;        // names the host searched for before the directory was read
   bool read = false;     // the directory has been read
   bool answers = false;  // read, and every entry is one the listing can fold as the host does
 };
@@ -45,8 +47,8 @@ struct dirlisting {
 // By the full path of the directory, in lower case.
 static std::unordered_map<std::string, dirlisting> listings;
 
-// The names found missing by the host in a directory before it is read: about what the reading
-// costs under Wine, so that neither way costs more than twice the other.
+// The names the host searches a directory for before it is read: about what the reading costs
+// under Wine, so that neither way costs more than twice the other.
 constexpr int MISSESBEFOREREADING = 10;
 static int missesbefore = MISSESBEFOREREADING;
 
@@ -145,31 +147,58 @@ static void readlisting(const std::string& key, dirlisting* l) {
   if (!l->answers) nameclear(&l->names);
 }
 
-// Whether the listing of the name's directory shows it missing: no entry matches it in any
-// letter case. False, with *unread the directory's record, while the directory is not read; false
-// with *unread null for a name the listing cannot tell about: one the host would take apart
-// (trailing dots and blanks, which it drops; a short name; a stream; wildcards), or one whose
-// directory cannot be read.
-static bool listedmissing(const char* dosname, dirlisting** unread) {
+// What the listing of a name's directory says of it.
+enum listed {
+  untold,   // nothing: the directory is not read yet, or the name is one the listing leaves to
+            // the host
+  missing,  // no entry matches it in any letter case
+  spelled,  // an entry matches it in another letter case: *spelling is the name so spelled
+  exact,    // an entry of exactly that name
+};
+
+// The listing's answer for a name. Names the listing leaves to the host: those it would take
+// apart (trailing dots and blanks, which it drops; a short name; a stream; wildcards), and every
+// name of a directory that cannot be read or holds an entry the listing cannot fold. *unread is
+// the directory's record while the directory is not read.
+static listed lookup(const char* dosname, dirlisting** unread, std::string* spelling) {
   *unread = nullptr;
   const char* from = pastdrive(dosname);
   size_t at = lastpart(dosname);
   const char* base = dosname + at;
   size_t n = std::strlen(base);
-  if (!n || base[n - 1] == '.' || base[n - 1] == ' ' || !plain(base, n)) return false;
+  if (!n || base[n - 1] == '.' || base[n - 1] == ' ' || !plain(base, n)) return untold;
   // The directories' names the listing's key takes as the host would; a wildcard there or a ':'
   // past the drive the host refuses.
   for (const char* p = from; p < base; ++p)
-    if (*p == ':' || *p == '*' || *p == '?') return false;
+    if (*p == ':' || *p == '*' || *p == '?') return untold;
   std::string key;
-  if (!dirkey(dosname, at, &key)) return false;
+  if (!dirkey(dosname, at, &key)) return untold;
   dirlisting* l = &listings[key];
   if (!l->read && l->missed >= missesbefore) readlisting(key, l);
   if (!l->read) {
     *unread = l;
-    return false;
+    return untold;
   }
-  return l->answers && namematch(&l->names, base, n) == nullptr;
+  if (!l->answers) return untold;
+  const char* entry = namematch(&l->names, base, n);
+  if (!entry) return missing;
+  if (std::memcmp(entry, base, n) == 0) return exact;
+  spelling->assign(dosname, at);
+  spelling->append(entry);
+  return spelled;
+}
+
+// A query of a name found in a directory not yet read that took longer than this: the host
+// searched the directory for the name in other letter cases, as for a missing one (under Wine
+// an exact name takes some microseconds, a search of a directory worth reading milliseconds).
+constexpr double SEARCHSECONDS = 0.001;
+
+static double seconds() {
+  static LARGE_INTEGER rate;
+  if (!rate.QuadPart) QueryPerformanceFrequency(&rate);
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) / static_cast<double>(rate.QuadPart);
 }
 
 void namemade(const char* dosname) {
@@ -211,12 +240,27 @@ static long long unixnanos(const FILETIME& ft) {
 // with made-up attributes: it is no file here. A name that is a device of the host alone (COM5)
 // is a plain file, as on DOS.
 static bool attributes(const char* dosname, WIN32_FILE_ATTRIBUTE_DATA* out) {
+  if (!*dosname || devicename(dosname) != notdevice) return false;
   dirlisting* unread;
-  if (!*dosname || devicename(dosname) != notdevice || listedmissing(dosname, &unread))
-    return false;
-  if (GetFileAttributesExA(winname(dosname).c_str(), GetFileExInfoStandard, out)) return true;
-  if (unread && GetLastError() == ERROR_FILE_NOT_FOUND) ++unread->missed;
-  return false;
+  std::string spelling;
+  switch (lookup(dosname, &unread, &spelling)) {
+    case missing:
+      return false;
+    case spelled:
+      // As the entry spells it, the host finds it without searching the directory. A removed
+      // entry, which the listing may still hold, is asked for as written.
+      if (GetFileAttributesExA(winname(spelling.c_str()).c_str(), GetFileExInfoStandard, out))
+        return true;
+      break;
+    default:
+      break;
+  }
+  double start = unread ? seconds() : 0;
+  bool found = GetFileAttributesExA(winname(dosname).c_str(), GetFileExInfoStandard, out) != 0;
+  if (unread &&
+      (found ? seconds() - start > SEARCHSECONDS : GetLastError() == ERROR_FILE_NOT_FOUND))
+    ++unread->missed;
+  return found;
 }
 
 bool hostname(const char* dosname, char* out, unsigned n) {

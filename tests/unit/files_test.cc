@@ -526,7 +526,8 @@ TEST_F(Listings, MissingMadeLaunchedAndRemoved) {
   program("quiet");
   EXPECT_FALSE(fileexists("sub\\new.c"));
   EXPECT_EQ(filetime("sub\\new.c"), 0u);
-  EXPECT_TRUE(fileexists("SUB\\OLD.C"));
+  EXPECT_TRUE(fileexists("SUB\\OLD.C"));  // the entry's own spelling asked for
+  EXPECT_NE(filetime("sub\\OLD.c"), 0u);
 
   // Made by the run's own writes: an inline file, the interpreter's copy and redirection.
   int slot = tempcreate("sub\\made.tmp");
@@ -558,18 +559,19 @@ TEST_F(Listings, MissingMadeLaunchedAndRemoved) {
   EXPECT_EQ(filetime("sub\\Copy.c"), 0u);
   gone("sub/old.c");
   EXPECT_FALSE(fileexists("sub\\old.c"));
+  EXPECT_FALSE(fileexists("SUB\\OLD.C"));
 }
 
 #ifdef _WIN32
-// The first ten names missing in a directory are asked of the host; the next reads the
-// directory. Names that the host itself takes apart go to it even then: the trailing dots and
-// blanks it drops, a '~' of a short name, letters beyond ASCII (which it folds by tables of its
-// own); so do all names of a directory holding an entry named in such letters.
+// The first ten names the host searches a directory for (missing ones here) are asked of it;
+// the next reads the directory. Names that the host itself takes apart go to it even then: the
+// trailing dots and blanks it drops, a '~' of a short name, letters beyond ASCII (which it folds by
+// tables of its own); so do all names of a directory holding an entry named in such letters.
 TEST_F(Listings, ReadAfterTenMissesAndNotForNamesTheHostTakesApart) {
   write("sub/old.c", "x");
   for (int i = 0; i < 9; ++i) EXPECT_FALSE(fileexists(("sub\\n" + std::to_string(i)).c_str()));
   std::ofstream(literal("sub/back.c")) << "x";
-  EXPECT_TRUE(fileexists("sub\\back.c"));  // found: it does not count
+  EXPECT_TRUE(fileexists("sub\\back.c"));  // found as written, with no search
   EXPECT_FALSE(fileexists("sub\\n9"));
   EXPECT_FALSE(fileexists("sub\\n10"));  // the eleventh reads the directory
   std::ofstream(literal("sub/late.c")) << "x";
