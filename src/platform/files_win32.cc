@@ -239,7 +239,10 @@ static long long unixnanos(const FILETIME& ft) {
 // The host's attributes of a file. A device answers for every name it has in every directory,
 // with made-up attributes: it is no file here. A name that is a device of the host alone (COM5)
 // is a plain file, as on DOS.
-static bool attributes(const char* dosname, WIN32_FILE_ATTRIBUTE_DATA* out) {
+// The host's attributes of a file, and in *found the name that found it (as written, or as its
+// entry spells it).
+static bool attributes(const char* dosname, WIN32_FILE_ATTRIBUTE_DATA* out,
+                       std::string* found = nullptr) {
   if (!*dosname || devicename(dosname) != notdevice) return false;
   dirlisting* unread;
   std::string spelling;
@@ -249,18 +252,20 @@ static bool attributes(const char* dosname, WIN32_FILE_ATTRIBUTE_DATA* out) {
     case spelled:
       // As the entry spells it, the host finds it without searching the directory. A removed
       // entry, which the listing may still hold, is asked for as written.
-      if (GetFileAttributesExA(winname(spelling.c_str()).c_str(), GetFileExInfoStandard, out))
+      if (GetFileAttributesExA(winname(spelling.c_str()).c_str(), GetFileExInfoStandard, out)) {
+        if (found) *found = spelling;
         return true;
+      }
       break;
     default:
       break;
   }
   double start = unread ? seconds() : 0;
-  bool found = GetFileAttributesExA(winname(dosname).c_str(), GetFileExInfoStandard, out) != 0;
-  if (unread &&
-      (found ? seconds() - start > SEARCHSECONDS : GetLastError() == ERROR_FILE_NOT_FOUND))
+  bool ok = GetFileAttributesExA(winname(dosname).c_str(), GetFileExInfoStandard, out) != 0;
+  if (unread && (ok ? seconds() - start > SEARCHSECONDS : GetLastError() == ERROR_FILE_NOT_FOUND))
     ++unread->missed;
-  return found;
+  if (ok && found) *found = dosname;
+  return ok;
 }
 
 bool hostname(const char* dosname, char* out, unsigned n) {
@@ -290,10 +295,12 @@ bool dirnames(const char* dosdir, std::vector<std::string>* out) {
 
 int fileopen(const char* dosname) {
   WIN32_FILE_ATTRIBUTE_DATA a;
+  std::string found;
   // A directory is no file to read, as a DOS open of one fails.
-  if (!attributes(dosname, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
+  if (!attributes(dosname, &a, &found) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return -1;
   // Raw bytes: OMF object files are binary, and text mode would stop at a Ctrl-Z.
-  return _open(winname(dosname).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  return _open(winname(found.c_str()).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 int fileread(int handle, void* buf, unsigned n) {

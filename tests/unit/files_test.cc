@@ -528,6 +528,11 @@ TEST_F(Listings, MissingMadeLaunchedAndRemoved) {
   EXPECT_EQ(filetime("sub\\new.c"), 0u);
   EXPECT_TRUE(fileexists("SUB\\OLD.C"));  // the entry's own spelling asked for
   EXPECT_NE(filetime("sub\\OLD.c"), 0u);
+  int h = fileopen("Sub\\Old.C");
+  ASSERT_GE(h, 0);
+  char c;
+  EXPECT_EQ(fileread(h, &c, 1), 1);
+  fileclose(h);
 
   // Made by the run's own writes: an inline file, the interpreter's copy and redirection.
   int slot = tempcreate("sub\\made.tmp");
