@@ -73,7 +73,7 @@ int add(const std::string& dir, const std::string& word, const std::string& role
   std::string tools = toolsdir();
   std::string target = dir.empty() ? rolename(r) : tools + "/" + rolename(r);
   std::string where = dir.empty() ? tools : hostof(dir);
-  // A directory named like a DOS tool's (c:/tc/bin) is made, parents and all.
+  // A directory named like a DOS tool's (c:/dev/bin) is made, parents and all.
   for (size_t at = 1; at <= where.size(); ++at) {
     if (at < where.size() && where[at] != '/') continue;
     std::string part = where.substr(0, at);

@@ -1,7 +1,7 @@
 // dosasm: reads both families' assembler lines, "[/options] src[,obj[,lst[,xref]]] [;]". Every
 // assembly source of the field is 16-bit DOS code or 32-bit code for another system, so it names
 // the source in its refusal, the cue to choose the project's C alternative; DOSTOOL_ASM names an
-// assembler of nasm's options to run instead.
+// assembler that takes -DNAME, -IPATH/ and -o OBJ SRC to run instead.
 #include <string>
 #include <vector>
 

@@ -16,7 +16,7 @@ struct settings {
   std::vector<std::string> ldflags;  // DOSTOOL_LDFLAGS: after every link's options
   std::vector<std::string> ignore;   // DOSTOOL_IGNORE: more options to drop, '*' a wildcard
   std::vector<std::string> cfg;      // DOSTOOL_CFG: option files family A's compiler reads first
-  std::vector<std::string> asmcmd;   // DOSTOOL_ASM: an assembler that takes nasm's options
+  std::vector<std::string> asmcmd;   // DOSTOOL_ASM: an assembler taking -D, -I and -o
   std::string started;               // the name the program was started under, lower-cased
   std::string lib;                   // LIB: the DOS library path, ';'-separated
   std::string include;               // INCLUDE: the DOS include path

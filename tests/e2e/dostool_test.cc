@@ -44,20 +44,20 @@ struct treebox {
 };
 
 TEST(Dostool, TreeInCapitalsWithLibraryAndLinkResponseFiles) {
-  treebox t("CALC", {{"bcc", "doscc"}, {"tlib", "doslib"}, {"tlink", "doslink"}});
+  treebox t("CALC", {{"xcc", "doscc"}, {"xlib", "doslib"}, {"xlink", "doslink"}});
   result got = t.make();
   const std::string flags = "-ml -O2 -w-pro -w-par -Iinc";
-  EXPECT_EQ(got.out, SIGNON + memline() + "\tbcc -c " + flags +
+  EXPECT_EQ(got.out, SIGNON + memline() + "\txcc -c " + flags +
                          " -oobj\\main.obj src\\main.c\r\n"
-                         "\tbcc -c " +
+                         "\txcc -c " +
                          flags +
                          " -oobj\\add.obj src\\add.c\r\n"
-                         "\tbcc -c " +
+                         "\txcc -c " +
                          flags +
                          " -oobj\\mul.obj src\\mul.c\r\n"
-                         "\ttlib calc.lib /C @lib.rsp\r\n"
-                         "\ttlink /x /c @link.rsp\r\n"
-                         "\tbcc " +
+                         "\txlib calc.lib /C @lib.rsp\r\n"
+                         "\txlink /x /c @link.rsp\r\n"
+                         "\txcc " +
                          flags + " -eztest src\\ztest.c calc.lib\r\n");
   EXPECT_EQ(got.status, 0);
   // The tree's own zlib.h wins over the system's, in both spellings of the include.
@@ -76,15 +76,15 @@ TEST(Dostool, TreeInCapitalsWithLibraryAndLinkResponseFiles) {
 }
 
 TEST(Dostool, FamilyBTree) {
-  treebox t("greet", {{"cl", "doscc-b"}});
+  treebox t("greet", {{"ycc", "doscc-b"}});
   result got = t.make();
   const std::string flags = "/nologo /AL /W3 /Ox /DNDEBUG /Iinclude";
-  EXPECT_EQ(got.out, SIGNON + memline() + "\tcl /c " + flags +
+  EXPECT_EQ(got.out, SIGNON + memline() + "\tycc /c " + flags +
                          " /Foobj\\ greet.c\r\n"
-                         "\tcl -c " +
+                         "\tycc -c " +
                          flags +
                          " words.c -o obj\\words.obj\r\n"
-                         "\tcl /Fegreet obj\\greet.obj obj\\words.obj /link /NOE /STACK:8192\r\n");
+                         "\tycc /Fegreet obj\\greet.obj obj\\words.obj /link /NOE /STACK:8192\r\n");
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(t.box.shell("./greet.exe"), "Hello, DOS!\n");
   EXPECT_FALSE(t.box.exists("greet.obj"));
@@ -95,17 +95,17 @@ TEST(Dostool, FamilyBTree) {
 // Without it the compile fails, and the make deletes the target.
 TEST(Dostool, HostBranchByASetting) {
   treebox t("pick", {});
-  t.box.shell("'" + program("dostool") + "' add -d c:/tc/bin tcc doscc");
+  t.box.shell("'" + program("dostool") + "' add -d c:/dev/bin zcc doscc");
   result got = t.make({}, {"DOSTOOL_CFLAGS=-fdiagnostics-plain-output"});
   EXPECT_EQ(got.out, SIGNON + memline() +
-                         "\tc:\\tc\\bin\\tcc -mc -epick pick.c\r\n"
+                         "\tc:\\dev\\bin\\zcc -mc -epick pick.c\r\n"
                          "pick.c:6:10: fatal error: dos.h: No such file or directory\n"
                          "compilation terminated.\n"
                          "\r\n** error 1 ** deleting pick.exe\r\n");
   EXPECT_EQ(got.status, 1);
   EXPECT_FALSE(t.box.exists("pick.obj"));
   got = t.make({}, {"DOSTOOL_CFLAGS=-DUNIX"});
-  EXPECT_EQ(got.out, SIGNON + memline() + "\tc:\\tc\\bin\\tcc -mc -epick pick.c\r\n");
+  EXPECT_EQ(got.out, SIGNON + memline() + "\tc:\\dev\\bin\\zcc -mc -epick pick.c\r\n");
   EXPECT_EQ(t.box.shell("./pick.exe"), "built for a host\n");
   t.clean();
 }
@@ -191,8 +191,8 @@ TEST(Dostool, AddWarnsOfAHiddenCommandAndListsNames) {
   EXPECT_EQ(t.box.shell("PATH=\"$PWD/bin:$PATH\" " + dostool +
                         " add -d .names MYTOOL.EXE doscc 2>&1; echo $?"),
             "Warning: mytool hides the host command " + t.box.dir() + "/bin/mytool\r\n0\n");
-  EXPECT_EQ(t.box.shell(dostool + " add -d .names tlib doslib; " + dostool + " names -d .names"),
-            "mytool doscc\r\ntlib doslib\r\n");
+  EXPECT_EQ(t.box.shell(dostool + " add -d .names xlib doslib; " + dostool + " names -d .names"),
+            "mytool doscc\r\nxlib doslib\r\n");
   EXPECT_EQ(t.box.shell(dostool + " /? | head -1"),
             "dostool: stand-ins for DOS compilers, linkers and librarians, driving the host's "
             "tools\r\n");

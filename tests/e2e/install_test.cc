@@ -166,15 +166,15 @@ TEST(Install, RulesBesideTheInstalledPrograms) {
   // installed stand-ins with the names added into the installed tools directory.
   sandbox roman;
   copyexample(roman, "ROMAN", romanfiles);
-  for (const char* add : {"bcc doscc", "tlink doslink"})
+  for (const char* add : {"xcc doscc", "xlink doslink"})
     inst.shell("'" + inst.dir() + "/bin/dostool' add " + add);
   const char* path = std::getenv("PATH");
   got = roman.runprog(dosmake, {},
                       {"PATH=" + inst.dir() + "/libexec/dosmake/tools:" + (path ? path : "")});
   EXPECT_EQ(got.out, SIGNON + memline() +
-                         "\tbcc -c -ml -O2 -w-pro -Iinc -oobj\\main.obj src\\main.c\r\n"
-                         "\tbcc -c -ml -O2 -w-pro -Iinc -oobj\\roman.obj src\\roman.c\r\n"
-                         "\ttlink /x /c c0l obj\\main.obj obj\\roman.obj,roman,,cl\r\n");
+                         "\txcc -c -ml -O2 -w-pro -Iinc -oobj\\main.obj src\\main.c\r\n"
+                         "\txcc -c -ml -O2 -w-pro -Iinc -oobj\\roman.obj src\\roman.c\r\n"
+                         "\txlink /x /c c0l obj\\main.obj obj\\roman.obj,roman,,cl\r\n");
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(roman.shell("./roman.exe 1994 2027"), "1994 = MCMXCIV\n2027 = MMXXVII\n");
 

@@ -422,31 +422,31 @@ TEST_F(Dostool, CompilerRefusals) {
 // files DOSTOOL_CFG lists, as if their words came first.
 TEST_F(Dostool, DefaultOptionFiles) {
   const std::pair<std::string, std::string> mainc = {"main.c", "int main(void) { return 0; }\n"};
-  dostool::config.started = "bcc";
+  dostool::config.started = "xcc";
   check({cc,
          {"-c", "main.c"},
-         {mainc, {"BCC.CFG", "-ml -DCFG\r\n"}},
+         {mainc, {"XCC.CFG", "-ml -DCFG\r\n"}},
          {compile("main.c", "main.obj", "-DCFG")}});
   dostool::config.cfg = {"more.cfg"};
   check({cc,
          {"-c", "main.c"},
-         {mainc, {"BCC.CFG", "-DONE"}, {"more.cfg", "-DTWO"}},
+         {mainc, {"XCC.CFG", "-DONE"}, {"more.cfg", "-DTWO"}},
          {compile("main.c", "main.obj", "-DONE -DTWO")}});
   check({cc, {"-c", "main.c"}, {mainc}, {}, "Fatal: Unable to open file 'more.cfg'\r\n", 1});
   // Family B reads none.
   dostool::config.cfg.clear();
   check(
-      {ccb, {"/c", "main.c"}, {mainc, {"bcc.cfg", "-DONE"}}, {compile("main.c", "main.obj", "")}});
+      {ccb, {"/c", "main.c"}, {mainc, {"xcc.cfg", "-DONE"}}, {compile("main.c", "main.obj", "")}});
 }
 
-// An assembler of nasm's options, where one is named, takes the line's defines and directories.
+// An assembler taking -D, -I and -o, where one is named, takes the line's defines and directories.
 TEST_F(Dostool, AssemblerNamed) {
-  dostool::config.asmcmd = {"nasm", "-f", "elf64"};
+  dostool::config.asmcmd = {"hostasm", "-f", "elf64"};
   newdir("INC");
   check({dostool::dosasm,
          {"/mx", "/dFAST", "/iinc", "crc", ",out;"},
          {{"crc.asm", ""}},
-         {"nasm -f elf64 -DFAST -IINC/ -o out.obj crc.asm"},
+         {"hostasm -f elf64 -DFAST -IINC/ -o out.obj crc.asm"},
          "",
          0,
          {"out.obj"}});
@@ -784,10 +784,10 @@ TEST_F(Dostool, RoleResolution) {
   EXPECT_EQ(dostool::rolenamed("/x/DOSCC-B.EXE"), dostool::role::ccb);
   EXPECT_EQ(dostool::rolenamed("doslink.com"), dostool::role::link);
   EXPECT_EQ(dostool::rolenamed("dostool"), dostool::role::admin);
-  EXPECT_EQ(dostool::rolenamed("bcc"), dostool::role::none);
+  EXPECT_EQ(dostool::rolenamed("xcc"), dostool::role::none);
   // Links followed one by one: the first whose last component is a role decides.
-  ASSERT_TRUE(toollinkmake("tools/doslib", "tlib"));
-  ASSERT_TRUE(toollinkmake("tlib", "lib2"));
+  ASSERT_TRUE(toollinkmake("tools/doslib", "xlib"));
+  ASSERT_TRUE(toollinkmake("xlib", "lib2"));
   ASSERT_TRUE(toollinkmake("../bin/dostool", "self"));
   std::string here = std::filesystem::current_path().string();
   EXPECT_EQ(dostool::roleof(here + "/lib2"), dostool::role::lib);
@@ -797,15 +797,15 @@ TEST_F(Dostool, RoleResolution) {
 
 TEST_F(Dostool, AddAndNames) {
   newdir("bin");
-  EXPECT_EQ(dostool::admin({"add", "-d", "bin", "BCC.EXE", "doscc"}), 0);
-  EXPECT_EQ(dostool::admin({"add", "-d", "bin", "tlib", "doslib"}), 0);
+  EXPECT_EQ(dostool::admin({"add", "-d", "bin", "XCC.EXE", "doscc"}), 0);
+  EXPECT_EQ(dostool::admin({"add", "-d", "bin", "xlib", "doslib"}), 0);
   char target[4096];
-  ASSERT_TRUE(toollinkread("bin/bcc", target, sizeof target));
+  ASSERT_TRUE(toollinkread("bin/xcc", target, sizeof target));
   EXPECT_EQ(std::string(target).substr(std::string(target).size() - 27),
             "libexec/dosmake/tools/doscc");
   out.clear();
   EXPECT_EQ(dostool::admin({"names", "-d", "bin"}), 0);
-  EXPECT_EQ(out, "bcc doscc\r\ntlib doslib\r\n");
+  EXPECT_EQ(out, "xcc doscc\r\nxlib doslib\r\n");
   for (const char* name : {"cc", "gcc", "ld", "doscc", "dostool", "AR.EXE"}) {
     out.clear();
     EXPECT_EQ(dostool::admin({"add", "-d", "bin", name, "doscc"}), 1) << name;
