@@ -10,6 +10,7 @@ int16_t autodepread;
 int16_t noexecflag;
 int16_t silentflag;
 int16_t laterform;
+int16_t keepflag;
 
 const char* makefilename = "makefile";
 incdir* incdirs;
@@ -17,6 +18,7 @@ incdir* incdirs;
 void flagsreset() {
   traceflag = usageflag = autodepflag = autodepread = noexecflag = silentflag = 0;
   laterform = 0;
+  keepflag = 0;
   makefilename = "makefile";
   incdirs = nullptr;
 }

@@ -11,6 +11,7 @@ extern int16_t autodepflag;  // -a
 extern int16_t autodepread;  // the last of .autodepend and .noautodepend read was .autodepend
 extern int16_t noexecflag;   // -n
 extern int16_t silentflag;   // -s
+extern int16_t keepflag;     // keep going after a failed target (DOSMAKE_KEEPGOING, -k)
 
 // A line read in the base dialect held a form that the extended dialect reads (a directive word
 // of its own, a bare !include name, an inline file, a dot-directive, a second dependency line):

@@ -145,6 +145,7 @@ void run(int argc, char** argv, char** envp) {
     for (char** t = targets; *t; ++t) make(definefile(*t, newstr("")));
   }
   runbatch();
+  makeend();
   removenamed();
   endrun(0);
 }

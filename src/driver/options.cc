@@ -51,6 +51,10 @@ void setoption(const char* text) {
     setjobsarg(text[1] ? text + 1 : "auto");
     return;
   }
+  if (c == 'k' && !text[1] && extended()) {
+    setkeeparg();
+    return;
+  }
   int lo = 0, hi = static_cast<int>(sizeof opttab / sizeof opttab[0]) - 1;
   const option* found = nullptr;
   while (lo <= hi) {

@@ -101,8 +101,8 @@ void runbatch() {
       parblock(m.source.c_str(), b.rule->commands, m.target, m.node, m.source.c_str(), m.age,
                m.srctime);
     else
-      runcommands(m.source.c_str(), b.rule->commands, m.target, m.node, m.source.c_str(), m.age,
-                  m.srctime);
+      m.node->broken = !runcommands(m.source.c_str(), b.rule->commands, m.target, m.node,
+                                    m.source.c_str(), m.age, m.srctime);
     return;
   }
   // The outside text with each group replaced by every member's content of it, in batch order.
@@ -126,7 +126,8 @@ void runbatch() {
     parbatch(targets.data(), nodes.data(), static_cast<int>(targets.size()));
     return;
   }
-  runbatchline(targets.data(), static_cast<int>(targets.size()), precious.get());
+  if (!runbatchline(targets.data(), static_cast<int>(targets.size()), precious.get()))
+    for (const member& m : b.members) m.node->broken = true;
 }
 
 void batchfor(const char* name) {

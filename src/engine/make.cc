@@ -3,6 +3,7 @@
 #include "engine/make.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/diag.h"
 #include "base/flags.h"
@@ -30,6 +31,8 @@ struct makeframe {
   makeframe* up;
 };
 makeframe* chain;
+
+std::vector<filenode*> notmade;  // keeping going: the targets not made for a failure below
 
 constexpr size_t CYCLESHOWN = 1000;  // beyond this many characters a chain is cut short
 
@@ -91,7 +94,7 @@ uint32_t byrule(filenode* t, rulenode* r, const char* source, uint32_t src, uint
         parblock(source, r->commands, filename(t), t, source, age, src);
         return t->time ? t->time : (t->time = timenow());
       }
-      runcommands(source, r->commands, filename(t), t, source, age, src);
+      if (!runcommands(source, r->commands, filename(t), t, source, age, src)) t->broken = true;
     }
     return t->time = timenow();
   }
@@ -149,7 +152,7 @@ void chainfound(filenode* t, const rulenode* r, char* found, uint32_t* src) {
         parblock(filename(t), t->commands, filename(t), t, nullptr, age, 0);
         return t->time ? t->time : (t->time = timenow());
       }
-      runcommands(filename(t), t->commands, filename(t), t, nullptr, age);
+      if (!runcommands(filename(t), t->commands, filename(t), t, nullptr, age)) t->broken = true;
       return t->time = timenow();
     }
     return t->time = age;
@@ -205,7 +208,15 @@ constexpr unsigned long MAKESTACK = 1ul << 30;
 
 }  // namespace
 
+void makeend() {
+  if (!keepflag) return;
+  if (jobcount) parwaitall();
+  for (filenode* t : notmade) message("'%s' not made because of an earlier failure\n", t->name);
+  if (failures) endrun(1);
+}
+
 void makereset() {
+  notmade.clear();
   chain = nullptr;
   onstack = false;
 }
@@ -278,6 +289,18 @@ uint32_t update(filenode* t) {
     }
   } else if (t->commands) {
     newest = timenow();
+  }
+
+  // Keeping going, a target that depends on one that failed is not made.
+  if (keepflag) {
+    for (depnode* d = t->depends; d && d->file != t; d = d->next) {
+      if (!d->file->broken) continue;
+      t->broken = true;
+      notmade.push_back(t);
+      chain = frame.up;
+      t->making = false;
+      return t->time = timenow();
+    }
   }
 
   uint32_t result = decide(t, newest);

@@ -14,6 +14,11 @@ constexpr uint32_t TIMEREBUILD = 0xffffffffu;  // newer than every real timestam
 // dependency cycle leads back to a target being made.
 uint32_t make(filenode* target);
 
+// After the last target, keeping going: once every job has ended, one line for each target not
+// made because a target it depends on failed, then the end of the run with status 1 when any
+// command failed.
+void makeend();
+
 // Forgets the chain of targets being made, as after a run that ended inside make.
 void makereset();
 

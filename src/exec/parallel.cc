@@ -6,6 +6,7 @@
 #include "exec/parallel.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "base/flags.h"
 #include "exec/launch.h"
 #include "exec/runner.h"
+#include "macros/dialect.h"
 #include "macros/table.h"
 #include "platform/clock.h"
 #include "platform/cmdline.h"
@@ -71,13 +73,15 @@ int open;              // jobs started and not done
 std::string walktext;  // what the walk has written since the last unit
 std::unordered_map<std::string, job*> makers;
 std::unordered_map<const filenode*, job*> bynode;
-bool broke;      // a command failed, or a job met a fatal error
-bool stopping;   // a signal asked the run to stop
-bool gone;       // the reader of the output has gone
+bool broke;                  // a command failed, or a job met a fatal error
+size_t failunit = SIZE_MAX;  // the first unit in order whose block failed
+bool stopping;               // a signal asked the run to stop
+bool gone;                   // the reader of the output has gone
 bool onebyone;   // a block judged safe changed the directory: one block at a time from here
 bool signalled;  // jobsignals is on
 std::string jobsarg;
 bool hasarg;
+bool keeparg;
 
 long long msnow() {
   using namespace std::chrono;
@@ -252,6 +256,7 @@ void startnext(job* j) {
     say(units[j->index], 1, text.data(), text.size());
     removeinlines(&c.inlines);
     broke = true;
+    if (j->index < failunit) failunit = j->index;
     finish(j);
     if (!running) signals(false);
     return;
@@ -284,7 +289,7 @@ void ended(job* j, int word, const char* dir) {
   if (stopping) return;  // it counts as interrupted
   if (dir && *dir && takedir(dir)) onebyone = true;
   if (word < 0 || word > c.cutoff) {
-    if (j->next == 0 && j->provisional && !j->rerun && !broke) {
+    if (j->next == 0 && j->provisional && !j->rerun && j->index < failunit) {
       // Perhaps a block before it was to make what it needed: once they are done, it runs
       // again alone, and only a second failure counts. What it wrote is dropped.
       unit* u = units[j->index];
@@ -303,7 +308,14 @@ void ended(job* j, int word, const char* dir) {
     failed(word, names.data(), static_cast<int>(names.size()), j->precious.get());
     concapture(&walktext);
     say(units[j->index], 1, text.data(), text.size());
-    broke = true;
+    ++failures;
+    if (keepflag) {
+      for (filenode* n : j->nodes) n->broken = true;
+    } else {
+      broke = true;
+      if (j->index < failunit) failunit = j->index;
+    }
+    for (preparedcmd& rest : j->cmds) removeinlines(&rest.inlines);
     finish(j);
     return;
   }
@@ -325,8 +337,8 @@ void schedule() {
     if (!j->retry || running || !firstopen(j)) continue;
     j->retry = false;
     j->provisional = false;
-    if (broke || stopping) {
-      // The run ends: what it needed was not made, and it is not made either.
+    if (stopping || j->index > failunit) {
+      // The run ends before it: what it needed was not made, and it is not made either.
       removeinlines(&j->cmds[0].inlines);
       finish(j);
       continue;
@@ -445,9 +457,15 @@ void queue(std::vector<preparedcmd>* cmds, int refused, std::vector<std::string>
     for (const std::string& t : targets) names.push_back(t.c_str());
     std::unique_ptr<bool[]> precious(new bool[nodes.size()]);
     for (size_t i = 0; i < nodes.size(); ++i) precious[i] = isprecious(nodes[i]);
-    for (size_t k = 0; k < upto; ++k)
-      runprepared(&(*cmds)[k], names.data(), static_cast<int>(names.size()), precious.get());
+    bool ok = true;
+    for (size_t k = 0; k < upto && ok; ++k)
+      ok = runprepared(&(*cmds)[k], names.data(), static_cast<int>(names.size()), precious.get());
+    for (size_t k = 0; k < cmds->size(); ++k) removeinlines(&(*cmds)[k].inlines);
     concapture(&walktext);
+    if (!ok) {
+      for (filenode* n : nodes) n->broken = true;
+      return;
+    }
     if (refused >= 0) refuse((*cmds)[refused]);
     return;
   }
@@ -493,6 +511,8 @@ void setjobsarg(const char* value) {
 }
 
 void jobsetup() {
+  macro* keep = findmacro("DOSMAKE_KEEPGOING");
+  if (keeparg || (keep && switchvalue(keep->value))) keepflag = 1;
   const char* value = nullptr;
   if (hasarg) {
     value = jobsarg.c_str();
@@ -560,6 +580,14 @@ void parwaitdeps(filenode* t) {
     if (d->file->time == TIMEPENDING) parwait(d->file);
 }
 
+void parwaitall() {
+  waituntil([] { return open == 0; });
+}
+
+void setkeeparg() {
+  keeparg = true;
+}
+
 void parallelreset() {
   for (unit* u : units) {
     if (u && u->hold >= 0) holdclose(u->hold);
@@ -575,8 +603,11 @@ void parallelreset() {
   makers.clear();
   bynode.clear();
   broke = stopping = gone = onebyone = signalled = false;
+  failunit = SIZE_MAX;
   jobsarg.clear();
   hasarg = false;
+  keeparg = false;
+  failures = 0;
   jobcount = 0;
 }
 

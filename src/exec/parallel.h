@@ -14,6 +14,9 @@ constexpr uint32_t TIMEPENDING = 0xfffffffeu;
 // The count given by -j, which wins over every definition of DOSMAKE_JOBS ("auto" for -j alone).
 void setjobsarg(const char* value);
 
+// -k: keep going after a failed target, as DOSMAKE_KEEPGOING=1 says.
+void setkeeparg();
+
 // Takes the job count once reading has ended, from -j or the macro DOSMAKE_JOBS: digits (blanks
 // around them trimmed) or "auto"; unset, empty, 0 or 1 is the sequential build. Any other value
 // ends the run with "Bad DOSMAKE_JOBS value 'VALUE'". With 2 or more, and not under -n, the
@@ -40,6 +43,9 @@ void parwaitdeps(filenode* t);
 
 // Waits for t's job, when t is pending; t's time is then known.
 void parwait(filenode* t);
+
+// Waits until every job has ended.
+void parwaitall();
 
 // Forgets every job, unit and count, as at the start of a process.
 void parallelreset();

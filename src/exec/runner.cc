@@ -16,6 +16,8 @@
 
 namespace dosmake {
 
+int32_t failures;
+
 namespace {
 
 constexpr int ARGLIMIT = 127;  // the longest argument part a command may have
@@ -201,7 +203,7 @@ void readline(char* buf, preparedcmd* c) {
 // Runs the expanded command in the line buffer for its targets: the prefixes, the echo, the
 // launch and the cut-off. A failed command deletes each target in turn and names them all in
 // one line, then ends the run.
-void runline(const char* const* targets, int count, const bool* precious) {
+bool runline(const char* const* targets, int count, const bool* precious) {
   static char cut[LINEMAX + 1];
   std::memcpy(cut, linebuf, LINEMAX + 1);
   preparedcmd c;
@@ -215,14 +217,17 @@ void runline(const char* const* targets, int count, const bool* precious) {
   int code = runprogram(c.word.c_str(), c.args.c_str(), c.tointerp);
   if (traceflag) message("exit code = %d cutoff = %d\n", code, c.cutoff);
   removeinline();
-  if (code < 0 || code > c.cutoff) {
+  bool ok = code >= 0 && code <= c.cutoff;
+  if (!ok) {
     failed(code, targets, count, precious);
-    endrun(1);
+    ++failures;
+    if (!keepflag) endrun(1);
   }
   guardtarget(nullptr);
   // After the failed target's deletion, which names it as at the launch, and before anything
   // else is looked up.
   takeinterpdir();
+  return ok;
 }
 
 // Takes the macro file name and the names of $@ and $** for the commands of one target.
@@ -242,20 +247,20 @@ void prepareone(cmdnode* cmd, const char* text, std::vector<preparedcmd>* out) {
 }
 
 // Expands one command and prints (-n) or runs it.
-void runone(cmdnode* cmd, const char* text, const char* const* target, const bool* precious) {
+bool runone(cmdnode* cmd, const char* text, const char* const* target, const bool* precious) {
   if (cmd->inlines) text = writeinline(cmd, macroname, noexecflag != 0);
   expandcommand(text, macroname);
   if (noexecflag) {
     message("\t%s\n", linebuf);
     if (cmd->inlines) listinline(cmd, macroname);
-    return;
+    return true;
   }
-  runline(target, 1, precious);
+  return runline(target, 1, precious);
 }
 
 }  // namespace
 
-void runcommands(const char* macrofile, cmdnode* block, const char* target, filenode* node,
+bool runcommands(const char* macrofile, cmdnode* block, const char* target, filenode* node,
                  const char* source, uint32_t age, uint32_t srctime) {
   depsof deps{node, source, age, srctime, nullptr, 0};
   cmdnames names{target, writedeps, writenewer, &deps, source != nullptr};
@@ -263,23 +268,26 @@ void runcommands(const char* macrofile, cmdnode* block, const char* target, file
   bool ext = extmaking() != 0;
   bool precious = node && isprecious(node);
   std::string each;
-  for (cmdnode* cmd = block; cmd; cmd = cmd->next) {
+  bool ok = true;
+  for (cmdnode* cmd = block; cmd && ok; cmd = cmd->next) {
     int list = ext && !cmd->inlines ? eachprefix(cmd->text, &each) : -1;
     if (list < 0) {
-      runone(cmd, cmd->text, &target, &precious);
+      ok = runone(cmd, cmd->text, &target, &precious);
     } else if (list == 0) {
-      runone(cmd, each.c_str(), &target, &precious);
+      ok = runone(cmd, each.c_str(), &target, &precious);
     } else {
       // "&": once for each name of the list, that name standing for the list.
       deps.onelist = static_cast<char>(list);
       for (const std::string& name : listnames(&deps, list)) {
         deps.one = name.c_str();
-        runone(cmd, each.c_str(), &target, &precious);
+        ok = runone(cmd, each.c_str(), &target, &precious);
+        if (!ok) break;
       }
       deps.one = nullptr;
     }
   }
   setcmdnames(nullptr);
+  return ok;
 }
 
 void expandfor(const char* start, const char* end, const char* macrofile, const char* target,
@@ -355,19 +363,20 @@ void refuse(const preparedcmd& c) {
   fatal("%s", c.refusal);
 }
 
-void runprepared(preparedcmd* c, const char* const* targets, int count, const bool* precious) {
+bool runprepared(preparedcmd* c, const char* const* targets, int count, const bool* precious) {
   size_t n = c->line.size() < LINEMAX ? c->line.size() : LINEMAX;
   std::memcpy(linebuf, c->line.data(), n);
   linebuf[n] = 0;
   putinlines(&c->inlines);
-  runline(targets, count, precious);
+  return runline(targets, count, precious);
 }
 
-void runbatchline(const char* const* targets, int count, const bool* precious) {
-  if (noexecflag)
+bool runbatchline(const char* const* targets, int count, const bool* precious) {
+  if (noexecflag) {
     message("\t%s\n", linebuf);
-  else
-    runline(targets, count, precious);
+    return true;
+  }
+  return runline(targets, count, precious);
 }
 
 }  // namespace dosmake

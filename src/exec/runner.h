@@ -11,11 +11,11 @@
 namespace dosmake {
 
 // Runs each command of block with file-name macros from macrofile; on a failed command deletes
-// target and ends the run with status 1. In the extended dialect node's dependencies give $**,
-// after source, the file an implicit rule found (null for an explicit rule's commands); $? the
-// dependencies (and the source) newer than age, the target's time before the rebuild, srctime
-// being the source's time.
-void runcommands(const char* macrofile, cmdnode* block, const char* target, filenode* node,
+// target and ends the run with status 1 (keeping going, answers false instead). In the extended
+// dialect node's dependencies give $**, after source, the file an implicit rule found (null for an
+// explicit rule's commands); $? the dependencies (and the source) newer than age, the target's time
+// before the rebuild, srctime being the source's time.
+bool runcommands(const char* macrofile, cmdnode* block, const char* target, filenode* node,
                  const char* source, uint32_t age = 0, uint32_t srctime = 0);
 
 // Expands the text from start up to end of an implicit rule's stored command into the line
@@ -28,7 +28,11 @@ void expandfor(const char* start, const char* end, const char* macrofile, const 
 // batch, as runcommands runs each command; when it fails, deletes every target, names them all
 // in one line and ends the run with status 1.
 // precious[i]: the i-th target is precious, kept and named in a keeping line instead.
-void runbatchline(const char* const* targets, int count, const bool* precious);
+bool runbatchline(const char* const* targets, int count, const bool* precious);
+
+// Keeping going (keepflag), a failed command ends its block instead of the run: runcommands,
+// runbatchline and runprepared answer false, and the count of failed commands grows.
+extern int32_t failures;
 
 // A command made ready to run: expanded, its inline files written, its prefixes read.
 struct preparedcmd {
@@ -54,7 +58,7 @@ preparedcmd preparedline();
 [[noreturn]] void refuse(const preparedcmd& c);
 
 // Runs a prepared command as runcommands runs each of its commands.
-void runprepared(preparedcmd* c, const char* const* targets, int count, const bool* precious);
+bool runprepared(preparedcmd* c, const char* const* targets, int count, const bool* precious);
 
 // Deletes the targets of a failed command, but the precious ones, and writes the lines that
 // name them.

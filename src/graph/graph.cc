@@ -161,6 +161,7 @@ filenode* definefile(char* name, char* dir) {
   f->depends = nullptr;
   f->time = 0;
   f->making = false;
+  f->broken = false;
   f->ext = nullptr;
   f->samename = nullptr;
   f->located = nullptr;

@@ -3,8 +3,8 @@
 // device, and must give the same standard output, standard error, status and files. The
 // commands are the test program, writing its target after a random delay and printing on both
 // streams, with failures, "-" prefixes, grouping targets, implicit rules, batching, inline files
-// and blocks that change the directory. DOSMAKE_DIFFCOUNT sets how many makefiles each shard
-// builds (a long run); the default keeps the suite quick.
+// and blocks that change the directory, and keeping going after a failure. DOSMAKE_DIFFCOUNT sets
+// how many makefiles each shard builds (a long run); the default keeps the suite quick.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -35,6 +35,7 @@ std::string slurp(const std::string& name) {
 struct tree {
   std::string makefile;
   std::vector<std::string> sources;
+  bool keep = false;  // keeps going after a failure: nothing stops early
 };
 
 tree generate(unsigned seed) {
@@ -44,6 +45,8 @@ tree generate(unsigned seed) {
   bool ext = pick(2) == 0;
   std::ostringstream mk;
   if (ext) mk << "DOSMAKE_EXTENSIONS = 1\n";
+  t.keep = pick(4) == 0;
+  if (t.keep) mk << "DOSMAKE_KEEPGOING = 1\n";
   unsigned n = 3 + pick(10);
   // Implicit rules: one compiling a source to its object, batched in the extended dialect.
   bool batch = ext && pick(2) == 0;
@@ -161,7 +164,7 @@ TEST_P(Differential, ParallelBuildsGiveTheSequentialBytes) {
     SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + t.makefile);
     outcome seq = build(t, {});
     outcome par = build(t, {"DOSMAKE_JOBS=8"});
-    if (seq.status == 0) {
+    if (seq.status == 0 || t.keep) {
       EXPECT_EQ(par.out, seq.out);
       EXPECT_EQ(par.err, seq.err);
       EXPECT_EQ(par.left, seq.left);

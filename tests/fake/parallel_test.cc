@@ -57,7 +57,7 @@ class parallel : public testing::Test {
   outcome build(const std::string& makefile, std::vector<std::string> args = {},
                 std::vector<std::string> env = {"PATH=", "COMSPEC=doscmd"}) {
     for (const std::string& f : fakefiles())
-      if (f.find(".obj") != std::string::npos || f == "prog.exe") fakeremove(f);
+      if (f.find(".obj") != std::string::npos || f == "prog.exe" || f == "other") fakeremove(f);
     fakewrite("makefile", makefile);
     size_t errstart = fakeerrors().size();
     fakerun r = runmake(args, env);
@@ -241,7 +241,27 @@ TEST_F(parallel, AFirstCommandThatFailedBesideEarlierBlocksRunsAgainAlone) {
                            "\ttool cc b.obj\r\n\r\n** error 4 ** deleting b.obj\r\n");
   EXPECT_EQ(twice.status, 1);
 
+  // A later block that fails meanwhile does not stop the re-run of an earlier one: up to the
+  // failure, the output is the sequential run's.
+  fakeanswer("tool.exe", [&](const std::string& tail) {
+    std::string target = tail.substr(tail.rfind(' ') + 1);
+    if (target == "b.obj" && !fakeexists("a.obj")) return 1;
+    return tool(tail);
+  });
+  const char* three =
+      "all: a.obj b.obj c.obj\na.obj: a.c\n\ttool cc a.obj\n"
+      "b.obj: b.c\n\ttool cc b.obj\nc.obj: c.c\n\ttool cc one.obj\n\ttool bad c.obj\n";
+  fakeorderby(nullptr);
+  outcome seq = build(three);
+  fakeorderby([](const std::vector<fakelaunch>& running) { return running.size() - 1; });
+  EXPECT_EQ(build(three, {}, withjobs("4")), seq);
+
   // A later command of a block is never run again.
+  fakeanswer("tool.exe", [&](const std::string& tail) {
+    if (tail.find("b.obj") == std::string::npos) return tool(tail);
+    ++runs;
+    return 4;
+  });
   runs = 0;
   outcome later = build(
       "all: a.obj b.obj\na.obj: a.c\n\ttool cc a.obj\n"
@@ -249,6 +269,44 @@ TEST_F(parallel, AFirstCommandThatFailedBesideEarlierBlocksRunsAgainAlone) {
       {}, withjobs("4"));
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(later.status, 1);
+}
+
+TEST_F(parallel, KeepingGoingMakesWhatDoesNotDependOnAFailure) {
+  const char* mk =
+      "all: prog.exe other\n"
+      "prog.exe: a.obj b.obj\n\ttool link prog.exe\n"
+      "other: c.obj\n\ttool cc other\n"
+      "a.obj: a.c\n\ttool cc a.obj\n"
+      "b.obj: b.c\n\ttool bad b.obj\n"
+      "c.obj: c.c\n\ttool cc c.obj\n";
+  std::vector<std::string> keep = {"PATH=", "COMSPEC=doscmd", "DOSMAKE_KEEPGOING=1"};
+  outcome seq = build(mk, {}, keep);
+  EXPECT_EQ(seq.out, SIGNON + MEMORY +
+                         "\ttool cc a.obj\r\nout a.obj\n"
+                         "\ttool bad b.obj\r\nout b.obj\n\r\n** error 3 ** deleting b.obj\r\n"
+                         "\ttool cc c.obj\r\nout c.obj\n"
+                         "\ttool cc other\r\nout other\n"
+                         "'prog.exe' not made because of an earlier failure\r\n"
+                         "'all' not made because of an earlier failure\r\n");
+  EXPECT_EQ(seq.status, 1);
+  EXPECT_TRUE(fakeexists("other"));
+  EXPECT_FALSE(fakeexists("prog.exe"));
+  // In a parallel build, whatever the finish order, the same bytes: nothing stops early.
+  for (unsigned seed = 0; seed < 20; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 pick(seed);
+    fakeorderby([&](const std::vector<fakelaunch>& running) { return pick() % running.size(); });
+    std::vector<std::string> env = keep;
+    env.push_back("DOSMAKE_JOBS=4");
+    EXPECT_EQ(build(mk, {}, env), seq);
+  }
+  fakeorderby(nullptr);
+  // -k under the extended dialect; a bad option in the base dialect.
+  std::vector<std::string> ext = {"PATH=", "COMSPEC=doscmd", "DOSMAKE_EXTENSIONS=1"};
+  EXPECT_EQ(build(mk, {"-k"}, ext).out, seq.out);
+  EXPECT_NE(build(mk, {"-k"}).out.find("Incorrect command line argument: -k"), std::string::npos);
+  // Without it, the run ends at the failure.
+  EXPECT_EQ(build(mk).out.find("other"), std::string::npos);
 }
 
 TEST_F(parallel, ASignalEndsTheRunWithTheTargetsItsJobsChangedDeleted) {
