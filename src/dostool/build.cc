@@ -283,6 +283,7 @@ int refused(const std::string& word, const char* what) {
 }
 
 int runbuild(build& b) {
+  if (b.inputs.empty()) return fatal("No file names given");
   int sources = 0, status = 0;
   for (const input& in : b.inputs) {
     if (in.is != kind::source) continue;
@@ -311,6 +312,7 @@ int runbuild(build& b) {
 }
 
 int runlink(build& b) {
+  if (b.inputs.empty()) return fatal("No file names given");
   std::vector<std::string> objects, libraries;
   std::string first;
   int status = 0;

@@ -346,6 +346,9 @@ TEST_F(Dostool, CompilerRefusals) {
        "Fatal: Option not supported on this host: /dll (a DLL)\r\n",
        1},
       {cc, {"-c", "nosuch.c"}, {}, {}, "Fatal: Unable to open file 'nosuch.c'\r\n", 1},
+      // Nothing to compile or link.
+      {cc, {"-ml"}, {}, {}, "Fatal: No file names given\r\n", 1},
+      {link, {"/x", ",prog,,;"}, {}, {}, "Fatal: No file names given\r\n", 1},
       {cc,
        {"main.obj", "foo.lib"},
        {{"main.obj", "x"}},
