@@ -246,7 +246,7 @@ bool pieces(const std::string& text, bool file, int depth, std::vector<piece>* o
           ++i;
           continue;
         }
-        // An option's list of directories holds ';' (/Lc:\bc\lib;lib); one at its end ends the
+        // An option's list of directories holds ';' (/Lc:\dev\lib;lib); one at its end ends the
         // line.
         bool listsep = d == ';' && (w[0] == '/' || w[0] == '-') && i + 1 < n &&
                        text[i + 1] != ' ' && text[i + 1] != '\t' && text[i + 1] != '\r' &&

@@ -142,7 +142,7 @@ TEST_F(Dostool, FamilyAOptions) {
   const row rows[] = {
       // Model, warnings and DOS directories dropped; defines as written, quotes kept.
       {cc,
-       {"-c", "-ml", "-O2", "-w-pro", "-Iinc;c:\\bc\\include", "-DX=\"0.96\"", "-UY", "main.c"},
+       {"-c", "-ml", "-O2", "-w-pro", "-Iinc;c:\\dev\\include", "-DX=\"0.96\"", "-UY", "main.c"},
        {mainc},
        {compile("main.c", "main.obj", "-O2 -IINC -DX=\"0.96\" -UY")},
        "",
@@ -262,7 +262,7 @@ TEST_F(Dostool, FamilyALinks) {
       {cc, {"c0l.obj", "util.obj"}, {util}, {ld + "~c0l.exe util.obj -lm"}, "", 0, {"c0l.exe"}},
   };
   for (const row& r : rows) check(r);
-  dostool::config.lib = "c:\\bc\\lib;libs";
+  dostool::config.lib = "c:\\dev\\lib;libs";
   check({cc,
          {"util.obj", "Foo"},
          {util, {"LIBS/FOO.LIB", "!<arch>\n"}},
@@ -570,7 +570,7 @@ TEST_F(Dostool, LinkerFields) {
       {link, {"a,prog,nul;"}, {a}, {ld + "~prog.exe a.obj -lm"}, "", 0, {"prog.exe"}},
       // Map options; glued options; a library directory; a name with an option glued on.
       {link,
-       {"/m/noi/e/st:0x1500", "/Llib;c:\\bc\\lib", "a", "setargv.obj/NOE,prog,,mylib"},
+       {"/m/noi/e/st:0x1500", "/Llib;c:\\dev\\lib", "a", "setargv.obj/NOE,prog,,mylib"},
        {a, mylib},
        {ld + "~prog.exe a.obj -Wl,--start-group LIB/MYLIB.LIB -Wl,--end-group -lm "
              "-Wl,-Map=prog.map -LLIB"},
