@@ -41,8 +41,8 @@ struct build {
 // The name of the object a source word gives under b.
 std::string objectof(const build& b, const std::string& word);
 // Sorts a file word of a compiler line into b: a source, an object, a library, a word dropped
-// (.def, .res, .rc), or the assembler's refusal. False (the message printed, status in *status)
-// when the word stops the command.
+// (.def, .res, .rc), or the assembler's refusal; a wildcard word, each file it matches. False
+// (the message printed, status in *status) when the word stops the command.
 bool fileword(build* b, const std::string& word, int* status);
 // Carries out b: checks the inputs, compiles each source in turn, stopping at the first failure,
 // then links everything unless compileonly. Gives the exit status.

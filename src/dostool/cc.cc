@@ -31,9 +31,8 @@ std::vector<std::string> existingdirs(const std::string& list, const std::string
 struct reading {
   build b;
   bool ccb;
-  std::string oname;        // an -o name, decided at the end: the object, or a linking line's exe
-  bool linkrest = false;    // family B after /link: the words go to the link
-  lang next = lang::byext;  // family B's /Tc, /Tp written apart: the next file's language
+  std::string oname;      // an -o name, decided at the end: the object, or a linking line's exe
+  bool linkrest = false;  // family B after /link: the words go to the link
 };
 
 // The linker option word of a compiler line: -lX is one option when X is one, else its letters.
