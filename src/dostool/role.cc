@@ -7,7 +7,6 @@
 #include "dostool/roles.h"
 #include "dostool/run.h"
 #include "dostool/settings.h"
-#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/tools.h"
 
@@ -75,9 +74,6 @@ void dostoolreset() {
 }
 
 [[noreturn]] void start(int argc, char** argv, char** envp) {
-  // A run looks at its directories a few times and ends: its end must not wait for the release
-  // of change notification it never needed.
-  dosmake::namewatchlate(true);
   dosmake::hoststart(argc, argv, envp);
   loadsettings();
   if (config.joinerr) dosmake::tooljoin();

@@ -28,6 +28,7 @@
 
 #include "platform/ahead.h"
 #include "platform/files.h"
+#include "platform/names_posix.h"
 
 namespace dosmake {
 

@@ -10,12 +10,6 @@ uint32_t aheadname(const char*) {
 uint32_t aheadguess(const char*) {
   return 0;
 }
-bool aheadtake(uint32_t, const char*, aheadanswer*) {
-  return false;
-}
 void aheadwalk() {}
-void aheaddrop() {}
-void aheadtune(unsigned, unsigned) {}
-void aheadsettle() {}
 
 }  // namespace dosmake

@@ -85,38 +85,6 @@ filestate filestat(const char* dosname);
 // listing.
 void namecachedrop();
 
-// Whether change notification may keep cached listings up to date between uses (on at the
-// start); off, each listing is checked against its directory's time as described above. For
-// tests of both ways.
-void namenotify(bool on);
-
-// Whether change notification starts late (off at the start, as for the tests): a directory read
-// before anything may have changed one (namecachedrop) is read without a watch, and its first
-// use after such a change reads it again, now under a watch; one read later, or a large one, is
-// watched from the start. A process that uses no listing again after a change then holds no watch,
-// whose release at the end of the process would wait for the host to let go of it (some
-// milliseconds). Both programs turn it on: runs that launch nothing, and the interpreter's runs of
-// one command, are short.
-void namewatchlate(bool on);
-
-// A name missing as written, in a directory that has no listing yet, is first looked for by the
-// status queries of its spellings in other letter cases, in byte order: the first that exists
-// is the entry the listing would give. A directory's queries are limited to one per 1024 bytes
-// of its size (-1, at the start), or to the given number of queries a directory; once a name
-// needs more than are left, or once a name was found there by its letter case, the directory
-// is read. A large directory is thus read only when its names are looked for by letter case
-// often enough to pay for the reading. For tests of both ways. On a Windows host, where the
-// system looks names up by letter case itself, searching the directory for a name missing or in
-// another case than its entry's, the first names it searches a directory for (ten, or the given
-// number) are asked of it, and the next one reads the directory.
-void nameprobes(long perdirectory);
-
-// The listing of this directory (DOS name, "" for the current one) will probably be needed by
-// the name mapping: it is read now on a thread of its own, as the mapping would read it, and its
-// first use takes it, unless something that can change a directory (namecachedrop) comes first.
-// Nothing when the directory has a listing already or one is being read ahead.
-void namereadahead(const char* dosdir);
-
 // Called after the current directory changed: listings cached under relative names are
 // forgotten, since those names now stand for other directories.
 void namecachecwd();

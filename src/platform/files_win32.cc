@@ -60,8 +60,6 @@ void nameprobes(long perdirectory) {
   missesbefore = perdirectory < 0 ? MISSESBEFOREREADING : static_cast<int>(perdirectory);
 }
 
-void namenotify(bool on) {}
-void namewatchlate(bool on) {}
 void namenews() {}
 
 // The listings are kept by full paths: a change of the current directory leaves them true.

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/launch.h"
+#include "platform/names_posix.h"
 
 namespace dosmake {
 
@@ -78,6 +79,10 @@ void hoststart(int argc, char** argv, char** envp) {
   // Output cannot fail as far as the program is concerned: a reader of it that goes away must
   // not end the run half-way through a command. Launched programs get the signal back.
   signal(SIGPIPE, SIG_IGN);
+  // A program's run looks at its directories a few times and ends (a make that launches nothing,
+  // the interpreter's run of one command): its end must not wait for the release of change
+  // notification it never needed.
+  namewatchlate(true);
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   std::string own = n > 0 ? std::string(buf, n) : argc > 0 && argv[0] ? argv[0] : "";

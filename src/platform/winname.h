@@ -1,5 +1,5 @@
-// The Windows host's own files only: the name the system is given for a DOS name, and the news
-// of a file the process made for the listings of directories (files_win32.cc).
+// The Windows host's own files only: the name the system is given for a DOS name, the news of a
+// file the process made for the listings of directories (files_win32.cc), and their knob.
 #pragma once
 
 #include <string>
@@ -17,5 +17,10 @@ std::string winname(const char* dosname);
 // layer creates; a change to a directory itself (made, renamed) drops them instead
 // (namecachedrop).
 void namemade(const char* dosname);
+
+// The system looks names up by letter case itself, searching the directory for a name missing or
+// in another case than its entry's: the first names it searches a directory for (ten, or the
+// given number) are asked of it, and the next one reads the directory. For tests of both ways.
+void nameprobes(long perdirectory);
 
 }  // namespace dosmake

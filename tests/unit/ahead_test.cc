@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/files.h"
+#ifndef _WIN32
+#include "platform/names_posix.h"
+#endif
 #include "scratch.h"
 
 namespace dosmake {

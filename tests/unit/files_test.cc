@@ -23,6 +23,11 @@
 #include "platform/dosfs.h"
 #include "platform/launch.h"
 #include "platform/temps.h"
+#ifdef _WIN32
+#include "platform/winname.h"
+#else
+#include "platform/names_posix.h"
+#endif
 #include "scratch.h"
 
 namespace dosmake {

@@ -18,6 +18,9 @@
 #include "exec/launch.h"
 #include "platform/files.h"
 #include "platform/launch.h"
+#ifndef _WIN32
+#include "platform/names_posix.h"
+#endif
 #include "scratch.h"
 
 namespace dosmake {
