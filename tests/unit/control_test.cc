@@ -20,7 +20,7 @@ TEST_F(Control, IncludingFileThatCannotBeReopenedEndsTheRun) {
   write("a.mak", "!include \"" + dir + "/b.mak\"\nx = 1\n");
   write("b.mak", "\n");
   std::string gone = dir + "/gone.mak";
-  outcome o = inchild([&] {
+  outcome o = runcaught([&] {
     if (openfile((dir + "/a.mak").c_str())) process(gone.c_str());
   });
   EXPECT_EQ(o.status, 1);

@@ -77,7 +77,7 @@ TEST(Diagnostics, ErrorLinesAndCount) {
 class fataltest : public scratchtest {};
 
 TEST_F(fataltest, FatalEndsWithStatusOne) {
-  outcome o = inchild([] {
+  outcome o = runcaught([] {
     msgfile = "inc.mak";
     lineno = 3;
     fatal("Unable to open makefile %s", "x");

@@ -217,21 +217,28 @@ TEST_F(Dosfs, OutputLostLeavesNoCutFile) {
   write("keep.txt", "old");
   mkdir("sub", 0755);
   write("sub/new.txt", "not this one");
-  outcome got = inchild([] {
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim = {4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &lim);
+  // The limit and the signal's action are the process's: they are given back afterwards (the
+  // soft limit alone is lowered, which the process may raise again).
+  struct rlimit was;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  void (*action)(int) = signal(SIGXFSZ, SIG_IGN);
+  outcome got = runcaught([&was] {
+    struct rlimit lim = {4096, was.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
     std::string big(10000, 'x');
     for (const char* name : {"new.txt", "keep.txt"}) {
       int saved = redirect(1, name, std::string(name) == "keep.txt");
-      if (chdir("sub") != 0) _exit(3);
+      EXPECT_TRUE(cd("sub"));
       say(big.c_str());
       bool kept = unredirect(1, saved);
-      if (chdir("..") != 0) _exit(3);
+      EXPECT_TRUE(cd(".."));
       say(kept ? "kept\n" : "lost\n");
     }
   });
+  setrlimit(RLIMIT_FSIZE, &was);
+  signal(SIGXFSZ, action);
   EXPECT_EQ(got.out, "lost\nlost\n");
+  EXPECT_EQ(got.status, -1);
   EXPECT_NE(access("new.txt", F_OK), 0);
   EXPECT_EQ(readall("sub/new.txt"), "not this one");
   EXPECT_EQ(readall("keep.txt"), "old");

@@ -5,6 +5,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -332,13 +333,16 @@ TEST_F(Namechange, AChildProcessLeavesTheNewsToItsParent) {
   // never see.
   write("a", "x");
   EXPECT_EQ(mapped("FOO.C"), "FOO.C");
-  outcome o = inchild([] {
+  fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
     makefile("Foo.c");
     namecachedrop();
-    if (mapped("FOO.C") != "Foo.c") _exit(1);
-    _exit(0);
-  });
-  EXPECT_EQ(o.status, 0);
+    _exit(mapped("FOO.C") == "Foo.c" ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   namecachedrop();
   EXPECT_EQ(mapped("FOO.C"), "Foo.c");
 }

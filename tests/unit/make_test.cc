@@ -64,7 +64,7 @@ outcome makegraph(const std::vector<shape>& shapes, int first) {
       prev = &links[k++];
     }
   }
-  return inchild([&] { make(&files[first]); });
+  return runcaught([&] { make(&files[first]); });
 }
 
 TEST_F(maketest, ACycleEndsTheRunNamingTheChain) {

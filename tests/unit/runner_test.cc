@@ -44,7 +44,7 @@ class runnertest : public scratchtest {
     std::vector<cmdnode> block(lines.size());
     for (size_t i = 0; i < lines.size(); i++)
       block[i] = {i + 1 < lines.size() ? &block[i + 1] : nullptr, lines[i]};
-    return inchild([&] {
+    return runcaught([&] {
       runcommands(target, block.empty() ? nullptr : block.data(), target, nullptr, nullptr);
     });
   }

@@ -14,7 +14,6 @@
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -30,13 +29,14 @@
 #include <vector>
 
 #include "base/diag.h"
+#include "ending.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/host.h"
 
 namespace dosmake {
 
-// What a child run printed, and how it ended.
+// What a run of code printed, and how it ended.
 struct outcome {
   std::string out;
   int status;  // the exit status, or -1 when the code ran to its end
@@ -184,64 +184,18 @@ inline void outback(int saved) {
 #endif
 }
 
-#ifdef _WIN32
-// On Windows the code runs in this process, with the end of the run caught: on this thread it
-// unwinds back here; on a thread of the system's own (the update engine's deep stack) that thread
-// ends, and the call that waits for it returns here. Output goes to a file meanwhile, that of
-// programs started included. The end itself is the one of every host, hostexit; the tests that
-// need it see it in a process of its own (EXPECT_EXIT).
-namespace childrun {
-struct ended {
-  int status;
-};
-inline DWORD home;
-inline int status;
-[[noreturn]] inline void caught(int s) {
-  status = s;
-  if (GetCurrentThreadId() == home) throw ended{s};
+// Runs f in this process with its output (that of programs it starts included) going to a file
+// meanwhile and the end of the run caught, since a fatal error or a failed command ends the run.
+inline outcome runcaught(const std::function<void()>& f) {
   conflush();
-  ExitThread(0);
-}
-}  // namespace childrun
-
-inline outcome inchild(const std::function<void()>& f) {
-  conflush();
-  int saved = outto("child.out");
-  childrun::home = GetCurrentThreadId();
-  childrun::status = -1;
-  setrunend(childrun::caught);
-  try {
-    f();
-  } catch (const childrun::ended&) {
-  }
-  setrunend(nullptr);
+  int saved = outto("caught.out");
+  int status = endstatus(f);
   conflush();
   outback(saved);
-  std::string out = readall("child.out");
-  gone("child.out");
-  return {out, childrun::status};
+  std::string out = readall("caught.out");
+  gone("caught.out");
+  return {out, status};
 }
-#else
-// Runs f in a child process with its standard output caught, since a fatal error or a failed
-// command ends the run.
-inline outcome inchild(const std::function<void()>& f) {
-  fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open("child.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
-    f();
-    conflush();
-    _exit(99);
-  }
-  int status;
-  waitpid(pid, &status, 0);
-  std::string out = readall("child.out");
-  unlink("child.out");
-  int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return {out, code == 99 ? -1 : code};
-}
-#endif
 
 class scratchtest : public testing::Test {
  protected:

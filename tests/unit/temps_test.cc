@@ -47,7 +47,7 @@ TEST_F(Temps, RemovedAtTheEndFromAnotherDirectory) {
   ASSERT_GE(closed, 0);
   EXPECT_TRUE(tempclose(closed));
   ASSERT_TRUE(cd("sub"));
-  outcome o = inchild([] { endrun(3); });
+  outcome o = runcaught([] { endrun(3); });
   EXPECT_EQ(o.status, 3);
   ASSERT_TRUE(cd(".."));
   EXPECT_FALSE(present("dm000000.tmp"));
@@ -58,31 +58,37 @@ TEST_F(Temps, RemovedAtTheEndFromAnotherDirectory) {
 #ifndef _WIN32
 // The signals of a POSIX host.
 TEST_F(Temps, ASignalWhileTheSystemRunsRemovesThemAndEndsTheRun) {
+  // The handler ends the process itself, so each case runs in a process of its own.
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
-    outcome o = inchild([sig] {
-      signal(sig, SIG_DFL);  // as a run started from a terminal finds it
-      tempcreate("dm000000.tmp");
-      raise(sig);
-    });
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.out, "");
+    EXPECT_EXIT(
+        {
+          outto("out.txt");
+          signal(sig, SIG_DFL);  // as a run started from a terminal finds it
+          tempcreate("dm000000.tmp");
+          raise(sig);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EQ(readall("out.txt"), "");
     EXPECT_FALSE(present("dm000000.tmp"));
   }
   // A signal ignored before stays ignored while files are held, and once none is held a signal
   // has its former action again.
-  outcome o = inchild([] {
-    signal(SIGHUP, SIG_IGN);
-    int slot = tempcreate("dm000000.tmp");
-    raise(SIGHUP);
-    tempremove(slot);
-    raise(SIGHUP);
-    signal(SIGTERM, SIG_IGN);
-    tempremove(tempcreate("dm000001.tmp"));
-    raise(SIGTERM);
-  });
-  EXPECT_EQ(o.status, -1);
+  EXPECT_EXIT(
+      {
+        signal(SIGHUP, SIG_IGN);
+        int slot = tempcreate("dm000000.tmp");
+        raise(SIGHUP);
+        tempremove(slot);
+        raise(SIGHUP);
+        signal(SIGTERM, SIG_IGN);
+        tempremove(tempcreate("dm000001.tmp"));
+        raise(SIGTERM);
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
   EXPECT_FALSE(present("dm000000.tmp"));
+  EXPECT_FALSE(present("dm000001.tmp"));
 }
 #endif
 
