@@ -1,9 +1,12 @@
 // Fuzz target over the makefile reader: each input is written to a file and read by process.
 //
 // The run works in a fresh directory of its own that holds only the input file. Inputs that could
-// end the process or leave that directory are passed over (see acceptable), since a fatal error
-// ends the run by design and is no fault.
+// leave that directory or reach a device are passed over (see acceptable). A fatal error (an
+// !error, an include nested too deeply, a file that cannot be opened) ends the run by design: its
+// end is caught, the state of every module is made that of a fresh run, and the input stays in
+// the corpus, so that what leads up to a fatal error is searched as well.
 #include <fcntl.h>
+#include <sanitizer/lsan_interface.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,9 +16,11 @@
 
 #include "base/diag.h"
 #include "base/input.h"
+#include "driver/driver.h"
 #include "macros/dialect.h"
 #include "macros/table.h"
 #include "platform/console.h"
+#include "platform/host.h"
 #include "reader/control.h"
 #include "reader/evalif.h"
 #include "reader/interp.h"
@@ -29,8 +34,8 @@ bool contains(const std::string& text, const char* word) {
   return text.find(word) != std::string::npos;
 }
 
-// Whether reading the input can neither raise a fatal error nor reach a file outside the working
-// directory. The test is made on the text with every carriage return, backslash and line feed
+// Whether reading the input cannot reach a file outside the working directory or a device that
+// never ends. The test is made on the text with every carriage return, backslash and line feed
 // removed, so that continuation lines cannot hide a word across lines; it passes over more than it
 // must, never less.
 bool acceptable(const uint8_t* data, size_t size) {
@@ -42,10 +47,9 @@ bool acceptable(const uint8_t* data, size_t size) {
     flat += static_cast<char>(c);
     lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   }
-  if (contains(flat, "error")) return false;  // !error ends the run
-  // The input file itself (a file that includes itself ends the run), and names that lead out of
-  // the directory or to devices that never end; file names are matched without regard to case.
-  for (const char* word : {"fz", "..", "dev", "proc", "sys", "tmp", "~"})
+  // Names that lead out of the directory or to devices that never end; file names are matched
+  // without regard to case.
+  for (const char* word : {"..", "dev", "proc", "sys", "tmp", "~"})
     if (contains(lower, word)) return false;
   return true;
 }
@@ -66,6 +70,22 @@ void clearmacros() {
   }
 }
 
+// Starts the host as a run does (the program's own path, an empty environment), with the console
+// going to the sink.
+void startrun() {
+  static char self[] = "reader_fuzz";
+  static char* argv[] = {self, nullptr};
+  static char* envp[] = {nullptr};
+  dosmake::hoststart(1, argv, envp);
+  dosmake::concapture(&sink);
+}
+
+struct runended {};
+
+[[noreturn]] void throwend(int) {
+  throw runended{};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -73,7 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   workdir = std::string(tmp && *tmp ? tmp : "/tmp") + "/reader-fuzz-XXXXXX";
   if (!mkdtemp(workdir.data()) || chdir(workdir.c_str()) != 0) abort();
   std::atexit(removeworkdir);
-  dosmake::concapture(&sink);
+  startrun();
   return 0;
 }
 
@@ -102,7 +122,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (on) define(SWITCHNAME, "1");
 
     if (!openfile(INPUT)) abort();
-    process(INPUT);
+    // The records come from a pool that never frees (a run reads one set of makefiles); after a
+    // reset nothing points at the older ones, which the leak check is not to report.
+    __lsan::ScopedDisabler pool;
+    setrunend(throwend);
+    try {
+      process(INPUT);
+    } catch (const runended&) {
+      // The run ended with a fatal error: what it left is not the next reading's to see.
+      runreset();
+      startrun();
+      continue;
+    }
+    setrunend(nullptr);
 
     // process gives back the context it was called in, whatever the file held.
     if (msgfile != nullptr || lineno != 0 || ifstack != nullptr) __builtin_trap();
