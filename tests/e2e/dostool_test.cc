@@ -91,6 +91,40 @@ TEST(Dostool, FamilyBTree) {
   t.clean();
 }
 
+// A library tree of lower-case names with a makefile for each family, in the shapes of the
+// field's library makefiles: an implicit rule compiling $*.c, the librarian adding glued
+// commands (family A) or replacing in one line ended by ';' (family B), a link through the
+// compiler with a library by file, and family B's linker with its long options glued.
+TEST(Dostool, LibraryMakefilesOfBothFamilies) {
+  treebox a("squash", {{"xcc", "doscc"}, {"xlib", "doslib"}});
+  result got = a.make({"-fmakefile.a", "test"});
+  const std::string fa = "\txcc -c -O2 -Z -ml -w-8004 ";
+  EXPECT_EQ(got.out, SIGNON + memline() + fa + "sqtest.c\r\n" + fa + "pack.c\r\n" + fa +
+                         "unpack.c\r\n" + fa + "crc.c\r\n" +
+                         "\t-del squash_l.lib\r\nFile not found\r\n"
+                         "\txlib squash_l +pack.obj+unpack.obj\r\n"
+                         "\txlib squash_l +crc.obj\r\n"
+                         "\txcc -ml -f- sqtest.obj squash_l.lib\r\n"
+                         "\tsqtest\r\nsquash ok, crc 3400292671\n");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(a.box.shell("ar t squash_l.lib"), "pack.obj\nunpack.obj\ncrc.obj\n");
+  a.clean();
+
+  treebox b("squash", {{"ycc", "doscc-b"}, {"ylink", "doslink"}, {"ylib", "doslib"}});
+  got = b.make({"-fmakefile.b"});
+  const std::string fb = "\tycc -c -nologo -AL -Oait -Gs -W3 -FPi87 ";
+  EXPECT_EQ(got.out, SIGNON + memline() + fb + "pack.c\r\n" + fb + "unpack.c\r\n" + fb +
+                         "crc.c\r\n" +
+                         "\t-del squash.lib\r\nFile not found\r\n"
+                         "\tylib squash -+pack.obj -+unpack.obj -+crc.obj;\r\n" +
+                         fb +
+                         "sqtest.c\r\n"
+                         "\tylink /noi/e/st:0x1500/noe/far/packc sqtest.obj,,,squash.lib;\r\n");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(b.box.shell("./sqtest.exe"), "squash ok, crc 3400292671\n");
+  b.clean();
+}
+
 // A compiler named by a DOS path, added there; the source's host branch chosen by a setting.
 // Without it the compile fails, and the make deletes the target.
 TEST(Dostool, HostBranchByASetting) {

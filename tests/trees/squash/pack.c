@@ -1,0 +1,6 @@
+#include "squash.h"
+
+int sq_pack(int c)
+{
+    return c ^ SQ_TAG;
+}

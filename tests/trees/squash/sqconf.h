@@ -1,0 +1,1 @@
+#define SQ_TAG 0x5a
