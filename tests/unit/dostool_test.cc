@@ -796,6 +796,18 @@ TEST_F(Dostool, RoleResolution) {
   EXPECT_EQ(dostool::roleof(here + "/lib2"), dostool::role::lib);
   EXPECT_EQ(dostool::roleof(here + "/self"), dostool::role::linkstoself);
   EXPECT_EQ(dostool::roleof(here + "/nothing"), dostool::role::none);
+  // Started from a shell by a bare name: the entry along PATH that is this program, its links
+  // followed.
+  newdir("path");
+  char self[4096];
+  ASSERT_TRUE(toollinkread("/proc/self/exe", self, sizeof self));
+  ASSERT_TRUE(toollinkmake(self, "path/doslink"));
+  ASSERT_TRUE(toollinkmake("doslink", "path/ylink"));
+  std::string path = std::getenv("PATH");
+  envset("PATH", (here + "/path:" + path).c_str());
+  EXPECT_EQ(dostool::roleof("ylink"), dostool::role::link);
+  EXPECT_EQ(dostool::roleof("nosuchname"), dostool::role::none);
+  envset("PATH", path.c_str());
 }
 
 TEST_F(Dostool, AddAndNames) {
