@@ -6,6 +6,7 @@
 //   #include <sys\types.h>, not in tree  gives  DIR/a/sys\types.h: #include <sys/types.h>
 #include "dostool/shadow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -74,59 +75,89 @@ std::string absolute(const std::string& path) {
   return std::string(cwd) + "/" + p;
 }
 
-// Whether the spelling, written with '/', climbs out of the directory it is made in.
-bool climbs(const std::string& s) {
-  return s[0] == '/' || s == ".." || s.compare(0, 3, "../") == 0 ||
-         s.find("/../") != std::string::npos;
+// How many directories the spelling climbs above the one it is looked up in, at most: "../x/Y.H"
+// climbs one. '/' alone separates, as on the host ("..\\zlib\\zlib.h" is one name).
+int climbs(const std::string& s) {
+  int level = 0, most = 0;
+  size_t at = 0;
+  while (at <= s.size()) {
+    size_t end = s.find('/', at);
+    if (end == std::string::npos) end = s.size();
+    std::string part = s.substr(at, end - at);
+    if (part == "..") {
+      most = std::max(most, -(--level));
+    } else if (!part.empty() && part != ".") {
+      ++level;
+    }
+    at = end + 1;
+  }
+  return most;
 }
+
+struct entrytext {
+  std::string line;    // the forwarding line
+  std::string target;  // what it forwards to, for the trace
+};
 
 struct shadow {
   std::string dir;
-  bool made = false;
-  bool used[2] = {false, false};  // q, a
-  std::map<std::string, std::string> entries[2];
+  std::map<std::string, entrytext> entries[2];  // quoted, angled: by spelling
 };
-
-bool makeparents(const std::string& base, const std::string& rel) {
-  size_t at = 0;
-  while ((at = rel.find('/', at)) != std::string::npos) {
-    std::string d = base + "/" + rel.substr(0, at);
-    if (!isdir(d)) {
-      dosmake::toolhold(d.c_str());
-      if (!dosmake::makedir(d.c_str())) return false;
-    }
-    ++at;
-  }
-  return true;
-}
 
 void entry(shadow* sh, const spelling& s, const std::string& line, const std::string& target) {
   int k = s.angled ? 1 : 0;
   auto have = sh->entries[k].find(s.text);
   if (have != sh->entries[k].end()) {
-    if (have->second != target) trace("include " + s.text + " kept as " + have->second);
+    if (have->second.target != target)
+      trace("include " + s.text + " kept as " + have->second.target);
     return;
   }
-  if (s.text.find('\\') == std::string::npos && climbs(s.text)) return;
-  if (!sh->made) {
-    sh->made = true;
-    for (const char* sub : {"", "/q", "/a"}) {
-      std::string d = sh->dir + sub;
-      dosmake::toolhold(d.c_str());
-      dosmake::makedir(d.c_str());
-    }
-  }
-  std::string base = sh->dir + (k ? "/a" : "/q");
-  if (!makeparents(base, s.text)) return;
-  std::string path = base + "/" + s.text;
-  dosmake::toolhold(path.c_str());
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  std::fputs((line + "\n").c_str(), f);
-  std::fclose(f);
-  sh->entries[k][s.text] = target;
-  sh->used[k] = true;
+  if (s.text[0] == '/') return;
+  sh->entries[k][s.text] = {line, target};
   trace("include " + s.text + " is " + target);
+}
+
+bool makeheld(const std::string& d) {
+  if (isdir(d)) return true;
+  dosmake::toolhold(d.c_str());
+  return dosmake::makedir(d.c_str());
+}
+
+// Writes one kind's entries under DIR/q (DIR/a): in a directory as deep below it as the
+// spellings climb, so that "../x/Y.H" finds DIR/q/x/Y.H from DIR/q/_. Gives that directory, or
+// "" when there is nothing to write.
+std::string writeentries(const shadow& sh, int k) {
+  if (sh.entries[k].empty()) return "";
+  int depth = 0;
+  for (const auto& [text, e] : sh.entries[k]) depth = std::max(depth, climbs(text));
+  std::vector<std::string> base = {k ? "a" : "q"};
+  for (int i = 0; i < depth; ++i) base.push_back("_");
+  std::string at = sh.dir;
+  makeheld(at);
+  for (const std::string& part : base) makeheld(at += "/" + part);
+  for (const auto& [text, e] : sh.entries[k]) {
+    std::vector<std::string> parts = base;
+    size_t from = 0;
+    while (from <= text.size()) {
+      size_t end = text.find('/', from);
+      if (end == std::string::npos) end = text.size();
+      std::string part = text.substr(from, end - from);
+      if (part == "..")
+        parts.pop_back();
+      else if (!part.empty() && part != ".")
+        parts.push_back(part);
+      from = end + 1;
+    }
+    std::string path = sh.dir;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) makeheld(path += "/" + parts[i]);
+    path += "/" + parts.back();
+    dosmake::toolhold(path.c_str());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) continue;
+    std::fputs((e.line + "\n").c_str(), f);
+    std::fclose(f);
+  }
+  return at;
 }
 
 }  // namespace
@@ -181,8 +212,9 @@ std::vector<std::string> shadowfor(const std::string& source,
     }
   }
   std::vector<std::string> opts;
-  if (sh.used[0]) opts.insert(opts.end(), {"-iquote", dir + "/q"});
-  if (sh.used[1]) opts.insert(opts.end(), {"-I", dir + "/a"});
+  std::string q = writeentries(sh, 0), a = writeentries(sh, 1);
+  if (!q.empty()) opts.insert(opts.end(), {"-iquote", q});
+  if (!a.empty()) opts.insert(opts.end(), {"-I", a});
   return opts;
 }
 

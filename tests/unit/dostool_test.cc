@@ -777,6 +777,11 @@ TEST_F(Dostool, IncludeShadow) {
   // A tree whose spellings match gets no shadow; an -I directory is searched for angled names.
   EXPECT_EQ(dostool::shadowfor("SRC/exact.h", {}, "shadow/t"), strings{});
   EXPECT_FALSE(present("shadow/t"));
+  // A spelling with '/' that climbs: its entry stands as far above the directory handed over.
+  write("SRC/up.c", "#include \"../zlib/Zlib.h\"\n#include \"./sub/../ZUTIL.h\"\n");
+  EXPECT_EQ(dostool::shadowfor("SRC/up.c", {}, "shadow/v"), (strings{"-iquote", "shadow/v/q/_"}));
+  EXPECT_EQ(readall("shadow/v/q/zlib/Zlib.h"), "#include \"" + here + "/SRC/../zlib/ZLIB.H\"\n");
+  EXPECT_FALSE(present("shadow/v/q/_/ZUTIL.h"));
   write("inc.c", "#include <zlib.h>\n");
   EXPECT_EQ(dostool::shadowfor("inc.c", {"zlib"}, "shadow/u"), (strings{"-I", "shadow/u/a"}));
   EXPECT_EQ(readall("shadow/u/a/zlib.h"), "#include \"" + here + "/zlib/ZLIB.H\"\n");
