@@ -782,6 +782,13 @@ TEST_F(Dostool, IncludeShadow) {
   EXPECT_EQ(dostool::shadowfor("SRC/up.c", {}, "shadow/v"), (strings{"-iquote", "shadow/v/q/_"}));
   EXPECT_EQ(readall("shadow/v/q/zlib/Zlib.h"), "#include \"" + here + "/SRC/../zlib/ZLIB.H\"\n");
   EXPECT_FALSE(present("shadow/v/q/_/ZUTIL.h"));
+  // A header found only along INCLUDE, which the host compiler does not read, gets an entry.
+  write("DOSINC/defs.h", "\n");
+  write("uses.c", "#include \"defs.h\"\n#include <defs.h>\n");
+  dostool::config.include = "c:\\dev\\include;dosinc";
+  EXPECT_EQ(dostool::shadowfor("uses.c", {}, "shadow/w"), (strings{"-iquote", "shadow/w/q"}));
+  EXPECT_EQ(readall("shadow/w/q/defs.h"), "#include \"" + here + "/DOSINC/defs.h\"\n");
+  dostool::config.include.clear();
   write("inc.c", "#include <zlib.h>\n");
   EXPECT_EQ(dostool::shadowfor("inc.c", {"zlib"}, "shadow/u"), (strings{"-I", "shadow/u/a"}));
   EXPECT_EQ(readall("shadow/u/a/zlib.h"), "#include \"" + here + "/zlib/ZLIB.H\"\n");
