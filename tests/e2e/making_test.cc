@@ -915,9 +915,13 @@ TEST(Making, OutputThatCannotBeWrittenEndsNothing) {
     EXPECT_EQ(box.read("out.txt"), "hi\r\n");
   }
   {
-    // The reader of the output is gone before the second command: the run still ends whole.
-    sandbox box({{"makefile", "all: a b\na:\n\tsleep 1\nb:\n\tquiet b.txt\n"}, tool("quiet")});
-    EXPECT_EQ(box.shell("(" + dosmake + "; echo $? > status) | head -c 1"), "d");
+    // The reader of the output is gone before the second command: the run still ends whole. The
+    // first command waits for the mark that the reader leaves once its end of the pipe is closed.
+    sandbox box({{"makefile", "all: a b\na:\n\tawait gone\nb:\n\tquiet b.txt\n"},
+                 tool("await"),
+                 tool("quiet")});
+    EXPECT_EQ(box.shell("(" + dosmake + "; echo $? > status) | (head -c 1; exec <&-; : > gone)"),
+              "d");
     EXPECT_EQ(box.read("status"), "0\n");
     EXPECT_EQ(box.read("b.txt"), "made\n");
   }

@@ -46,6 +46,7 @@
 //   job MS CODE FILE TEXT  waits MS milliseconds, prints TEXT on standard output, writes "made"
 //                and a line feed into FILE (none for "-") and ends with code CODE
 //   both MS CODE FILE TEXT  as job, and prints TEXT and "!" on standard error too
+//   await FILE   waits until FILE exists (ending with code 1 when it has not after ten seconds)
 //   fds          prints the numbers of the descriptors it holds open, one to a line (POSIX)
 //   linger       leaves a process running for ten seconds that holds its standard output and
 //                error, prints "lingering" and ends (POSIX)
@@ -517,6 +518,18 @@ int run(const std::string& verb, int argc, char** argv) {
     if (symlink(target.c_str(), path.c_str()) != 0) return 1;
     copyin(false);
 #endif
+  } else if (verb == "await") {
+    if (argc < 2) return 127;
+    struct stat st;
+    for (int tries = 0; stat(argv[1], &st) != 0; ++tries) {
+      if (tries == 1000) return 1;
+#ifdef _WIN32
+      Sleep(10);
+#else
+      struct timespec t = {0, 10000000};
+      nanosleep(&t, nullptr);
+#endif
+    }
   } else if (verb == "job" || verb == "both") {
     if (argc < 5) return 127;
     long ms = std::strtol(argv[1], nullptr, 10);
