@@ -1,5 +1,5 @@
-// Files the run makes for itself on a POSIX host: exclusive creation under the absolute host
-// path, and the signal handlers that remove them when the run is ended from outside.
+// The files the run makes for itself on a POSIX host: the calls on the system, under the absolute
+// host path, and the signal handlers that remove them when the run is ended from outside.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -7,34 +7,28 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/launch.h"
+#include "platform/temphost.h"
 #include "platform/temps.h"
 
 namespace dosmake {
 
 namespace {
 
-struct heldfile {
-  char* path;  // absolute, so that a change of the current directory does not matter
-  int fd;      // -1 once closed
-};
-
-// Changed only with the signals below blocked, so a handler always sees whole entries.
-std::vector<heldfile> held;
-int nheld;  // entries with a path
-
 const int stopsignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 struct sigaction previous[4];
 bool installed;
 volatile sig_atomic_t childrunning;
 volatile sig_atomic_t stopnoted;
+
+// The signals below are held back while the table changes; the mask before, and how deep.
+sigset_t unlocked;
+int lockdepth;
 
 // A signal that ends the run while files are held: they go, then the run ends with status 1
 // and no message. Only what the handler may safely call is used: close, unlink, write, _exit.
@@ -55,16 +49,74 @@ sigset_t stopset() {
   return set;
 }
 
-struct blocked {
-  sigset_t old;
-  blocked() {
-    sigset_t set = stopset();
-    sigprocmask(SIG_BLOCK, &set, &old);
-  }
-  ~blocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
-};
+// Puts back the actions in force before the watch was put in place.
+void uninstall() {
+  if (!installed) return;
+  for (int i = 0; i < 4; ++i) sigaction(stopsignals[i], &previous[i], nullptr);
+  installed = false;
+}
 
-void install() {
+}  // namespace
+
+bool temptaken(const char* dosname) {
+  if (fileexists(dosname)) return true;
+  // The exclusive creation refuses a link in the name's place, even one that leads nowhere.
+  char name[PATH_MAX];
+  struct stat st;
+  return hostname(dosname, name, sizeof name) && lstat(name, &st) == 0;
+}
+
+bool tempfullpath(const char* dosname, std::string* path) {
+  char name[PATH_MAX];
+  if (!hostname(dosname, name, sizeof name)) return false;
+  *path = name;
+  if (name[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return false;
+    *path = std::string(cwd) + "/" + name;
+  }
+  return true;
+}
+
+int tempopen(const char* path, bool replace) {
+  int fd = open(path, O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? TEMPTAKEN : -1;
+  namecachedrop();
+  return fd;
+}
+
+int tempput(int fd, const char* buf, unsigned n) {
+  for (;;) {
+    ssize_t w = write(fd, buf, n);
+    if (w < 0 && errno == EINTR) continue;
+    return static_cast<int>(w);
+  }
+}
+
+bool tempshut(int fd) {
+  return close(fd) == 0;
+}
+
+void tempunlink(const char* path) {
+  unlink(path);
+}
+
+void tempgone() {
+  namecachedrop();
+}
+
+void templock() {
+  if (lockdepth++) return;
+  sigset_t set = stopset();
+  sigprocmask(SIG_BLOCK, &set, &unlocked);
+}
+
+void tempunlock() {
+  if (--lockdepth) return;
+  sigprocmask(SIG_SETMASK, &unlocked, nullptr);
+}
+
+void tempwatch() {
   if (installed) return;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
@@ -81,112 +133,14 @@ void install() {
   installed = true;
 }
 
-// Puts back the actions in force before the first file was held, once none is held.
-void uninstall() {
-  if (!installed || nheld) return;
-  for (int i = 0; i < 4; ++i) sigaction(stopsignals[i], &previous[i], nullptr);
-  installed = false;
-}
-
-void forget(int slot) {
-  std::free(held[slot].path);
-  held[slot] = {nullptr, -1};
-  --nheld;
-}
-
-}  // namespace
-
-bool temptaken(const char* dosname) {
-  if (fileexists(dosname)) return true;
-  // The exclusive creation refuses a link in the name's place, even one that leads nowhere.
-  char name[PATH_MAX];
-  struct stat st;
-  return hostname(dosname, name, sizeof name) && lstat(name, &st) == 0;
-}
-
-int tempcreate(const char* dosname, bool replace) {
-  if (!replace && temptaken(dosname)) return TEMPTAKEN;
-  char name[PATH_MAX];
-  if (!hostname(dosname, name, sizeof name)) return -1;
-  std::string path = name;
-  if (path[0] != '/') {
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return -1;
-    path = std::string(cwd) + "/" + path;
-  }
-  blocked b;
-  install();
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    int why = errno;
-    uninstall();
-    return why == EEXIST ? TEMPTAKEN : -1;
-  }
-  namecachedrop();
-  int slot = 0;
-  while (slot < static_cast<int>(held.size()) && held[slot].path) ++slot;
-  if (slot == static_cast<int>(held.size())) held.push_back({nullptr, -1});
-  held[slot] = {strdup(path.c_str()), fd};
-  ++nheld;
-  return slot;
-}
-
-bool tempwrite(int slot, const char* buf, unsigned n) {
-  int fd = held[slot].fd;
-  while (n) {
-    ssize_t w = write(fd, buf, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    buf += w;
-    n -= static_cast<unsigned>(w);
-  }
-  return true;
-}
-
-bool tempclose(int slot) {
-  blocked b;
-  int fd = held[slot].fd;
-  held[slot].fd = -1;
-  return close(fd) == 0;
-}
-
-const char* temppath(int slot) {
-  return held[slot].path;
-}
-
-void tempkeep(int slot) {
-  blocked b;
-  heldfile& h = held[slot];
-  if (h.fd >= 0) close(h.fd);
-  forget(slot);
+void tempunwatch() {
   uninstall();
 }
 
-void tempremove(int slot) {
-  blocked b;
-  heldfile& h = held[slot];
-  if (h.fd >= 0) close(h.fd);
-  unlink(h.path);
-  forget(slot);
-  namecachedrop();
+void tempwatchreset() {
   uninstall();
-}
-
-void tempsweepnow() {
-  for (heldfile& h : held) {
-    if (!h.path) continue;
-    if (h.fd >= 0) close(h.fd);
-    unlink(h.path);
-  }
-}
-
-void tempsweep() {
-  blocked b;
-  tempsweepnow();
-  for (int slot = 0; slot < static_cast<int>(held.size()); ++slot)
-    if (held[slot].path) forget(slot);
-  namecachedrop();
-  uninstall();
+  childrunning = 0;
+  stopnoted = 0;
 }
 
 bool tempchild(bool running) {
@@ -197,19 +151,6 @@ bool tempchild(bool running) {
   }
   childrunning = 0;
   return stopnoted != 0;
-}
-
-void tempreset() {
-  blocked b;
-  for (heldfile& h : held) {
-    if (h.fd >= 0) close(h.fd);
-    std::free(h.path);
-  }
-  held.clear();
-  nheld = 0;
-  uninstall();
-  childrunning = 0;
-  stopnoted = 0;
 }
 
 }  // namespace dosmake

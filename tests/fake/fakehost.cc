@@ -20,6 +20,7 @@
 #include "platform/launch.h"
 #include "platform/memory.h"
 #include "platform/stack.h"
+#include "platform/temphost.h"
 #include "platform/temps.h"
 
 namespace dosmake {
@@ -77,7 +78,7 @@ bool noholds;
 std::vector<std::string> holds;
 std::vector<std::string> piped;
 
-std::vector<std::string> held;  // by slot: the folded name of a held file, "" once removed
+std::vector<std::string> tempfds;  // by descriptor: the folded name of a held file
 bool diskfull;
 
 std::string fold(const std::string& name) {
@@ -122,7 +123,7 @@ void civil(long long days, int* year, int* month, int* day) {
 // --- the test's controls
 
 void fakereset() {
-  held.clear();
+  tempfds.clear();
   diskfull = false;
   disk.clear();
   clockseconds = START;
@@ -617,61 +618,56 @@ bool argmapoff(char** env) {
   return false;
 }
 
-// --- temps.h: held files are files of the disk
+// --- temps.h and temphost.h: held files are files of the disk (platform/temps.cc keeps the
+// table), their descriptors indices into a list of the folded names
 
 bool temptaken(const char* dosname) {
   return find(dosname) != nullptr;
 }
 
-int tempcreate(const char* dosname, bool replace) {
-  if (!replace && temptaken(dosname)) return TEMPTAKEN;
-  if (replace) disk.erase(fold(dosname));
-  fakewrite(dosname);
-  held.push_back(fold(dosname));
-  return static_cast<int>(held.size() - 1);
-}
-
-bool tempwrite(int slot, const char* buf, unsigned n) {
-  if (diskfull) return false;
-  disk[held[slot]].bytes.append(buf, n);
+bool tempfullpath(const char* dosname, std::string* path) {
+  *path = fold(dosname);
   return true;
 }
 
-bool tempclose(int slot) {
+int tempopen(const char* path, bool replace) {
+  if (find(path)) {
+    if (!replace) return TEMPTAKEN;
+    disk.erase(path);
+  }
+  fakewrite(path);
+  tempfds.push_back(path);
+  return static_cast<int>(tempfds.size() - 1);
+}
+
+int tempput(int fd, const char* buf, unsigned n) {
+  if (diskfull) return -1;
+  disk[tempfds[fd]].bytes.append(buf, n);
+  return static_cast<int>(n);
+}
+
+bool tempshut(int fd) {
   return !diskfull;
 }
 
-const char* temppath(int slot) {
-  return held[slot].c_str();
+void tempunlink(const char* path) {
+  disk.erase(path);
 }
 
-void tempkeep(int slot) {
-  held[slot].clear();
-}
+void tempgone() {}
 
-void tempremove(int slot) {
-  disk.erase(held[slot]);
-  held[slot].clear();
-}
+void templock() {}
 
-void tempsweep() {
-  for (std::string& name : held) {
-    if (!name.empty()) disk.erase(name);
-    name.clear();
-  }
-}
+void tempunlock() {}
 
-void tempsweepnow() {
-  for (const std::string& name : held)
-    if (!name.empty()) disk.erase(name);
-}
+void tempwatch() {}
+
+void tempunwatch() {}
+
+void tempwatchreset() {}
 
 bool tempchild(bool running) {
   return false;
-}
-
-void tempreset() {
-  held.clear();
 }
 
 // --- memory.h (the pool itself is the same on every host)
