@@ -1,6 +1,7 @@
 // Host services of the command interpreter on a POSIX host.
 // Sections: listings and directories, copy and rename, redirection, pipe files (the wildcards
-// and device names are the same on every host, in dosname.cc).
+// and device names are the same on every host, in dosname.cc, and so is the stack of
+// redirections, in redirect.cc).
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
+#include "platform/redirhost.h"
 #include "platform/textcopy.h"
 
 namespace dosmake {
@@ -316,19 +318,7 @@ bool renamefile(const char* dosname, const char* newname) {
   return ok;
 }
 
-// --- redirection
-
-// What each output redirection in force began with: the lost-output mark of the console, so
-// that a redirection reports only what was lost under it, and the file it opened (its absolute
-// host path, kept for a command that changes the directory) with its state before.
-struct outredir {
-  bool outerlost;
-  std::string path;  // "" for a device or anything but a plain file
-  bool existed;
-  off_t size;
-  bool append;
-};
-static std::vector<outredir> outstack;
+// --- redirection (the stack is platform/redirect.cc's)
 
 // The absolute form of a host path.
 static std::string absolute(const std::string& path) {
@@ -337,10 +327,36 @@ static std::string absolute(const std::string& path) {
   return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
 }
 
-// Points fd at the open file, which it takes over, with r as the output redirection's record.
-// Returns the handle for unredirect, or -1 (file closed) when the descriptor cannot be saved.
-static int pointat(int fd, int file, outredir r) {
-  if (file < 0) return -1;
+int redirconsole(int fd) {
+  return dup(fd);
+}
+
+int redirnull(int fd) {
+  return open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+}
+
+int redirinput(const char* dosname) {
+  return open(host(dosname).c_str(), O_RDONLY);
+}
+
+int rediroutput(const char* dosname, bool append, redirfile* before) {
+  std::string path = host(dosname);
+  struct stat st;
+  before->existed = stat(path.c_str(), &st) == 0;
+  before->size = before->existed ? st.st_size : 0;
+  int file = open(path.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0666);
+  namecachedrop();
+  if (file >= 0 && fstat(file, &st) == 0 && S_ISREG(st.st_mode)) before->path = absolute(path);
+  return file;
+}
+
+int redirpipe(int fd, int pipe) {
+  // The stage before wrote it: the next one reads it from the start.
+  if (fd == 0 && lseek(pipe, 0, SEEK_SET) != 0) return -1;
+  return fcntl(pipe, F_DUPFD_CLOEXEC, 0);
+}
+
+int redirpoint(int fd, int file) {
   // The saved descriptor must not leak into programs run while the redirection holds.
   int saved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
   if (saved < 0) {
@@ -349,67 +365,24 @@ static int pointat(int fd, int file, outredir r) {
   }
   dup2(file, fd);
   close(file);
-  if (fd == 1) {
-    r.outerlost = conswaplost(false);
-    outstack.push_back(r);
-  }
   return saved;
 }
 
-int redirect(int fd, const char* dosname, bool append) {
-  conflush();
-  int file;
-  outredir r{false, "", false, 0, append};
-  switch (devicename(dosname)) {
-    case condevice:
-      file = dup(fd);  // the console is where the descriptor points already
-      break;
-    case nuldevice:
-    case portdevice:  // no port on this host: like NUL
-      file = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      break;
-    default:
-      if (fd == 0) {
-        // A directory is no file to read, though the host opens one.
-        file = isdirectory(dosname) ? -1 : open(host(dosname).c_str(), O_RDONLY);
-      } else {
-        std::string path = host(dosname);
-        struct stat st;
-        r.existed = stat(path.c_str(), &st) == 0;
-        r.size = r.existed ? st.st_size : 0;
-        file = open(path.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0666);
-        namecachedrop();
-        if (file >= 0 && fstat(file, &st) == 0 && S_ISREG(st.st_mode)) r.path = absolute(path);
-      }
-  }
-  return pointat(fd, file, r);
+bool redirback(int fd, int saved) {
+  int file = dup(fd);
+  dup2(saved, fd);
+  close(saved);
+  return file < 0 || close(file) == 0;
 }
 
-bool unredirect(int fd, int saved) {
-  conflush();
-  bool ok = true;
-  if (fd == 1) {
-    // Closing the last descriptor of the file is where a file system may refuse its last blocks.
-    int file = dup(fd);
-    dup2(saved, fd);
-    if (file >= 0 && close(file) != 0) ok = false;
-    outredir r = outstack.empty() ? outredir{false, "", false, 0, false} : outstack.back();
-    if (!outstack.empty()) outstack.pop_back();
-    if (conswaplost(r.outerlost)) ok = false;
-    // No cut file stays: one the redirection created or emptied goes, one it added to is cut
-    // back to what it held.
-    if (!ok && !r.path.empty()) {
-      if (r.append && r.existed)
-        truncate(r.path.c_str(), r.size);
-      else
-        unlink(r.path.c_str());
-      namecachedrop();
-    }
-  } else {
-    dup2(saved, fd);
-  }
-  close(saved);
-  return ok;
+void redircut(const char* path, long long size) {
+  truncate(path, size);
+  namecachedrop();
+}
+
+void redirremove(const char* path) {
+  unlink(path);
+  namecachedrop();
 }
 
 // --- pipe files
@@ -435,13 +408,6 @@ int pipefile() {
   if (fd >= 0) unlink(name.c_str());
   sigprocmask(SIG_SETMASK, &old, nullptr);
   return fd;
-}
-
-int redirectpipe(int fd, int pipe) {
-  conflush();
-  // The stage before wrote it: the next one reads it from the start.
-  if (fd == 0 && lseek(pipe, 0, SEEK_SET) != 0) return -1;
-  return pointat(fd, fcntl(pipe, F_DUPFD_CLOEXEC, 0), outredir{false, "", false, 0, false});
 }
 
 void closepipe(int pipe) {

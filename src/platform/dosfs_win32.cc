@@ -1,6 +1,7 @@
 // Host services of the command interpreter on a Windows host, where DOS names are the host's
 // own. Sections: listings and directories, copy and rename, redirection, pipe files (the
-// wildcards and device names are the same on every host, in dosname.cc).
+// wildcards and device names are the same on every host, in dosname.cc, and so is the stack of
+// redirections, in redirect.cc).
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
+#include "platform/redirhost.h"
 #include "platform/textcopy.h"
 #include "platform/winname.h"
 
@@ -344,24 +346,46 @@ bool renamefile(const char* dosname, const char* newname) {
   return ok;
 }
 
-// --- redirection
+// --- redirection (the stack is platform/redirect.cc's)
 
-// What each output redirection in force began with: the lost-output mark of the console, so
-// that a redirection reports only what was lost under it, and the file it opened (its absolute
-// path, kept for a command that changes the directory) with its state before.
-struct outredir {
-  bool outerlost;
-  std::string path;  // "" for a device or anything but a plain file
-  bool existed;
-  long long size;
-  bool append;
-};
-static std::vector<outredir> outstack;
+int redirconsole(int fd) {
+  return _dup(fd);
+}
 
-// Points fd at the open file, which it takes over, with r as the output redirection's record.
-// Returns the handle for unredirect, or -1 (file closed) when the descriptor cannot be saved.
-static int pointat(int fd, int file, outredir r) {
-  if (file < 0) return -1;
+int redirnull(int fd) {
+  return _open("NUL", (fd == 0 ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+}
+
+int redirinput(const char* dosname) {
+  return _open(winname(dosname).c_str(), _O_RDONLY | _O_BINARY);
+}
+
+int rediroutput(const char* dosname, bool append, redirfile* before) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  before->existed = attributes(dosname, &a);
+  before->size =
+      before->existed ? (static_cast<long long>(a.nFileSizeHigh) << 32) | a.nFileSizeLow : 0;
+  int file = _open(winname(dosname).c_str(),
+                   _O_WRONLY | _O_CREAT | _O_BINARY | (append ? _O_APPEND : _O_TRUNC),
+                   _S_IREAD | _S_IWRITE);
+  if (file >= 0) namemade(dosname);
+  char full[MAX_PATH * 4];
+  std::string host = winname(dosname);
+  DWORD len = host != dosname ? 0 : GetFullPathNameA(dosname, sizeof full, full, nullptr);
+  if (file >= 0 && host != dosname)
+    before->path = host;
+  else if (file >= 0 && len > 0 && len < sizeof full && isdirectory(dosname) == false)
+    before->path = full;
+  return file;
+}
+
+int redirpipe(int fd, int pipe) {
+  // The stage before wrote it: the next one reads it from the start.
+  if (fd == 0 && _lseeki64(pipe, 0, SEEK_SET) != 0) return -1;
+  return _dup(pipe);
+}
+
+int redirpoint(int fd, int file) {
   int saved = _dup(fd);
   if (saved < 0) {
     _close(file);
@@ -373,78 +397,27 @@ static int pointat(int fd, int file, outredir r) {
   _dup2(file, fd);
   _close(file);
   _setmode(fd, _O_BINARY);
-  if (fd == 1) {
-    r.outerlost = conswaplost(false);
-    outstack.push_back(r);
-  }
   return saved;
 }
 
-int redirect(int fd, const char* dosname, bool append) {
-  conflush();
-  int file;
-  outredir r{false, "", false, 0, append};
-  switch (devicename(dosname)) {
-    case condevice:
-      file = _dup(fd);  // the console is where the descriptor points already
-      break;
-    case nuldevice:
-    case portdevice:  // no port is driven here: like NUL
-      file = _open("NUL", (fd == 0 ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
-      break;
-    default:
-      if (fd == 0) {
-        // A directory is no file to read.
-        file = isdirectory(dosname) ? -1 : _open(winname(dosname).c_str(), _O_RDONLY | _O_BINARY);
-      } else {
-        WIN32_FILE_ATTRIBUTE_DATA a;
-        r.existed = attributes(dosname, &a);
-        r.size = r.existed ? (static_cast<long long>(a.nFileSizeHigh) << 32) | a.nFileSizeLow : 0;
-        file = _open(winname(dosname).c_str(),
-                     _O_WRONLY | _O_CREAT | _O_BINARY | (append ? _O_APPEND : _O_TRUNC),
-                     _S_IREAD | _S_IWRITE);
-        if (file >= 0) namemade(dosname);
-        char full[MAX_PATH * 4];
-        std::string host = winname(dosname);
-        DWORD len = host != dosname ? 0 : GetFullPathNameA(dosname, sizeof full, full, nullptr);
-        if (file >= 0 && host != dosname)
-          r.path = host;
-        else if (file >= 0 && len > 0 && len < sizeof full && isdirectory(dosname) == false)
-          r.path = full;
-      }
-  }
-  return pointat(fd, file, r);
-}
-
-bool unredirect(int fd, int saved) {
-  conflush();
-  bool ok = true;
-  if (fd == 1) {
-    int file = _dup(fd);
-    _dup2(saved, fd);
-    if (file >= 0 && _close(file) != 0) ok = false;
-    outredir r = outstack.empty() ? outredir{false, "", false, 0, false} : outstack.back();
-    if (!outstack.empty()) outstack.pop_back();
-    if (conswaplost(r.outerlost)) ok = false;
-    // No cut file stays: one the redirection created or emptied goes, one it added to is cut
-    // back to what it held.
-    if (!ok && !r.path.empty()) {
-      if (r.append && r.existed) {
-        int cut = openbinary(r.path.c_str(), _O_RDWR);
-        if (cut >= 0) {
-          _chsize_s(cut, r.size);
-          _close(cut);
-        }
-      } else {
-        DeleteFileA(r.path.c_str());
-      }
-    }
-  } else {
-    _dup2(saved, fd);
-  }
+bool redirback(int fd, int saved) {
+  int file = _dup(fd);
+  _dup2(saved, fd);
   _setmode(fd, _O_BINARY);
   _close(saved);
-  return ok;
+  return file < 0 || _close(file) == 0;
+}
+
+void redircut(const char* path, long long size) {
+  int cut = openbinary(path, _O_RDWR);
+  if (cut >= 0) {
+    _chsize_s(cut, size);
+    _close(cut);
+  }
+}
+
+void redirremove(const char* path) {
+  DeleteFileA(path);
 }
 
 // --- pipe files
@@ -472,13 +445,6 @@ int pipefile() {
     return fd;
   }
   return -1;
-}
-
-int redirectpipe(int fd, int pipe) {
-  conflush();
-  // The stage before wrote it: the next one reads it from the start.
-  if (fd == 0 && _lseeki64(pipe, 0, SEEK_SET) != 0) return -1;
-  return pointat(fd, _dup(pipe), outredir{false, "", false, 0, false});
 }
 
 void closepipe(int pipe) {

@@ -19,6 +19,7 @@
 #include "platform/jobs.h"
 #include "platform/launch.h"
 #include "platform/memory.h"
+#include "platform/redirhost.h"
 #include "platform/stack.h"
 #include "platform/temphost.h"
 #include "platform/temps.h"
@@ -386,6 +387,10 @@ int conreadline(char* buf, unsigned n) {
 
 void conhint(const char* text) {}
 
+bool conswaplost(bool lost) {
+  return false;
+}
+
 bool coninteractive() {
   return false;
 }
@@ -617,6 +622,41 @@ void argline(char* line) {}
 bool argmapoff(char** env) {
   return false;
 }
+
+// --- redirhost.h: the make redirects nothing (the interpreter alone does), so no file can be
+// pointed at
+
+int redirconsole(int fd) {
+  return -1;
+}
+
+int redirnull(int fd) {
+  return -1;
+}
+
+int redirinput(const char* dosname) {
+  return -1;
+}
+
+int rediroutput(const char* dosname, bool append, redirfile* before) {
+  return -1;
+}
+
+int redirpipe(int fd, int pipe) {
+  return -1;
+}
+
+int redirpoint(int fd, int file) {
+  return -1;
+}
+
+bool redirback(int fd, int saved) {
+  return true;
+}
+
+void redircut(const char* path, long long size) {}
+
+void redirremove(const char* path) {}
 
 // --- temps.h and temphost.h: held files are files of the disk (platform/temps.cc keeps the
 // table), their descriptors indices into a list of the folded names
