@@ -79,6 +79,15 @@ bool stopping;               // a signal asked the run to stop
 bool gone;                   // the reader of the output has gone
 bool onebyone;   // a block judged safe changed the directory: one block at a time from here
 bool signalled;  // jobsignals is on
+// The status line of a terminal: its width (0: none is kept), whether it is shown, the length
+// it was drawn with, whether the last byte written was a line end, and when it was last drawn.
+int columns;
+bool shown;
+size_t shownlen;
+bool atlinestart = true;
+long long drawn;
+long long begun;  // the start of the parallel build, in milliseconds
+int made;         // blocks done
 std::string jobsarg;
 bool hasarg;
 bool keeparg;
@@ -89,8 +98,12 @@ long long msnow() {
 }
 
 // Writes bytes out to stream; once the reader has gone, the program of the unit relayed is told.
+void erase();
+
 void out(unit* u, int stream, const char* p, size_t n) {
   if (gone || !n) return;
+  if (shown) erase();
+  if (columns && jobsterm(stream)) atlinestart = p[n - 1] == '\n';
   if (!jobwrite(stream, p, static_cast<unsigned>(n))) {
     gone = true;
     if (u && u->j && u->j->prog >= 0) jobpipe(u->j->prog);
@@ -104,6 +117,20 @@ void record(std::string* to, int stream, const char* p, size_t n) {
   to->append(headbytes, 5);
   to->append(p, n);
 }
+
+// Writes the status line over with blanks.
+void erase() {
+  shown = false;
+  std::string blank = "\r" + std::string(shownlen, ' ') + "\r";
+  jobwrite(1, blank.data(), static_cast<unsigned>(blank.size()));
+}
+
+std::string clocktext(long long ms) {
+  long long s = ms / 1000;
+  return std::to_string(s / 60) + ":" + (s % 60 < 10 ? "0" : "") + std::to_string(s % 60);
+}
+
+void status();
 
 // Writes out the records of text, which may end inside a record: what is left is kept in text.
 void writerecords(unit* u, std::string* text) {
@@ -217,6 +244,7 @@ void trace(const char* fmt, const char* name, int a, long long b) {
 }
 
 void finish(job* j) {
+  ++made;
   j->done = true;
   units[j->index]->done = true;
   uint32_t now = clocknow();
@@ -264,10 +292,8 @@ void startnext(job* j) {
   j->prog = prog;
   byprog[prog] = j;
   ++running;
-  if (traceflag) {
-    j->started = msnow();
-    trace("jobstart(%s)\n", j->targets[0].c_str(), -1, 0);
-  }
+  j->started = msnow();
+  if (traceflag) trace("jobstart(%s)\n", j->targets[0].c_str(), -1, 0);
 }
 
 // Whether every block before j is done.
@@ -349,6 +375,28 @@ void schedule() {
   }
 }
 
+// Draws the status line below the output, on a terminal, when the last byte written ended a
+// line: blocks made, programs running, the time since the build began, and the job that has
+// run longest with its age, cut to the terminal's width.
+void status() {
+  if (!columns || gone || !atlinestart) return;
+  long long now = msnow();
+  if (shown && now - drawn < 1000) return;
+  const job* longest = nullptr;
+  for (const job* j : jobs)
+    if (j->prog >= 0 && (!longest || j->started < longest->started)) longest = j;
+  std::string text = "made " + std::to_string(made) + ", running " + std::to_string(running) +
+                     ", " + clocktext(now - begun);
+  if (longest) text += ", " + longest->targets[0] + " " + clocktext(now - longest->started);
+  if (text.size() >= static_cast<size_t>(columns)) text.resize(static_cast<size_t>(columns) - 1);
+  if (shown) erase();
+  std::string line = "\r" + text;
+  jobwrite(1, line.data(), static_cast<unsigned>(line.size()));
+  shown = true;
+  shownlen = text.size();
+  drawn = now;
+}
+
 // Takes the news of the programs, waiting up to ms milliseconds.
 void pump(int ms) {
   jobnews n;
@@ -363,6 +411,7 @@ void pump(int ms) {
   }
   schedule();
   if (!running) signals(false);
+  status();
 }
 
 void dropdone() {
@@ -381,7 +430,7 @@ void dropdone() {
 template <typename F>
 void waituntil(F done) {
   walkflush();
-  while (!broke && !stopping && !done()) pump(-1);
+  while (!broke && !stopping && !done()) pump(columns ? 1000 : -1);
   dropdone();
   if (broke || stopping) endrun(1);
 }
@@ -431,6 +480,7 @@ int parend(int status) {
     if (u) u->done = true;
   for (job* j : jobs) j->provisional = false;
   advance();
+  if (shown) erase();
   signals(false);
   concapture(nullptr);
   int code = broke || stopping ? 1 : status;
@@ -452,6 +502,8 @@ void queue(std::vector<preparedcmd>* cmds, int refused, std::vector<std::string>
     // As in the sequential build, with the make's own input and output.
     waituntil([] { return open == 0; });
     walkflush();
+    if (shown) erase();
+    atlinestart = false;  // what the block writes is not seen here
     concapture(nullptr);
     std::vector<const char*> names;
     for (const std::string& t : targets) names.push_back(t.c_str());
@@ -540,6 +592,10 @@ void jobsetup() {
   if (n < 2) return;
   jobcount = static_cast<int>(n);
   if (traceflag) message("jobs(%d)\n", jobcount);
+  macro* progress = findmacro("DOSMAKE_PROGRESS");
+  bool off = progress && !switchvalue(progress->value) && *progress->value;
+  columns = off ? 0 : jobscolumns();
+  begun = msnow();
   setrunfinish(parend);
   concapture(&walktext);
 }
@@ -607,6 +663,12 @@ void parallelreset() {
   jobsarg.clear();
   hasarg = false;
   keeparg = false;
+  columns = 0;
+  shown = false;
+  shownlen = 0;
+  atlinestart = true;
+  drawn = begun = 0;
+  made = 0;
   failures = 0;
   jobcount = 0;
 }

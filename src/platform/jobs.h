@@ -49,6 +49,12 @@ bool jobnext(jobnews* news, int ms);
 // gone.
 bool jobwrite(int stream, const char* bytes, unsigned n);
 
+// The width of the terminal that standard output is, in columns; 0 when it is no terminal.
+int jobscolumns();
+
+// Whether stream (1 or 2) is a terminal.
+bool jobsterm(int stream);
+
 // Tells the program that the reader of what it writes has gone, as a broken pipe would.
 void jobpipe(int prog);
 

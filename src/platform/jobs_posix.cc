@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -278,6 +279,17 @@ bool jobwrite(int stream, const char* bytes, unsigned n) {
     n -= static_cast<unsigned>(w);
   }
   return true;
+}
+
+int jobscolumns() {
+  if (!isatty(1)) return 0;
+  struct winsize w;
+  if (ioctl(1, TIOCGWINSZ, &w) == 0 && w.ws_col > 0) return w.ws_col;
+  return 80;
+}
+
+bool jobsterm(int stream) {
+  return isatty(stream) == 1;
 }
 
 void jobpipe(int prog) {

@@ -32,6 +32,14 @@ bool jobwrite(int, const char*, unsigned) {
   return false;
 }
 
+int jobscolumns() {
+  return 0;
+}
+
+bool jobsterm(int) {
+  return false;
+}
+
 void jobpipe(int) {}
 
 void jobsignals(bool) {}

@@ -132,15 +132,17 @@ running start(const std::string& dir, const std::vector<std::string>& env) {
   return {pid, fds[0]};
 }
 
-// Reads lines from the named pipe until count have come, opening it again after each writer.
+// Reads lines from the named pipe until count have come. A writer of its own keeps the pipe open
+// throughout, so that no command finds it without a reader between two others.
 void awaitlines(const std::string& fifo, int count) {
-  while (count > 0) {
-    int fd = open(fifo.c_str(), O_RDONLY);
-    char c;
-    while (read(fd, &c, 1) > 0)
-      if (c == '\n') --count;
-    close(fd);
-  }
+  int in = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  int keep = open(fifo.c_str(), O_WRONLY);
+  fcntl(in, F_SETFL, 0);
+  char c;
+  while (count > 0 && read(in, &c, 1) > 0)
+    if (c == '\n') --count;
+  close(keep);
+  close(in);
 }
 
 TEST(Parallel, ASignalWithThreeJobsRunning) {

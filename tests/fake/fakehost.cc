@@ -75,6 +75,7 @@ size_t jobserial;
 fakeorder chooser;
 int fakesig;
 bool joinedstreams;
+int fakecols;  // the columns of the terminal standard output is, 0 for none
 bool noholds;
 std::vector<std::string> holds;
 std::vector<std::string> piped;
@@ -139,6 +140,7 @@ void fakereset() {
   chooser = nullptr;
   fakesig = 0;
   joinedstreams = false;
+  fakecols = 0;
   noholds = false;
   holds.clear();
   piped.clear();
@@ -536,6 +538,18 @@ bool jobnext(jobnews* news, int ms) {
 bool jobwrite(int stream, const char* bytes, unsigned n) {
   (stream == 2 ? errors : console).append(bytes, n);
   return true;
+}
+
+int jobscolumns() {
+  return fakecols;
+}
+
+bool jobsterm(int stream) {
+  return fakecols > 0;
+}
+
+void fakecolumns(int n) {
+  fakecols = n;
 }
 
 void jobpipe(int prog) {

@@ -78,6 +78,9 @@ std::string fakeerrors();
 // takes it at its next news.
 void fakesignal(int sig);
 
+// Standard output and error as a terminal of n columns (0, the default: no terminal).
+void fakecolumns(int n);
+
 // Standard output and error as one file (false by default).
 void fakejoined(bool joined);
 

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,36 @@ TEST_F(parallel, KeepingGoingMakesWhatDoesNotDependOnAFailure) {
   EXPECT_NE(build(mk, {"-k"}).out.find("Incorrect command line argument: -k"), std::string::npos);
   // Without it, the run ends at the failure.
   EXPECT_EQ(build(mk).out.find("other"), std::string::npos);
+}
+
+TEST_F(parallel, AStatusLineOnATerminal) {
+  fakeorderby(nullptr);
+  outcome plain = build(FLAT, {}, withjobs("4"));
+  fakecolumns(24);
+  fakeorderby([](const std::vector<fakelaunch>& running) { return running.size() - 1; });
+  outcome shown = build(FLAT, {}, withjobs("4"));
+  // Drawn only after a line end, written over with blanks before more output, cut to the width,
+  // and gone at the end.
+  std::string text = shown.out;
+  EXPECT_NE(text.find("\rmade "), std::string::npos);
+  // Each drawing follows a line end and is cut to the width; each is written over with as many
+  // blanks before more output.
+  std::smatch m;
+  std::regex drawing("\r(made [^\r\n]*)\r( *)\r");
+  for (std::string rest = text; std::regex_search(rest, m, drawing); rest = m.suffix()) {
+    EXPECT_LT(m[1].length(), 24);
+    EXPECT_EQ(m[1].length(), m[2].length());
+    EXPECT_EQ(m.position(0) == 0 ? '\n' : rest[static_cast<size_t>(m.position(0)) - 1], '\n');
+  }
+  text = std::regex_replace(text, drawing, "");
+  EXPECT_EQ(text, plain.out);
+  // Off by DOSMAKE_PROGRESS=0, and in a sequential build.
+  std::vector<std::string> off = withjobs("4");
+  off.push_back("DOSMAKE_PROGRESS=0");
+  EXPECT_EQ(build(FLAT, {}, off).out, plain.out);
+  fakeorderby(nullptr);
+  EXPECT_EQ(build(FLAT).out.find("made "), std::string::npos);
+  fakecolumns(0);
 }
 
 TEST_F(parallel, ASignalEndsTheRunWithTheTargetsItsJobsChangedDeleted) {
