@@ -14,6 +14,7 @@
 #include "doscmd/words.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/dosname.h"
 #include "platform/files.h"
 #include "platform/launch.h"
 
@@ -36,10 +37,6 @@ static bool readwhole(const char* name, std::string* out) {
   while ((r = fileread(h, buf, sizeof buf)) > 0) out->append(buf, static_cast<size_t>(r));
   fileclose(h);
   return r == 0;
-}
-
-static char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Compares one pair of files; returns its status.
@@ -162,7 +159,7 @@ static int comppair(const char* first, const char* second, const void* opts) {
   unsigned long line = 1;
   for (size_t i = 0; i < a.size() && errors < MISMATCHES; ++i) {
     char x = a[i], y = b[i];
-    if (x != y && !(o->nocase && lower(x) == lower(y))) {
+    if (x != y && !(o->nocase && doslower(x) == doslower(y))) {
       if (o->lines)
         say("Compare error at LINE %lu\n", line);
       else
@@ -208,7 +205,7 @@ int cmdcomp(char* args, batch* b) {
   for (int i = 0; i < n; ++i) {
     const char* w = words[i];
     if (w[0] == '/' && w[1] && !w[2]) {
-      switch (lower(w[1])) {
+      switch (doslower(w[1])) {
         case 'd':
           o.decimal = true;
           continue;
@@ -353,7 +350,7 @@ static bool sameline(const textlines& a, size_t i, const textlines& b, size_t j,
       while (q < qe && blankchar(*q)) ++q;
       continue;
     }
-    if (*p != *q && !(o->nocase && lower(*p) == lower(*q))) return false;
+    if (*p != *q && !(o->nocase && doslower(*p) == doslower(*q))) return false;
     ++p;
     ++q;
   }
@@ -485,18 +482,18 @@ static bool fcswitch(const char* w, fcopts* o) {
     o->resync = number(s);
     return true;
   }
-  if (lower(s[0]) == 'l' && lower(s[1]) == 'b' && number(s + 2) > 0) {
+  if (doslower(s[0]) == 'l' && doslower(s[1]) == 'b' && number(s + 2) > 0) {
     o->buffer = number(s + 2);
     return true;
   }
   if (!s[0] || s[1]) return false;
-  switch (lower(s[0])) {
+  switch (doslower(s[0])) {
     case 'a':
       o->abbrev = true;
       return true;
     case 'b':
     case 'l':
-      o->mode = lower(s[0]);
+      o->mode = doslower(s[0]);
       return true;
     case 'c':
       o->nocase = true;

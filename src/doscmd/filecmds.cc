@@ -8,6 +8,7 @@
 #include "doscmd/words.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/dosname.h"
 #include "platform/files.h"
 #include "platform/launch.h"
 
@@ -18,14 +19,10 @@ using namespace dosmake;
 
 // --- name expansion
 
-static bool issep(char c) {
-  return c == '\\' || c == '/';
-}
-
 const char* lastpart(const char* name) {
   const char* last = name;
   for (const char* p = name; *p; ++p)
-    if (issep(*p)) last = p + 1;
+    if (isdossep(*p)) last = p + 1;
   return last;
 }
 
@@ -36,7 +33,7 @@ void joinname(const char* a, const char* b, char* out) {
     return;
   }
   std::strcpy(out, a);
-  if (n && !issep(a[n - 1]) && a[n - 1] != ':') std::strcat(out, "\\");
+  if (n && !isdossep(a[n - 1]) && a[n - 1] != ':') std::strcat(out, "\\");
   std::strcat(out, b);
 }
 

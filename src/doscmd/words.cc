@@ -1,6 +1,8 @@
 // Blanks, switches and letter case in command arguments.
 #include "doscmd/words.h"
 
+#include "platform/dosname.h"
+
 namespace doscmd {
 
 char* skipblanks(char* s) {
@@ -19,13 +21,9 @@ bool isswitch(const char* word) {
   return isletter(p[0]) && !p[1];
 }
 
-static char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool samestart(const char* a, const char* b, unsigned n) {
   for (unsigned i = 0; i < n; ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (dosmake::doslower(a[i]) != dosmake::doslower(b[i])) return false;
     if (!a[i]) return true;
   }
   return true;

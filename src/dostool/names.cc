@@ -5,6 +5,7 @@
 
 #include "dostool/settings.h"
 #include "platform/dosfs.h"
+#include "platform/dosname.h"
 #include "platform/files.h"
 
 namespace dostool {
@@ -58,8 +59,7 @@ std::string basename(const std::string& name) {
 
 std::string lower(const std::string& text) {
   std::string out = text;
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : out) c = dosmake::doslower(c);
   return out;
 }
 

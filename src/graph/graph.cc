@@ -12,6 +12,7 @@
 #include "base/flags.h"
 #include "graph/paths.h"
 #include "platform/ahead.h"
+#include "platform/dosname.h"
 
 namespace dosmake {
 
@@ -117,8 +118,7 @@ filenode* firstfile() {
 // Lower-cases s in place; its length.
 static size_t lowercase(char* s) {
   char* p = s;
-  for (; *p; ++p)
-    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+  for (; *p; ++p) *p = doslower(*p);
   return static_cast<size_t>(p - s);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/diag.h"
+#include "platform/dosname.h"
 
 namespace dosmake {
 
@@ -28,15 +29,11 @@ bool isblank(char c) {
   return c == ' ' || c == '\t';
 }
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // A copy of [from, to) in fresh memory, lower-cased when asked.
 const char* copyof(const char* from, const char* to, bool lowered) {
   size_t n = static_cast<size_t>(to - from);
   char* s = static_cast<char*>(getmem(static_cast<unsigned>(n + 1)));
-  for (size_t i = 0; i < n; i++) s[i] = lowered ? lower(from[i]) : from[i];
+  for (size_t i = 0; i < n; i++) s[i] = lowered ? doslower(from[i]) : from[i];
   s[n] = 0;
   return s;
 }
@@ -48,7 +45,7 @@ dirnode* searchlist(const char* ext) {
   for (pathnode* p = paths; p; p = p->next) {
     const char* a = p->ext;
     const char* b = ext;
-    while (*a && *a == lower(*b)) a++, b++;
+    while (*a && *a == doslower(*b)) a++, b++;
     if (!*a && !*b) return p->dirs;
   }
   return nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dosfs.h"
+#include "platform/dosname.h"
 #include "platform/files.h"
 #include "platform/host.h"
 
@@ -13,14 +14,10 @@ namespace dosmake {
 
 namespace {
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool sameword(const char* a, size_t n, const char* b) {
   if (std::strlen(b) != n) return false;
   for (size_t i = 0; i < n; ++i)
-    if (lower(a[i]) != b[i]) return false;
+    if (doslower(a[i]) != b[i]) return false;
   return true;
 }
 

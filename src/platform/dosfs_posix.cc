@@ -20,19 +20,12 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/dosname.h"
 #include "platform/files.h"
 #include "platform/redirhost.h"
 #include "platform/textcopy.h"
 
 namespace dosmake {
-
-static int lower(int c) {
-  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
-static bool issep(char c) {
-  return c == '\\' || c == '/';
-}
 
 // --- listings and directories
 
@@ -42,7 +35,7 @@ static std::string host(const char* dosname) {
   std::string name;
   size_t start = 0;  // where the current component starts in name
   for (const char* p = dosname;; ++p) {
-    if (!*p || issep(*p) || *p == ':') {
+    if (!*p || isdossep(*p) || *p == ':') {
       if (name.size() > start && name.back() == '.' &&
           name.find_first_not_of('.', start) != std::string::npos)
         name.pop_back();
@@ -303,8 +296,7 @@ bool renamefile(const char* dosname, const char* newname) {
     // then it is a change of case, and the directory holds no entry spelled that way.
     bool samecase = sameentry(st, lf);
     for (size_t i = 0; samecase && (oldname[i] || newname[i]); ++i)
-      samecase = lower(static_cast<unsigned char>(oldname[i])) ==
-                 lower(static_cast<unsigned char>(newname[i]));
+      samecase = doslower(oldname[i]) == doslower(newname[i]);
     if (!samecase || listed(dir, newname)) return false;
   } else {
     // No entry of that exact name: the host name may differ only in case, which is still

@@ -15,20 +15,13 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/dosname.h"
 #include "platform/files.h"
 #include "platform/redirhost.h"
 #include "platform/textcopy.h"
 #include "platform/winname.h"
 
 namespace dosmake {
-
-static int lower(int c) {
-  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
-static bool issep(char c) {
-  return c == '\\' || c == '/';
-}
 
 static long long unixseconds(const FILETIME& ft) {
   unsigned long long t =
@@ -67,7 +60,7 @@ bool listdir(const char* dosdir, const char* pattern, doslisting* out) {
   out->entries = nullptr;
   out->count = 0;
   std::string all = dirname(dosdir);
-  if (!issep(all.back()) && all.back() != ':') all += '\\';
+  if (!isdossep(all.back()) && all.back() != ':') all += '\\';
   all += '*';
   // Every entry, matched here against its long name: the host's own matching also tries the
   // short names it makes up ("*.htm" would find page.html).
@@ -108,7 +101,7 @@ bool statentry(const char* dosname, doslisting* out) {
   if (!attributes(dosname, &a)) return false;
   // The entry's name as the directory spells it, where the host can tell.
   std::string name = dosname;
-  while (name.size() > 1 && issep(name.back())) name.pop_back();
+  while (name.size() > 1 && isdossep(name.back())) name.pop_back();
   size_t cut = name.find_last_of("\\/:");
   name = cut == std::string::npos ? name : name.substr(cut + 1);
   WIN32_FIND_DATAA fd;
@@ -153,7 +146,7 @@ bool removedir(const char* dosname) {
 }
 
 static bool hasdrive(const char* s) {
-  char c = static_cast<char>(lower(static_cast<unsigned char>(s[0])));
+  char c = doslower(s[0]);
   return c >= 'a' && c <= 'z' && s[1] == ':';
 }
 
@@ -162,8 +155,7 @@ bool changedir(const char* dosname) {
   std::string cwd = here();
   // "cd d:\x" on another drive changes that drive's directory and stays on this drive: the
   // host keeps each drive's directory in its hidden "=D:" variable.
-  if (hasdrive(dosname) && !cwd.empty() &&
-      lower(static_cast<unsigned char>(dosname[0])) != lower(static_cast<unsigned char>(cwd[0]))) {
+  if (hasdrive(dosname) && !cwd.empty() && doslower(dosname[0]) != doslower(cwd[0])) {
     char full[MAX_PATH * 4];
     DWORD len = GetFullPathNameA(dosname, sizeof full, full, nullptr);
     if (len == 0 || len >= sizeof full) return false;
@@ -191,7 +183,7 @@ bool fulldir(const char* dosdir, char* out, unsigned n) {
   DWORD len = GetFullPathNameA(dir.c_str(), sizeof full, full, nullptr);
   if (len == 0 || len >= sizeof full) return false;
   // The host keeps a separator at the end of a name that had one; only a root keeps it here.
-  while (len > 3 && issep(full[len - 1])) full[--len] = 0;
+  while (len > 3 && isdossep(full[len - 1])) full[--len] = 0;
   if (len + 1 > n) return false;
   std::memcpy(out, full, len + 1);
   return true;
@@ -200,7 +192,7 @@ bool fulldir(const char* dosdir, char* out, unsigned n) {
 long long diskfree(const char* dosdir) {
   ULARGE_INTEGER avail;
   std::string dir = dirname(dosdir);
-  if (!issep(dir.back())) dir += '\\';
+  if (!isdossep(dir.back())) dir += '\\';
   if (!GetDiskFreeSpaceExA(dir.c_str(), &avail, nullptr, nullptr)) return -1;
   return static_cast<long long>(avail.QuadPart);
 }
@@ -336,8 +328,7 @@ bool renamefile(const char* dosname, const char* newname) {
     // only in case. Any other entry of that name is another file's.
     bool samecase = oldname.size() == std::strlen(newname);
     for (size_t i = 0; samecase && i < oldname.size(); ++i)
-      samecase = lower(static_cast<unsigned char>(oldname[i])) ==
-                 lower(static_cast<unsigned char>(newname[i]));
+      samecase = doslower(oldname[i]) == doslower(newname[i]);
     if (!samecase || !samefile(dosname, to.c_str())) return false;
   }
   bool ok = MoveFileExA(winname(dosname).c_str(), winname(to.c_str()).c_str(), 0) != 0;

@@ -6,23 +6,15 @@
 
 namespace dosmake {
 
-static int lower(int c) {
-  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
-static bool issep(char c) {
-  return c == '\\' || c == '/';
-}
-
 devkind devicename(const char* dosname) {
   const char* last = dosname;
   for (const char* p = dosname; *p; ++p)
-    if (issep(*p)) last = p + 1;
+    if (isdossep(*p)) last = p + 1;
   char base[5];
   unsigned n = 0;
   for (const char* p = last; *p && *p != '.' && *p != ':'; ++p) {
     if (n == 4) return notdevice;
-    base[n++] = static_cast<char>(lower(static_cast<unsigned char>(*p)));
+    base[n++] = doslower(*p);
   }
   base[n] = 0;
   if (std::strcmp(base, "nul") == 0) return nuldevice;
@@ -57,9 +49,7 @@ static bool fieldmatch(const std::string& pat, const std::string& name) {
   for (size_t i = 0; i < pat.size(); ++i) {
     if (pat[i] == '*') return true;
     if (pat[i] == '?') continue;  // any character, or nothing past the end of the field
-    if (i >= name.size() ||
-        lower(static_cast<unsigned char>(pat[i])) != lower(static_cast<unsigned char>(name[i])))
-      return false;
+    if (i >= name.size() || doslower(pat[i]) != doslower(name[i])) return false;
   }
   return name.size() <= pat.size();
 }

@@ -1,8 +1,20 @@
-// The DOS name rules that every host shares: device names and wildcards. Plain text rules, no
-// host service: the make and the command interpreter reach them here.
+// The DOS name rules that every host shares: letter case, directory separators, device names and
+// wildcards. Plain text rules, no host service: the make and the command interpreter reach them
+// here.
 #pragma once
 
 namespace dosmake {
+
+// A character of a DOS name in lower case: the letters A to Z alone have a case, so that names
+// compare without regard to it byte for byte otherwise.
+inline char doslower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether the character separates the directories of a DOS name: '\' or '/'.
+inline bool isdossep(char c) {
+  return c == '\\' || c == '/';
+}
 
 // Devices a file name can stand for: NUL, CON and the ports PRN, AUX, LPT1 to LPT3 and COM1 to
 // COM4, in any case, with or without a ':' or an extension, as the last component of the name

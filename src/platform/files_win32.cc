@@ -82,13 +82,9 @@ static bool plain(const char* s, size_t n) {
   return true;
 }
 
-static bool issep(char c) {
-  return c == '\\' || c == '/';
-}
-
 // The name past a literal "\\?\" and a drive.
 static const char* pastdrive(const char* s) {
-  if (issep(s[0]) && issep(s[1]) && s[2] == '?' && issep(s[3])) s += 4;
+  if (isdossep(s[0]) && isdossep(s[1]) && s[2] == '?' && isdossep(s[3])) s += 4;
   return s[0] && s[1] == ':' ? s + 2 : s;
 }
 
@@ -96,7 +92,7 @@ static const char* pastdrive(const char* s) {
 static size_t lastpart(const char* dosname) {
   size_t at = 0;
   for (size_t i = 0; dosname[i]; ++i)
-    if (issep(dosname[i]) || dosname[i] == ':') at = i + 1;
+    if (isdossep(dosname[i]) || dosname[i] == ':') at = i + 1;
   return at;
 }
 
@@ -107,9 +103,9 @@ static bool dirkey(const char* dosname, size_t n, std::string* key) {
   char full[MAX_PATH * 4];
   DWORD len = GetFullPathNameA(dir.c_str(), sizeof full, full, nullptr);
   if (len == 0 || len >= sizeof full) return false;
-  while (len > 3 && issep(full[len - 1])) --len;
+  while (len > 3 && isdossep(full[len - 1])) --len;
   key->assign(full, len);
-  for (char& c : *key) c = c == '/' ? '\\' : c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  for (char& c : *key) c = c == '/' ? '\\' : doslower(c);
   return true;
 }
 
@@ -118,7 +114,7 @@ static void readlisting(const std::string& key, dirlisting* l) {
   l->read = true;
   l->answers = false;
   std::string pattern = key;
-  if (!issep(pattern.back())) pattern += '\\';
+  if (!isdossep(pattern.back())) pattern += '\\';
   pattern += '*';
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,

@@ -3,27 +3,20 @@
 
 #include <cstring>
 
+#include "platform/dosname.h"
 #include "platform/winname.h"
 
 namespace dosmake {
-
-static bool issep(char c) {
-  return c == '\\' || c == '/';
-}
-
-static int lower(int c) {
-  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
 
 std::string winname(const char* dosname) {
   if (std::strncmp(dosname, "\\\\?\\", 4) == 0) return dosname;  // given so already
   const char* last = dosname;
   for (const char* p = dosname; *p; ++p)
-    if (issep(*p) || *p == ':') last = p + 1;
+    if (isdossep(*p) || *p == ':') last = p + 1;
   char base[5];
   unsigned n = 0;
   while (last[n] && last[n] != '.' && n < 5) {
-    base[n] = static_cast<char>(lower(static_cast<unsigned char>(last[n])));
+    base[n] = doslower(last[n]);
     ++n;
   }
   bool extra = n == 4 && (last[4] == 0 || last[4] == '.') &&
@@ -37,7 +30,7 @@ std::string winname(const char* dosname) {
   if (len == 0 || len >= sizeof full) return dosname;
   // The literal form takes no '/' and no "." or ".." component: the full path has none.
   std::string out = std::string("\\\\?\\") + full;
-  if (!issep(out.back())) out += '\\';
+  if (!isdossep(out.back())) out += '\\';
   return out + last;
 }
 
