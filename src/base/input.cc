@@ -80,7 +80,9 @@ int reopenfile(const char* name, int32_t offset) {
   return 1;
 }
 
-static bool isblank(int c) {
+// White space between the words of a line: blanks, and the vertical tab and form feed, which a
+// run of them turns into one blank too.
+static bool iswhite(int c) {
   return c == ' ' || c == '\t' || c == 11 || c == 12;
 }
 
@@ -102,10 +104,10 @@ int nextchfull() {
       unreadch(d);
       return '\\';
     }
-    if (isblank(c)) {
+    if (iswhite(c)) {
       int d;
       do d = readch();
-      while (isblank(d));
+      while (iswhite(d));
       if (d == '#') return skipcomment();
       unreadch(d);
       return ' ';
