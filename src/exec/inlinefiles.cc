@@ -165,6 +165,14 @@ const char* writeinline(cmdnode* cmd, const char* macroname, bool listing) {
   return command.c_str();
 }
 
+void passinline(cmdnode* cmd) {
+  char name[NAMELEN + 1];
+  for (inlinenode* in = cmd->inlines; in; in = in->next) {
+    do nextname(name);
+    while (temptaken(name));
+  }
+}
+
 void listinline(cmdnode* cmd, const char* macroname) {
   for (inlinenode* in = cmd->inlines; in; in = in->next)
     for (cmdnode* line = in->content; line; line = line->next) {

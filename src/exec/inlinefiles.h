@@ -14,6 +14,10 @@ namespace dosmake {
 // with "Unable to create temporary file '%s'" when a file cannot be made or written.
 const char* writeinline(cmdnode* cmd, const char* macroname, bool listing);
 
+// Chooses the names of cmd's inline files as writeinline would, passing over names that exist,
+// and writes nothing.
+void passinline(cmdnode* cmd);
+
 // Prints each content line of cmd's inline files, expanded, as "%s\n": the -n listing.
 void listinline(cmdnode* cmd, const char* macroname);
 

@@ -269,7 +269,8 @@ bool runcommands(const char* macrofile, cmdnode* block, const char* target, file
   bool precious = node && isprecious(node);
   std::string each;
   bool ok = true;
-  for (cmdnode* cmd = block; cmd && ok; cmd = cmd->next) {
+  cmdnode* cmd = block;
+  for (; cmd && ok; cmd = cmd->next) {
     int list = ext && !cmd->inlines ? eachprefix(cmd->text, &each) : -1;
     if (list < 0) {
       ok = runone(cmd, cmd->text, &target, &precious);
@@ -286,6 +287,10 @@ bool runcommands(const char* macrofile, cmdnode* block, const char* target, file
       deps.one = nullptr;
     }
   }
+  // Keeping going, the commands after a failed one are not run, but their inline files' names
+  // are passed over as a parallel build, which writes them when it queues the block, uses them.
+  for (; !ok && cmd; cmd = cmd->next)
+    if (cmd->inlines) passinline(cmd);
   setcmdnames(nullptr);
   return ok;
 }

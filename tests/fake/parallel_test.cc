@@ -302,6 +302,17 @@ TEST_F(parallel, KeepingGoingMakesWhatDoesNotDependOnAFailure) {
     EXPECT_EQ(build(mk, {}, env), seq);
   }
   fakeorderby(nullptr);
+  // The inline files of the commands a failure passes over keep their names, which a parallel
+  // build chose when it queued the block.
+  const char* names =
+      "DOSMAKE_EXTENSIONS = 1\nall: a.obj b.obj\n"
+      "a.obj: a.c\n\ttool bad a.obj\n\ttool cc &&! a.obj\nline\n!\n"
+      "b.obj: b.c\n\ttool cc &&! b.obj\nline\n!\n";
+  outcome named = build(names, {}, keep);
+  EXPECT_NE(named.out.find("tool cc dm000001.tmp b.obj"), std::string::npos) << named.out;
+  std::vector<std::string> named8 = keep;
+  named8.push_back("DOSMAKE_JOBS=8");
+  EXPECT_EQ(build(names, {}, named8), named);
   // -k under the extended dialect; a bad option in the base dialect.
   std::vector<std::string> ext = {"PATH=", "COMSPEC=doscmd", "DOSMAKE_EXTENSIONS=1"};
   EXPECT_EQ(build(mk, {"-k"}, ext).out, seq.out);
