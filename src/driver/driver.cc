@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/jobs.h"
+#include "platform/jobserver.h"
 #include "platform/launch.h"
 #include "platform/memory.h"
 #include "platform/temps.h"
@@ -56,6 +57,7 @@ void runreset() {
   inlinereset();
   parallelreset();
   jobsreset();
+  jobserverreset();
   tempreset();
   hostlaunchreset();
   clockreset();

@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/jobs.h"
+#include "platform/jobserver.h"
 #include "platform/launch.h"
 
 namespace dosmake {
@@ -286,6 +287,7 @@ void startnext(job* j) {
     broke = true;
     if (j->index < failunit) failunit = j->index;
     finish(j);
+    jobslotsfit(running);
     if (!running) signals(false);
     return;
   }
@@ -410,6 +412,7 @@ void pump(int ms) {
       ended(j, n.word, n.dir);
   }
   schedule();
+  jobslotsfit(running);
   if (!running) signals(false);
   status();
 }
@@ -438,7 +441,7 @@ void waituntil(F done) {
 bool slotfree() {
   for (const job* j : jobs)
     if (j->retry) return false;
-  return open < (onebyone ? 1 : jobcount);
+  return open < (onebyone ? 1 : jobcount) && jobslot(running);
 }
 
 // Deletes the target of every job that had not ended when the run was stopped, when its
@@ -481,6 +484,7 @@ int parend(int status) {
   for (job* j : jobs) j->provisional = false;
   advance();
   if (shown) erase();
+  jobslotsfit(0);
   signals(false);
   concapture(nullptr);
   int code = broke || stopping ? 1 : status;
@@ -548,6 +552,20 @@ void queue(std::vector<preparedcmd>* cmds, int refused, std::vector<std::string>
   if (refused >= 0) refuse((*cmds)[refused]);
 }
 
+// Shares the slots with the job server above, or serves them to the programs the make starts
+// when DOSMAKE_JOBSERVER is 1 and no usable server is above.
+void serverjoin() {
+  const char* name = jobservername();
+  if (jobserverusable()) {
+    if (traceflag) message("jobserver(%s)\n", name);
+    return;
+  }
+  if (*name && traceflag) message("jobserver(%s, unusable)\n", name);
+  macro* m = findmacro("DOSMAKE_JOBSERVER");
+  if (m && std::strcmp(m->value, "1") == 0 && jobserverserve(jobcount) && traceflag)
+    message("jobserver(%s, served)\n", jobservername());
+}
+
 bool isdigits(const char* p, const char* end) {
   if (p == end) return false;
   for (; p < end; ++p)
@@ -596,6 +614,7 @@ void jobsetup() {
   bool off = progress && !switchvalue(progress->value) && *progress->value;
   columns = off ? 0 : jobscolumns();
   begun = msnow();
+  serverjoin();
   setrunfinish(parend);
   concapture(&walktext);
 }

@@ -65,6 +65,18 @@ void hostputenv(const char* entry) {
   envstore.push_back(nullptr);
 }
 
+void hostsetenv(const char* entry) {
+  const char* eq = std::strchr(entry, '=');
+  size_t len = eq ? static_cast<size_t>(eq - entry) + 1 : std::strlen(entry);
+  for (char*& e : envstore) {
+    if (!e || std::strncmp(e, entry, len) != 0) continue;
+    added.emplace_back(entry);
+    e = added.back().data();
+    return;
+  }
+  hostputenv(entry);
+}
+
 int hostversion() {
   return osmajor;
 }

@@ -39,6 +39,10 @@ char** hostenv();
 // Adds the entry NAME=VALUE at the end of the environment list that programs receive.
 void hostputenv(const char* entry);
 
+// Puts the entry NAME=VALUE in place of NAME's entry in the environment list that programs
+// receive, or at its end when it has none.
+void hostsetenv(const char* entry);
+
 // The operating system's major version: 6 unless a test substituted another.
 int hostversion();
 void sethostversion(int major);

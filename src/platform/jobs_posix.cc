@@ -21,6 +21,7 @@
 
 #include "platform/files.h"
 #include "platform/jobs.h"
+#include "platform/jobserver.h"
 #include "platform/posixjobs.h"
 
 namespace dosmake {
@@ -189,7 +190,10 @@ int jobstart(const char* program, const char* tail, const char* line) {
     close(outp[1]);
     return -1;
   }
-  startfds fds = {nullfd, outp[1], joined ? outp[1] : errp[1], -1, limited ? &atstart : nullptr};
+  int hold[2];
+  int nhold = jobserverkeep(hold);
+  startfds fds = {nullfd, outp[1], joined ? outp[1] : errp[1], -1, 3, limited ? &atstart : nullptr,
+                  hold,   nhold};
   slot& j = slots[s];
   pid_t pid = 0;
   bool ok = startjob(program, tail, line, &fds, &pid, &j.chan);
@@ -229,9 +233,15 @@ bool jobnext(jobnews* news, int ms) {
         return true;
       }
     if (!nused) return false;
-    struct pollfd fds[3 * JOBSMAX];
-    int where[3 * JOBSMAX];
+    struct pollfd fds[3 * JOBSMAX + 1];
+    int where[3 * JOBSMAX + 1];
     int n = 0;
+    // A token that may have come back to the job server wakes the wait too.
+    int token = jobserverwatch();
+    if (token >= 0) {
+      fds[n] = {token, POLLIN, 0};
+      where[n++] = -1;
+    }
     for (int k = 0; k < JOBSMAX; ++k) {
       int s = (turn + k) % JOBSMAX;
       slot& j = slots[s];
@@ -245,8 +255,13 @@ bool jobnext(jobnews* news, int ms) {
     int r = poll(fds, static_cast<nfds_t>(n), ms);
     if (r < 0 && errno == EINTR) return false;
     if (r <= 0) return false;
+    bool tokened = false;
     for (int i = 0; i < n; ++i) {
       if (!fds[i].revents) continue;
+      if (where[i] < 0) {
+        tokened = true;
+        continue;
+      }
       slot& j = slots[where[i]];
       if (fds[i].fd == j.pidfd) {
         j.ended = true;
@@ -260,6 +275,7 @@ bool jobnext(jobnews* news, int ms) {
       }
       if (got < 0) closefd(fds[i].fd == j.out ? &j.out : &j.err);  // the writers have gone
     }
+    if (tokened) return false;
     // An end found is taken at the top; a pipe found at its end is closed and the poll asked
     // again.
   }

@@ -274,6 +274,21 @@ bool interpmarked(const char* path) {
   return marked;
 }
 
+// The descriptors beyond the standard three that a program of a parallel build keeps, in
+// ascending order: the interpreter's channel and the job server's. Called in the child of a
+// start too, on its stack (below).
+[[gnu::no_sanitize_address]] int kept(const startfds* f, unsigned* keep) {
+  int n = 0;
+  if (f->keep >= 0) keep[n++] = static_cast<unsigned>(f->at);
+  for (int i = 0; i < f->nhold && n < 3; ++i) {
+    unsigned fd = static_cast<unsigned>(f->hold[i]);
+    int k = n++;
+    for (; k > 0 && keep[k - 1] > fd; --k) keep[k] = keep[k - 1];
+    keep[k] = fd;
+  }
+  return n;
+}
+
 #ifdef DOSMAKE_PLAINSTART
 
 // The plain start, for builds whose checkers cannot follow a child of our own (the thread
@@ -290,8 +305,16 @@ bool startprogram(pid_t* pid, const char* path, char** argv, char** env,
     posix_spawn_file_actions_adddup2(&acts, fds->in, 0);
     posix_spawn_file_actions_adddup2(&acts, fds->out, 1);
     posix_spawn_file_actions_adddup2(&acts, fds->err, 2);
-    if (fds->keep >= 0) posix_spawn_file_actions_adddup2(&acts, fds->keep, 3);
-    posix_spawn_file_actions_addclosefrom_np(&acts, fds->keep >= 0 ? 4 : 3);
+    if (fds->keep >= 0) posix_spawn_file_actions_adddup2(&acts, fds->keep, fds->at);
+    unsigned keep[3];
+    int n = kept(fds, keep);
+    unsigned from = 3;
+    for (int i = 0; i < n; ++i) {
+      for (unsigned fd = from; fd < keep[i]; ++fd)
+        posix_spawn_file_actions_addclose(&acts, static_cast<int>(fd));
+      from = keep[i] + 1;
+    }
+    posix_spawn_file_actions_addclosefrom_np(&acts, static_cast<int>(from));
   }
   sigset_t dfl, none;
   sigemptyset(&dfl);
@@ -343,14 +366,22 @@ alignas(64) char childstack[64u << 10];
   }
   if (const startfds* f = a->fds) {
     // Input from the null device, output into the make's pipes, the interpreter's channel as
-    // descriptor 3, nothing else; and the descriptor limit the make was started with.
+    // the descriptor it is told, the job server's under their own numbers, nothing else; and
+    // the descriptor limit the make was started with.
     dup2(f->in, 0);
     dup2(f->out, 1);
     dup2(f->err, 2);
-    if (f->keep >= 0) dup2(f->keep, 3);
-    unsigned first = f->keep >= 0 ? 4 : 3;
-    if (close_range(first, ~0u, 0) != 0)
-      for (unsigned fd = first; fd < 65536; ++fd) close(static_cast<int>(fd));
+    if (f->keep >= 0) dup2(f->keep, f->at);
+    unsigned keep[3];
+    int n = kept(f, keep);
+    unsigned from = 3;
+    for (int i = 0; i <= n; ++i) {
+      unsigned upto = i < n ? keep[i] : 65536;
+      if (upto > from && close_range(from, i < n ? upto - 1 : ~0u, 0) != 0)
+        for (unsigned fd = from; fd < upto; ++fd) close(static_cast<int>(fd));
+      if (i < n) from = keep[i] + 1;
+    }
+    for (int i = 0; i < f->nhold; ++i) fcntl(f->hold[i], F_SETFD, 0);
     if (f->limit) setrlimit(RLIMIT_NOFILE, f->limit);
   }
   sigset_t none;
@@ -537,14 +568,22 @@ bool startjob(const char* program, const char* tail, const char* line, const sta
   if (!line) return startprogram(pid, path, argv, hostenv(), fds);
   channel c;
   if (!channelopen(&c, line)) return startprogram(pid, path, argv, hostenv(), fds);
-  // The interpreter finds its end of the channel as descriptor 3.
-  std::snprintf(c.entry, sizeof c.entry, "%s3:%ld", CHANNELVAR, static_cast<long>(getpid()));
+  // The interpreter finds its end of the channel as the first descriptor beyond the standard
+  // three that the job server's leave free.
+  startfds with = *fds;
+  with.keep = c.theirs;
+  with.at = 3;
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (int i = 0; i < fds->nhold; ++i) taken = taken || fds->hold[i] == with.at;
+    if (taken) ++with.at;
+  }
+  std::snprintf(c.entry, sizeof c.entry, "%s%d:%ld", CHANNELVAR, with.at,
+                static_cast<long>(getpid()));
   std::vector<char*> env;
   for (char** e = hostenv(); *e; ++e) env.push_back(*e);
   env.push_back(c.entry);
   env.push_back(nullptr);
-  startfds with = *fds;
-  with.keep = c.theirs;
   bool ok = startprogram(pid, path, argv, env.data(), &with);
   close(c.theirs);
   if (!ok) {

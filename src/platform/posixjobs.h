@@ -14,7 +14,10 @@ struct startfds {
   int out;
   int err;
   int keep;  // the interpreter's end of its channel, set by startjob; -1 for none
+  int at;    // the number it has in the program, set by startjob
   const struct rlimit* limit;
+  const int* hold;  // descriptors the program keeps under their own numbers (the job server's)
+  int nhold;
 };
 
 // Starts program with tail as hostlaunch would, without waiting, with the descriptors of fds;

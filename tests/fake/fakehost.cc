@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/jobs.h"
+#include "platform/jobserver.h"
 #include "platform/launch.h"
 #include "platform/memory.h"
 #include "platform/redirhost.h"
@@ -146,6 +147,7 @@ void fakereset() {
   piped.clear();
   errors.clear();
   printing = nullptr;
+  faketokens(-1);
 }
 
 long long fakenow() {
@@ -585,6 +587,59 @@ void holdclose(int h) {}
 void jobsreset() {
   for (fakejob& j : jobslots) j = fakejob();
   jobserial = 0;
+}
+
+// --- jobserver.h: a server above that holds the tokens the test gives it
+
+int tokenpool = -1;  // the tokens the server holds, -1 for no server
+int tokensheld;      // those the make has taken
+
+void jobserverstart(char**) {}
+
+const char* jobservername() {
+  return tokenpool < 0 ? "" : "3,4";
+}
+
+bool jobserverusable() {
+  return tokenpool >= 0;
+}
+
+bool jobserverserve(int) {
+  return false;
+}
+
+bool jobslot(int running) {
+  if (tokenpool < 0 || running <= tokensheld) return true;
+  if (!tokenpool) return false;
+  --tokenpool;
+  ++tokensheld;
+  return true;
+}
+
+void jobslotsfit(int running) {
+  int need = running > 1 ? running - 1 : 0;
+  for (; tokensheld > need; --tokensheld) ++tokenpool;
+}
+
+int jobserverwatch() {
+  return -1;
+}
+
+int jobserverkeep(int*) {
+  return 0;
+}
+
+void jobserverreset() {
+  jobslotsfit(0);
+}
+
+void faketokens(int tokens) {
+  tokenpool = tokens;
+  tokensheld = 0;
+}
+
+int fakepool() {
+  return tokenpool;
 }
 
 void fakeorderby(fakeorder order) {

@@ -88,6 +88,11 @@ void fakejoined(bool joined);
 int fakeholds();
 void fakenoholds(bool none);
 
+// A job server above the make holding tokens (-1: none, as after the reset), and the tokens it
+// holds now: those the make took and has not given back are missing.
+void faketokens(int tokens);
+int fakepool();
+
 // The programs told that the reader of their output has gone.
 const std::vector<std::string>& fakepiped();
 

@@ -3,6 +3,7 @@
 // the sequential run of the same tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 #include <regex>
@@ -124,6 +125,31 @@ TEST_F(parallel, MinusJCountsUnderTheExtendedDialectAndWins) {
   // In the base dialect -j stays a bad option.
   outcome base = build(mk, {"-j4"});
   EXPECT_NE(base.out.find("Incorrect command line argument: -j4"), std::string::npos);
+}
+
+TEST_F(parallel, AServerAboveGrantsATokenForEveryProgramBeyondTheFirst) {
+  const char* failing =
+      "prog.exe: a.obj b.obj c.obj d.obj\n\ttool link prog.exe\n"
+      "a.obj: a.c\n\ttool cc a.obj\nb.obj: b.c\n\ttool bad b.obj\n"
+      "c.obj: c.c\n\ttool cc c.obj\nd.obj: d.c\n\ttool cc d.obj\n";
+  for (const char* makefile : {FLAT, failing}) {
+    for (int tokens : {0, 1, 2}) {
+      SCOPED_TRACE(std::to_string(tokens) + (makefile == FLAT ? " tokens" : " tokens, failing"));
+      faketokens(tokens);
+      size_t most = 0;
+      int pool = tokens;
+      fakeorderby([&](const std::vector<fakelaunch>& running) {
+        most = std::max(most, running.size());
+        pool = std::min(pool, fakepool());
+        return running.size() - 1;  // the last started ends first
+      });
+      outcome got = build(makefile, {}, withjobs("8"));
+      EXPECT_EQ(got.status, makefile == FLAT ? 0 : 1);
+      EXPECT_EQ(most, static_cast<size_t>(tokens + 1));
+      EXPECT_EQ(pool, 0) << "a token was left in the server while programs waited";
+      EXPECT_EQ(fakepool(), tokens) << "a token was not given back";
+    }
+  }
 }
 
 TEST_F(parallel, OutputIsTheSequentialRunsWhateverTheFinishOrder) {

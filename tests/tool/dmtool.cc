@@ -48,6 +48,10 @@
 //   both MS CODE FILE TEXT  as job, and prints TEXT and "!" on standard error too
 //   await FILE   waits until FILE exists (ending with code 1 when it has not after ten seconds)
 //   fds          prints the numbers of the descriptors it holds open, one to a line (POSIX)
+//   span LOG MS [FILE]  appends "+ T" to LOG, waits MS milliseconds, writes "made" and a line
+//                feed into FILE when given, and appends "- T" (T: the nanoseconds of the
+//                system's monotonic clock, each line one write at the end of LOG), so that the
+//                programs running at once can be counted from LOG (POSIX)
 //   linger       leaves a process running for ten seconds that holds its standard output and
 //                error, prints "lingering" and ends (POSIX)
 //   dmtool VERB ARGS  does what VERB says.
@@ -549,6 +553,25 @@ int run(const std::string& verb, int argc, char** argv) {
   } else if (verb == "fds") {
     for (int fd = 0; fd < 1024; ++fd)
       if (fcntl(fd, F_GETFD) >= 0) std::printf("%d\n", fd);
+  } else if (verb == "span") {
+    if (argc < 3) return 127;
+    auto mark = [&](char sign) {
+      struct timespec t;
+      clock_gettime(CLOCK_MONOTONIC, &t);
+      char line[64];
+      int n = std::snprintf(line, sizeof line, "%c %lld\n", sign,
+                            static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec);
+      int fd = open(argv[1], O_WRONLY | O_APPEND | O_CREAT, 0644);
+      bool ok = fd >= 0 && write(fd, line, static_cast<size_t>(n)) == n;
+      if (fd >= 0) close(fd);
+      return ok;
+    };
+    if (!mark('+')) return 1;
+    long ms = std::strtol(argv[2], nullptr, 10);
+    struct timespec t = {ms / 1000, (ms % 1000) * 1000000};
+    nanosleep(&t, nullptr);
+    if (argc > 3) writefile(argv[3], "made\n");
+    if (!mark('-')) return 1;
   } else if (verb == "linger") {
     std::printf("lingering\n");
     std::fflush(stdout);

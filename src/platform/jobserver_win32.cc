@@ -1,0 +1,38 @@
+// The job server on a Windows host: none. A parallel build there runs one block at a time, in
+// the one slot the make above granted it, so it takes no token and serves none; a make that a
+// command starts runs with its own count.
+#include "platform/jobserver.h"
+
+namespace dosmake {
+
+void jobserverstart(char**) {}
+
+const char* jobservername() {
+  return "";
+}
+
+bool jobserverusable() {
+  return false;
+}
+
+bool jobserverserve(int) {
+  return false;
+}
+
+bool jobslot(int) {
+  return true;
+}
+
+void jobslotsfit(int) {}
+
+int jobserverwatch() {
+  return -1;
+}
+
+int jobserverkeep(int*) {
+  return 0;
+}
+
+void jobserverreset() {}
+
+}  // namespace dosmake
