@@ -1,6 +1,8 @@
 // Path components: a file name split into drive, directory, base name and extension, and joined.
 #pragma once
 
+#include <cstddef>
+
 namespace dosmake {
 
 constexpr int DRIVESIZE = 3;  // buffer sizes, terminator included
@@ -21,5 +23,11 @@ void splitlong(const char* name, char* drive, char* dir, char* base, char* ext);
 // Joins the parts that are not null into dest: "d:", the directory with a separator, the base
 // name, the extension as given.
 void mergepath(char* dest, const char* drive, const char* dir, const char* base, const char* ext);
+
+// The name an implicit rule gives the source of a target: lead (a directory with its separator,
+// or ""), the first stemlen bytes of stem, a dot and the source extension ext, into out (size
+// bytes); false when that does not fit. The guess of the source asked for ahead is formed so too.
+bool stemname(char* out, size_t size, const char* lead, const char* stem, size_t stemlen,
+              const char* ext);
 
 }  // namespace dosmake

@@ -48,9 +48,8 @@ bool join(char* buf, size_t size, const char* dir, const char* name) {
 
 // Looks for the source in the name buffer along its extension's list; on success the name
 // found replaces it. Only a name without drive and directory that does not exist is searched.
-// ticket: under which the source's status may have been asked ahead, or 0.
-uint32_t searchsource(const rulenode* r, uint32_t ticket = 0) {
-  uint32_t age = fileage(namebuf, ticket);
+uint32_t searchsource(const rulenode* r) {
+  uint32_t age = fileage(namebuf);
   if (age || r->dir) return age;
   // A name that carries the target's directory (obj\\a.c for obj\\a.obj) is searched for by its
   // base name in the extended dialect: the list says where the sources are.
@@ -82,11 +81,11 @@ uint32_t dirage(const char* name) {
 
 uint32_t targetage(filenode* t) {
   if (t->located) {
-    uint32_t age = fileage(t->located, t->located == t->name ? t->ahead : 0);
+    uint32_t age = fileage(t->located);
     return age ? age : dirage(t->located);
   }
   t->located = t->name;
-  uint32_t age = fileage(t->name, t->ahead);
+  uint32_t age = fileage(t->name);
   if (!age) age = dirage(t->name);
   if (age || hasdir(t->name)) return age;
   dirnode* list = searchlist(extof(t->name));
@@ -154,13 +153,7 @@ bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole
     if (!join(lead + d, sizeof lead - d, path, "")) return false;
     if (!*path) lead[d] = 0;
   }
-  size_t l = std::strlen(lead), b = std::strlen(base), e = std::strlen(ext);
-  if (l + b + 1 + e >= NAMESIZE) return false;
-  std::memcpy(namebuf, lead, l);
-  std::memcpy(namebuf + l, base, b);
-  namebuf[l + b] = '.';
-  std::memcpy(namebuf + l + b + 1, ext, e + 1);
-  return true;
+  return stemname(namebuf, NAMESIZE, lead, base, std::strlen(base), ext);
 }
 
 namespace {
@@ -205,9 +198,7 @@ uint32_t ruleage(const filenode* t, const rulenode* r) {
   }
   bool whole = extmaking() != 0;
   bool formed = sourcename(t->name, t->dir, r, whole);
-  // The source of t's first rule may have been asked ahead right after t's own name (the
-  // answer is taken only for the very same name).
-  uint32_t age = formed ? searchsource(r, t->ahead ? t->ahead + 1 : 0) : 0;
+  uint32_t age = formed ? searchsource(r) : 0;
   if (age || !whole) return age;
   // A tree copied from DOS media holds the cut names: STATETAB.C for statetable.c.
   char first[NAMESIZE];

@@ -221,10 +221,10 @@ void makereset() {
   onstack = false;
 }
 
-uint32_t fileage(const char* name, uint32_t ticket) {
+uint32_t fileage(const char* name) {
   batchfor(name);  // a file still to be made by the pending batch is made before it is timed
   if (jobcount) parfor(name);  // and one that a job is making, once the job has ended
-  uint32_t t = filetime(name, ticket);
+  uint32_t t = filetime(name);
   if (t && traceflag) message("age of %s is %x:%x\n", name, (int)(t >> 16), (int)(t & 0xffff));
   return t;
 }

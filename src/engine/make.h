@@ -22,9 +22,8 @@ void makeend();
 // Forgets the chain of targets being made, as after a run that ended inside make.
 void makereset();
 
-// The file's packed timestamp, or 0 when there is no such file. ticket: under which the query of
-// this name may have been made ahead (a file record's, or the source guessed after it), or 0.
-uint32_t fileage(const char* name, uint32_t ticket = 0);
+// The file's packed timestamp, or 0 when there is no such file.
+uint32_t fileage(const char* name);
 
 // The current date and time, packed.
 uint32_t timenow();

@@ -10,6 +10,7 @@
 
 #include "base/diag.h"
 #include "base/flags.h"
+#include "base/path.h"
 #include "graph/paths.h"
 #include "platform/ahead.h"
 #include "platform/dosname.h"
@@ -123,21 +124,16 @@ static size_t lowercase(char* s) {
 }
 
 // Asks ahead, right after the name of the new record f, for the source that the first implicit
-// rule of its extension (as read so far) will look for, so that the walk finds its answer under
-// the ticket after f's (ruleage). Only for a name without drive or directory whose stem (up to
-// the extension's dot) fits eight characters: the source's name is then the stem, a dot and the
-// rule's source extension in either dialect.
+// rule of its extension (as read so far) will look for (ruleage). Only for a name without drive
+// or directory whose stem (up to the extension's dot) fits eight characters: the source's name is
+// then the stem, a dot and the rule's source extension in either dialect.
 static void guesssource(const filenode* f, const char* dot) {
   size_t stem = static_cast<size_t>(dot - f->name);
   if (*f->dir || !stem || stem > 8 || std::strpbrk(f->name, ":/\\")) return;
   const rulenode* r = firstrule(f->ext);
   if (!r || r->dir) return;
   char source[64];
-  size_t ext = std::strlen(r->source->name);
-  if (stem + 1 + ext >= sizeof source) return;
-  std::memcpy(source, f->name, stem + 1);
-  std::memcpy(source + stem + 1, r->source->name, ext + 1);
-  aheadguess(source);
+  if (stemname(source, sizeof source, "", f->name, stem, r->source->name)) aheadguess(source);
 }
 
 filenode* definefile(char* name, char* dir) {
@@ -166,11 +162,11 @@ filenode* definefile(char* name, char* dir) {
   f->samename = nullptr;
   f->located = nullptr;
   // A second record of a name (another dir) is asked for under the same name.
-  f->ahead = slot->first ? slot->first->ahead : aheadname(name);
+  if (!slot->first) aheadname(name);
   for (char* p = name + len; p != name;)
     if (*--p == '.') {
       f->ext = defineextension(p + 1);
-      if (f->ahead && !slot->first) guesssource(f, p);
+      if (!slot->first) guesssource(f, p);
       break;
     }
   if (link == &slot->first) filesused++;  // a name not seen before takes its slot

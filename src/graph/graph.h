@@ -46,7 +46,6 @@ struct filenode {
   depnode* depends;
   extnode* ext;
   uint32_t time;        // 0 until the update engine has established it
-  uint32_t ahead : 24;  // the ticket of the status query of name made ahead, or 0
   bool making;          // on the chain of targets being made, to catch cycles
   bool broken;          // keeping going: its command failed, or one of a dependency did
   filenode* samename;   // the next record of the same name (with another dir)

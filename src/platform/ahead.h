@@ -15,15 +15,16 @@ namespace dosmake {
 void aheadstart();
 
 // A file the run will probably ask the time of, by this DOS name, which must stay as it is for
-// the rest of the run. Returns the ticket under which the answer is kept (for filetime; below
-// 2^24), or 0 when the name is not queried ahead. Once the workers have found enough names
-// without a directory in capitals only, the current directory's listing is read ahead as well
+// the rest of the run (a name of the make's pool, which never moves): filetime of this very string
+// takes the answer. Once the workers have found enough
+// names without a directory in capitals only, the current directory's listing is read ahead as well
 // (namereadahead): its names are mapped by letter case.
-uint32_t aheadname(const char* dosname);
+void aheadname(const char* dosname);
 
 // A name the run will probably ask the time of that no file record keeps (the source an implicit
-// rule will look for): copied, and queried ahead as aheadname's are. Its ticket, or 0.
-uint32_t aheadguess(const char* dosname);
+// rule will look for): copied, and queried ahead as aheadname's are; filetime of any string of the
+// same text takes the answer. Nothing when the same text was guessed before.
+void aheadguess(const char* dosname);
 
 // The walk starts: the workers ask for the names given so far, and for those given later. None
 // is asked for before, so that every change made before the walk started is seen. Nothing on a

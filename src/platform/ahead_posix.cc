@@ -1,12 +1,12 @@
 // Status queries made ahead on a POSIX host: while the makefiles are read, the names they give
-// get tickets in the order they came; from the start of the walk worker threads ask stat for
+// are kept in the order they came; from the start of the walk worker threads ask stat for
 // them in that order, while the walk goes on, and the make's own queries take the answers until
 // the first thing the make does that can change a file.
 //
-// Each name has an entry in blocks of entries that never move; its ticket is its number plus 1.
-// The reading thread alone adds entries; the workers take them in order and fill in their
-// answers. An entry is waiting, being asked by a worker, taken by the make (which then asks
-// itself, and the workers pass it by), or answered.
+// Each name has an entry in blocks of entries that never move, found by the name itself (below).
+// The reading thread alone adds entries; the workers take them in order and fill in their answers.
+// An entry is waiting, being asked by a worker, taken by the make (which then asks itself, and the
+// workers pass it by), or answered.
 //
 // The workers wait for the walk: an answer made while the reading went on could be older than a
 // change another process made before the walk started. Watching the directories for such changes
@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -49,8 +50,8 @@ struct entry {
 constexpr unsigned ENTRYBITS = 12;  // entries per block: 4096
 constexpr unsigned ENTRYBLOCK = 1u << ENTRYBITS;
 constexpr unsigned MAXBLOCKS = 4096;
-constexpr uint32_t MAXNAMES = (1u << 24) - 1;  // tickets fit 24 bits
-constexpr size_t LONGEST = 1024;               // a longer name is not queried ahead
+constexpr uint32_t MAXNAMES = ENTRYBLOCK * MAXBLOCKS;
+constexpr size_t LONGEST = 1024;  // a longer name is not queried ahead
 constexpr unsigned MAXWORKERS = 16;
 constexpr unsigned CLAIM = 16;  // entries a worker takes at a time
 constexpr unsigned MANY = 16;   // times the names that start the workers that start twice as many
@@ -100,6 +101,86 @@ struct written {
 
 entry* at(uint32_t i) {
   return &blocks[i >> ENTRYBITS][i & (ENTRYBLOCK - 1)];
+}
+
+// The entries by name, in two open-addressed tables of entry numbers plus 1 (0 for an empty slot)
+// with a hash of each name, at most half full; only the make's thread uses them (the reading and
+// the walk are that thread's). A file record's name is found by its address, since the make's
+// pool never moves its names; a guess, which the make asks for by another string of the same
+// text (the name buffer), by its text.
+struct aheadslot {
+  uint32_t at;
+  uint32_t hash;
+};
+struct nametable {
+  aheadslot* slots;
+  uint32_t size;  // a power of two, or 0
+  uint32_t used;
+};
+nametable records, guessnames;
+
+uint32_t addresshash(const char* name) {
+  uint64_t x = reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull;
+  return static_cast<uint32_t>(x >> 32);
+}
+
+// A hash of the text taken eight bytes at a time (the last eight overlapping the ones before),
+// and its length.
+uint32_t texthash(const char* s, size_t* len) {
+  size_t n = std::strlen(s);
+  *len = n;
+  uint64_t h = n * 0x9E3779B97F4A7C15ull;
+  uint64_t w = 0;
+  if (n < 8) {
+    std::memcpy(&w, s, n);
+  } else {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&w, s + i, 8);
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    }
+    std::memcpy(&w, s + n - 8, 8);
+  }
+  h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+// The slot of the name: the one holding its entry, else the empty one where it belongs. By text
+// when bytext is set, else by address.
+aheadslot* slotof(const nametable* t, const char* name, uint32_t hash, bool bytext) {
+  uint32_t mask = t->size - 1;
+  for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+    aheadslot* s = &t->slots[i];
+    if (!s->at) return s;
+    if (s->hash != hash) continue;
+    const char* n = at(s->at - 1)->name;
+    if (n == name || (bytext && std::strcmp(n, name) == 0)) return s;
+  }
+}
+
+// Makes room for one more name, doubling the table when it would be more than half full; false
+// when there is no memory for it.
+bool makeroom(nametable* t) {
+  if ((t->used + 1) * 2 <= t->size) return true;
+  uint32_t size = t->size ? 2 * t->size : 4096;
+  // Zeroed by the host: a large table comes as fresh pages, with nothing to clear.
+  aheadslot* grown = static_cast<aheadslot*>(std::calloc(size, sizeof(aheadslot)));
+  if (!grown) return false;
+  for (uint32_t i = 0; i < t->size; ++i)
+    if (t->slots[i].at) {
+      uint32_t mask = size - 1, j = t->slots[i].hash & mask;
+      while (grown[j].at) j = (j + 1) & mask;
+      grown[j] = t->slots[i];
+    }
+  std::free(t->slots);
+  t->slots = grown;
+  t->size = size;
+  return true;
+}
+
+// Empties the table.
+void cleartable(nametable* t) {
+  std::free(t->slots);
+  *t = {nullptr, 0, 0};
 }
 
 // Each worker's count of the names it found in capitals only, and of those it did not find that
@@ -318,6 +399,8 @@ void forget() {
     guessed = g->next;
     delete g;
   }
+  cleartable(&records);
+  cleartable(&guessnames);
   published.store(0);
   claimed.store(0);
 }
@@ -353,12 +436,17 @@ void aheadstart() {
   mode = taking;
 }
 
-uint32_t aheadname(const char* dosname) {
-  if (mode != taking || !*dosname || std::strlen(dosname) > LONGEST) return 0;
+namespace {
+
+// Gives the name the next entry, kept in the slot of its table (with room made for it); false when
+// there is no room.
+bool addentry(const char* dosname, nametable* t, aheadslot* slot, uint32_t hash) {
   uint32_t count = published.load(std::memory_order_relaxed);
-  if (count == MAXNAMES) return 0;
+  if (count == MAXNAMES) return false;
   entry*& block = blocks[count >> ENTRYBITS];
-  if (!block && !(block = new (std::nothrow) entry[ENTRYBLOCK])) return 0;
+  if (!block && !(block = new (std::nothrow) entry[ENTRYBLOCK])) return false;
+  *slot = {count + 1, hash};
+  ++t->used;
   entry* e = at(count);
   e->name = dosname;
   e->state.store(waiting, std::memory_order_relaxed);
@@ -367,15 +455,27 @@ uint32_t aheadname(const char* dosname) {
   // The workers ask while the walk goes on: a long one needs more to stay ahead of it.
   if (count == MANY * threshold) startworkers(2 * wanted);
   capitalsfound();
-  return mode == taking ? count : 0;
+  return true;
 }
 
-uint32_t aheadguess(const char* dosname) {
-  size_t len = std::strlen(dosname);
-  if (mode != taking || !len || len > LONGEST) return 0;
+}  // namespace
+
+void aheadname(const char* dosname) {
+  if (mode != taking || !*dosname || std::strlen(dosname) > LONGEST || !makeroom(&records)) return;
+  uint32_t hash = addresshash(dosname);
+  aheadslot* slot = slotof(&records, dosname, hash, false);
+  if (!slot->at) addentry(dosname, &records, slot, hash);
+}
+
+void aheadguess(const char* dosname) {
+  size_t len;
+  uint32_t hash = texthash(dosname, &len);
+  if (mode != taking || !len || len > LONGEST || !makeroom(&guessnames)) return;
+  aheadslot* slot = slotof(&guessnames, dosname, hash, true);
+  if (slot->at) return;  // guessed before
   if (!guessed || GUESSBLOCK - guessed->used <= len) {
     guessblock* g = new (std::nothrow) guessblock;
-    if (!g) return 0;
+    if (!g) return;
     g->next = guessed;
     g->used = 0;
     guessed = g;
@@ -383,22 +483,26 @@ uint32_t aheadguess(const char* dosname) {
   char* copy = guessed->text + guessed->used;
   std::memcpy(copy, dosname, len + 1);
   guessed->used += len + 1;
-  return aheadname(copy);
+  addentry(copy, &guessnames, slot, hash);
 }
 
-bool aheadtake(uint32_t ticket, const char* dosname, aheadanswer* out) {
-  if (mode != taking || !started || !ticket || ticket > published.load(std::memory_order_relaxed))
-    return false;
+bool aheadtake(const char* dosname, aheadanswer* out) {
+  if (mode != taking || !started) return false;
+  uint32_t number = records.size ? slotof(&records, dosname, addresshash(dosname), false)->at : 0;
+  if (!number && guessnames.size) {
+    size_t len;
+    number = slotof(&guessnames, dosname, texthash(dosname, &len), true)->at;
+  }
+  if (!number) return false;
   capitalsfound();
   if (!steered && walking) {
     // The walk started with the upper half: its files are asked for downward.
     steered = true;
     bottom = published.load(std::memory_order_relaxed);
     top.store(bottom, std::memory_order_relaxed);
-    if (ticket > bottom / 2) downward.store(true, std::memory_order_release);
+    if (number > bottom / 2) downward.store(true, std::memory_order_release);
   }
-  entry* e = at(ticket - 1);
-  if (e->name != dosname && std::strcmp(e->name, dosname) != 0) return false;
+  entry* e = at(number - 1);
   uint8_t state = e->state.load(std::memory_order_acquire);
   if (state == answered) {
     *out = {e->err, e->regular, e->mtime, e->capitals};

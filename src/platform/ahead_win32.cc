@@ -4,12 +4,8 @@
 namespace dosmake {
 
 void aheadstart() {}
-uint32_t aheadname(const char*) {
-  return 0;
-}
-uint32_t aheadguess(const char*) {
-  return 0;
-}
+void aheadname(const char*) {}
+void aheadguess(const char*) {}
 void aheadwalk() {}
 
 }  // namespace dosmake

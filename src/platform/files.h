@@ -33,8 +33,9 @@ void fileclose(int handle);
 
 // The packed DOS timestamp (date word high, time word low) of a regular file, in local standard
 // time as packclock packs it, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58; 0 when
-// there is no such regular file. ticket: what aheadname or aheadguess gave for this name, or 0.
-uint32_t filetime(const char* dosname, uint32_t ticket = 0);
+// there is no such regular file. The answer may be that of the query made ahead of the name
+// (aheadname, aheadguess), while nothing can have changed it.
+uint32_t filetime(const char* dosname);
 
 // The same file's time packed as the local clock showed it, daylight-saving time included (as a
 // compiler records it for a file it read); 0 when there is no such regular file.

@@ -54,9 +54,9 @@ void fileclose(int handle) {
   close(handle);
 }
 
-uint32_t filetime(const char* dosname, uint32_t ticket) {
+uint32_t filetime(const char* dosname) {
   struct stat st;
-  if (namestat(dosname, &st, nullptr, ticket) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (namestat(dosname, &st, nullptr, true) != 0 || !S_ISREG(st.st_mode)) return 0;
   return packclock(st.st_mtime);
 }
 

@@ -317,7 +317,7 @@ void fileclose(int handle) {
   _close(handle);
 }
 
-uint32_t filetime(const char* dosname, uint32_t) {
+uint32_t filetime(const char* dosname) {
   WIN32_FILE_ATTRIBUTE_DATA a;
   if (!attributes(dosname, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
   return packclock(unixseconds(a.ftLastWriteTime));

@@ -778,18 +778,14 @@ static int entrystat(const std::string& path, struct stat* st, int* lerr) {
   return S_ISLNK(st->st_mode) ? stat(path.c_str(), st) : 0;
 }
 
-// stat of a DOS name: the name as written first, then its case-insensitive resolution. With a
-// ticket a query may be answered by the one made ahead, of the name as written or (when that
-// has no entry) of the name in capitals, which tells only whether it is a regular file and its
-// modification time.
-int namestat(const char* dosname, struct stat* st, std::string* host, uint32_t ticket) {
+int namestat(const char* dosname, struct stat* st, std::string* host, bool ahead) {
   std::string path = slashed(dosname);
   if (path.empty()) return -1;
-  aheadanswer ahead;
-  bool answered = aheadtake(ticket, dosname, &ahead);
+  aheadanswer made;
+  bool answered = ahead && aheadtake(dosname, &made);
   // The answer for the name as written, and the one for the name in capitals with its spelling.
-  const aheadanswer* written = answered && !ahead.capitals ? &ahead : nullptr;
-  const aheadanswer* capital = answered && ahead.capitals ? &ahead : nullptr;
+  const aheadanswer* written = answered && !made.capitals ? &made : nullptr;
+  const aheadanswer* capital = answered && made.capitals ? &made : nullptr;
   std::string upper = capital ? capitals(path) : "";
   static const aheadanswer missing = {ENOENT, false, 0, false};
   if (capital) written = &missing;

@@ -22,11 +22,10 @@ std::string slashed(const char* dosname);
 std::string nameresolve(const std::string& path);
 
 // stat of a DOS name: the name as written first, then its case-insensitive resolution, with the
-// host name it came to in host (when given). With a ticket a query may be answered by the one
-// made ahead, of the name as written or (when that has no entry) of the name in capitals, which
-// tells only whether it is a regular file and its modification time.
-int namestat(const char* dosname, struct stat* st, std::string* host = nullptr,
-             uint32_t ticket = 0);
+// host name it came to in host (when given). With ahead set a query may be answered by the one
+// made ahead of the name (aheadtake), of the name as written or (when that has no entry) of the
+// name in capitals, which tells only whether it is a regular file and its modification time.
+int namestat(const char* dosname, struct stat* st, std::string* host = nullptr, bool ahead = false);
 
 // For "NAME.exe" with no such file: an executable regular file NAME, whose host name goes to host.
 bool bareprogram(const char* dosname, std::string* host);
@@ -71,10 +70,10 @@ struct aheadanswer {
   bool capitals;
 };
 
-// The answer of the query made ahead under the ticket for exactly this name (the string given
-// to aheadname, or one of the same text), when there is one that may be used; false when the
-// caller must ask itself.
-bool aheadtake(uint32_t ticket, const char* dosname, aheadanswer* out);
+// The answer of the query made ahead for this name (the string given to aheadname, or one of the
+// text given to aheadguess), when there is one that may be used; false when the caller must ask
+// itself.
+bool aheadtake(const char* dosname, aheadanswer* out);
 
 // Something the make did may have changed files (a launch, a file made or removed, another
 // current directory): every answer is dropped, the workers stop, and names given later are not

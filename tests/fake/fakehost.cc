@@ -270,7 +270,7 @@ void fileclose(int handle) {
   if (handleof(handle)) handles[handle].reset();
 }
 
-uint32_t filetime(const char* dosname, uint32_t) {
+uint32_t filetime(const char* dosname) {
   fakefile* f = find(dosname);
   return f ? fakepacked(f->time) : 0;
 }
@@ -326,12 +326,8 @@ void filesreset() {}
 // --- ahead.h: the disk in memory answers at once; nothing is asked ahead.
 
 void aheadstart() {}
-uint32_t aheadname(const char*) {
-  return 0;
-}
-uint32_t aheadguess(const char*) {
-  return 0;
-}
+void aheadname(const char*) {}
+void aheadguess(const char*) {}
 void aheadwalk() {}
 
 // --- clock.h

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #ifndef _WIN32
 #include "platform/names_posix.h"
@@ -68,13 +69,10 @@ TEST(Ahead, AnswersAsTheQueryOfItsOwn) {
   EXPECT_EQ(want[5], 0u);
 
   tuned t;
-  std::vector<uint32_t> tickets;
-  for (const std::string& n : names) tickets.push_back(aheadname(n.c_str()));
+  for (const std::string& n : names) aheadname(n.c_str());
   aheadsettle();
-  for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_NE(tickets[i], 0u) << names[i];
-    EXPECT_EQ(filetime(names[i].c_str(), tickets[i]), want[i]) << names[i];
-  }
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(filetime(names[i].c_str()), want[i]) << names[i];
 }
 
 TEST(Ahead, NamesInCapitalsOnDisk) {
@@ -98,26 +96,27 @@ TEST(Ahead, NamesInCapitalsOnDisk) {
   filesreset();
   for (const std::string& n : names) want.push_back(filetime(n.c_str()));
   for (size_t i = 0; i + 1 < names.size(); ++i) EXPECT_NE(want[i], 0u) << names[i];
-  {
+  // Given as a file record's name, asked for by that string, and as a guess that no record
+  // keeps, which is copied: the string given is gone, and the query by another string of the
+  // same text takes the answer.
+  for (bool guess : {false, true}) {
+    SCOPED_TRACE(guess ? "guessed" : "named");
     tuned t;
-    std::vector<uint32_t> tickets;
-    for (const std::string& n : names) tickets.push_back(aheadname(n.c_str()));
-    // Names that no record keeps are copied: the string given is gone, and the query by
-    // another string of the same text takes the answer.
-    std::vector<uint32_t> guessed;
-    for (const std::string& n : names) {
-      std::string given = n;
-      guessed.push_back(aheadguess(given.c_str()));
-      given.assign(given.size(), '?');
+    std::vector<std::string> given = names;
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (guess) {
+        aheadguess(given[i].c_str());
+        given[i].assign(given[i].size(), '?');
+      } else {
+        aheadname(names[i].c_str());
+      }
     }
     aheadsettle();
     // Changed since it was asked for (by no doing of the make): the answer made ahead stands.
     settime("UPPER.C", 1000000100);
-    for (size_t i = 0; i < names.size(); ++i) {
-      EXPECT_EQ(filetime(names[i].c_str(), tickets[i]), want[i]) << names[i];
-      EXPECT_EQ(filetime(names[i].c_str(), guessed[i]), want[i]) << names[i];
-    }
-    EXPECT_NE(filetime("upper.c"), want[0]);
+    for (size_t i = 0; i < names.size(); ++i)
+      EXPECT_EQ(filetime(names[i].c_str()), want[i]) << names[i];
+    settime("UPPER.C", 1000000000);
   }
   ASSERT_TRUE(cd(here));
 }
@@ -128,24 +127,28 @@ TEST(Ahead, TakenUntilSomethingMayHaveChangedAFile) {
   filesreset();
   const uint32_t before = filetime(name.c_str());
   tuned t;
-  uint32_t ticket = aheadname(name.c_str());
+  aheadname(name.c_str());
   aheadsettle();
   settime(name, 1000000100);
-  const uint32_t after = filetime(name.c_str());
+  const uint32_t after = packclock(1000000100);
   ASSERT_NE(after, before);
   // The answer was taken ahead: nothing the make did since could have changed the file. It is
-  // the answer for that very name only (the same text in another string is the same name; the
-  // same file named otherwise is not).
-  EXPECT_EQ(filetime(name.c_str(), ticket), before);
+  // the answer for that very string only, the name a file record keeps (the make's pool never
+  // moves its names): the same text in another string, or the same file named otherwise, is
+  // asked for again. (A guess is found by its text: NamesInCapitalsOnDisk.)
+  EXPECT_EQ(filetime(name.c_str()), before);
   const std::string copy = name;
-  EXPECT_EQ(filetime(copy.c_str(), ticket), before);
+  EXPECT_EQ(filetime(copy.c_str()), after);
   const std::string other = d.path + "/./a.c";
-  EXPECT_EQ(filetime(other.c_str(), ticket), after);
+  EXPECT_EQ(filetime(other.c_str()), after);
   // After a launch (or a deletion, a file made, another current directory) the make asks again,
   // and names given later are not queried ahead.
   namecachedrop();
-  EXPECT_EQ(filetime(name.c_str(), ticket), after);
-  EXPECT_EQ(aheadname(name.c_str()), 0u);
+  EXPECT_EQ(filetime(name.c_str()), after);
+  aheadname(name.c_str());
+  aheadsettle();
+  settime(name, 1000000200);
+  EXPECT_EQ(filetime(name.c_str()), packclock(1000000200));
 }
 
 TEST(Ahead, AChangeMadeBeforeTheWalkIsSeen) {
@@ -165,9 +168,8 @@ TEST(Ahead, AChangeMadeBeforeTheWalkIsSeen) {
       "touched.c", "written.c", "removed.c", "renamed.c", "kept.c", "late.c", "up.c",
       "twin.c",    "sub\\s.c",  "moved/m.c", "made/n.c",  "link.c", "hard.c", "subup/u.c"};
   tuned t;
-  std::vector<uint32_t> tickets;
-  for (const std::string& n : names) tickets.push_back(aheadname(n.c_str()));
-  const uint32_t late = filetime("late.c");
+  for (const std::string& n : names) aheadname(n.c_str());
+  const uint32_t late = packclock(1000000000);
   settime("touched.c", 1000000100);
   std::ofstream("written.c", std::ios::app) << "more";
   gone("removed.c");
@@ -188,7 +190,7 @@ TEST(Ahead, AChangeMadeBeforeTheWalkIsSeen) {
   aheadsettle();
   settime("late.c", 1000000100);
   std::vector<uint32_t> got;
-  for (size_t i = 0; i < names.size(); ++i) got.push_back(filetime(names[i].c_str(), tickets[i]));
+  for (const std::string& n : names) got.push_back(filetime(n.c_str()));
   filesreset();
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i] == "late.c") {
@@ -208,22 +210,20 @@ TEST(Ahead, WithoutWorkersTheMakeAsksItself) {
   const uint32_t before = filetime(name.c_str());
   aheadtune(1000, 2);  // fewer names than start the workers
   aheadstart();
-  uint32_t ticket = aheadname(name.c_str());
-  EXPECT_NE(ticket, 0u);
+  aheadname(name.c_str());
   settime(name, 1000000100);
-  EXPECT_NE(filetime(name.c_str(), ticket), before);
+  EXPECT_NE(filetime(name.c_str()), before);
   filesreset();
   aheadtune(1024, 4);
 }
 
-// What the mapping gives each name, and its time (with the name's ticket, when given).
-std::vector<std::string> mapped(const std::vector<std::string>& names,
-                                const std::vector<uint32_t>& tickets = {}) {
+// What the mapping gives each name, and its time.
+std::vector<std::string> mapped(const std::vector<std::string>& names) {
   std::vector<std::string> out;
-  for (size_t i = 0; i < names.size(); ++i) {
-    uint32_t t = filetime(names[i].c_str(), i < tickets.size() ? tickets[i] : 0);
+  for (const std::string& n : names) {
+    uint32_t t = filetime(n.c_str());
     char host[1024];
-    EXPECT_TRUE(hostname(names[i].c_str(), host, sizeof host));
+    EXPECT_TRUE(hostname(n.c_str(), host, sizeof host));
     out.push_back(std::string(host) + " " + std::to_string(t));
   }
   return out;
@@ -254,18 +254,16 @@ struct capitaltree {
   }
   // Names every file ahead with the run's settings, and has the listing read ahead: the
   // workers have found the names in capitals.
-  std::vector<uint32_t> ahead(bool notify = true, bool late = false) {
+  void ahead(bool notify = true, bool late = false) {
     filesreset();
     namenotify(notify);
     namewatchlate(late);
     aheadtune(1024, 4);
     aheadstart();
-    std::vector<uint32_t> tickets;
-    for (const std::string& n : names) tickets.push_back(aheadname(n.c_str()));
+    for (const std::string& n : names) aheadname(n.c_str());
     aheadsettle();
     static const char more[] = "more.c";
     aheadname(more);
-    return tickets;
   }
   // What a run of its own gives, from nothing cached.
   std::vector<std::string> fresh() {
@@ -293,8 +291,8 @@ TEST(Ahead, AListingReadAheadIsTheMappingsOwnReading) {
       SCOPED_TRACE(std::string(notify ? "notified" : "not notified") + (late ? ", late" : ""));
       capitaltree t;
       std::vector<std::string> want = t.fresh();
-      std::vector<uint32_t> tickets = t.ahead(notify, late);
-      EXPECT_EQ(mapped(t.names, tickets), want);
+      t.ahead(notify, late);
+      EXPECT_EQ(mapped(t.names), want);
       // A command ran, then another.
       namecachedrop();
       t.change();

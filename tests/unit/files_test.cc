@@ -292,22 +292,21 @@ TEST_F(Namechange, ANameInCapitalsComesFirstInByteOrder) {
           others.push_back("o" + std::to_string(i) + ".obj");
           write("O" + std::to_string(i) + ".OBJ", "x");
         }
-        uint32_t ticket = 0;
         if (ahead) {
           aheadtune(1, 2);
           aheadstart();
           for (const std::string& o : others) aheadname(o.c_str());
-          ticket = aheadname("s1.c");
+          aheadname("s1.c");
           aheadsettle();
         }
-        EXPECT_EQ(filetime("s1.c", ticket), r.first ? packclock(r.first) : 0u);
+        EXPECT_EQ(filetime("s1.c"), r.first ? packclock(r.first) : 0u);
         for (const std::string& o : others) EXPECT_NE(filetime(o.c_str()), 0u) << o;
         for (const auto& [name, t] : r.made) {
           write(name, "x");
           settime(name, t);
         }
         namecachedrop();
-        EXPECT_EQ(filetime("s1.c", ticket), r.then ? packclock(r.then) : 0u);
+        EXPECT_EQ(filetime("s1.c"), r.then ? packclock(r.then) : 0u);
         EXPECT_EQ(filetime("s1.c"), r.then ? packclock(r.then) : 0u);
         filesreset();
         aheadtune(1024, 4);
