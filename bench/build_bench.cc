@@ -7,12 +7,13 @@
 // the no-op and -n runs of the built project against the stat floor (every source and object name
 // given to stat once), the macro-heavy shape (one macro per rule naming its target), the batching
 // shape (the extended dialect's braces join the compiles into few commands) against the build of
-// one command per source, GNU make on the same graph when it is on PATH, the no-op run of the tree
-// renamed to upper case (the makefile naming it in lower case), and a build of 500 sources in a
-// directory that holds 50,000 unrelated files besides; and the command interpreter's ren and copy
-// of N files (N up to 10,000) beside plain renames and copies. The deep shape chains the same
-// objects, each depending on the next, for the -n and no-op runs (beside the stat floor of the
-// objects alone) and (up to 10,000) the full build.
+// one command per source, GNU make on the same graph when it is on PATH, the no-op run of the same
+// tree in upper case (the makefile naming it in lower case), each run beside one of the tree in
+// lower case, with a table of the two (minimum and median wall time, median CPU time), and a
+// build of 500 sources in a directory that holds 50,000 unrelated files besides; and the command
+// interpreter's ren and copy of N files (N up to 10,000) beside plain renames and copies. The deep
+// shape chains the same objects, each depending on the next, for the -n and no-op runs (beside the
+// stat floor of the objects alone) and (up to 10,000) the full build.
 //
 //   build_bench [--reps=R] [--dosmake=PROGRAM] [--against=PROGRAM] [--nogmake] [--nobuild] [N ...]
 //   build_bench --noop [--reps=R] [--dosmake=PROGRAM] [--peer=PROGRAM ...] [N ...]
@@ -473,12 +474,21 @@ int main(int argc, char** argv) {
     row("no-op", n, stats, noop, gmake ? &gnoop : nullptr);
     row("no-op, macros", n, stats, mnoop, nullptr);
 
-    // The same tree in upper case on disk, named in lower case by the makefile.
-    recase(dir, n, true);
-    best upnoop, oupnoop;
-    for (int r = 0; r < quick; ++r) alternate(r, dir, dosmake, against, {}, &upnoop, &oupnoop);
+    // The same tree in upper case on disk, named in lower case by the makefile, in a directory of
+    // its own: each of its runs beside one of the tree in lower case, the first of the two taking
+    // turns.
+    const std::string updir = dir + "u";
+    if (!generate(updir, n)) return 1;
+    built(updir, n);
+    recase(updir, n, true);
+    best upnoop, oupnoop, lownoop, olownoop;
+    for (int r = 0; r < quick; ++r) {
+      if (r % 2) alternate(r, updir, dosmake, against, {}, &upnoop, &oupnoop);
+      alternate(r, dir, dosmake, against, {}, &lownoop, &olownoop);
+      if (!(r % 2)) alternate(r, updir, dosmake, against, {}, &upnoop, &oupnoop);
+    }
     row("no-op, upper case", n, stats, upnoop, nullptr);
-    recase(dir, n, false);
+    std::system(("rm -rf '" + updir + "'").c_str());
 
     // Nothing built: the -n runs print every command and run none.
     clean(dir, n);
@@ -525,6 +535,12 @@ int main(int argc, char** argv) {
       alternate(r, dir, dosmake, against, {"-fdeep.mak"}, &dnoop, &odnoop);
     row("deep, no-op", n, dstats, dnoop, nullptr);
     row("deep, -n", n, dstats, ddry, nullptr);
+    std::printf(
+        "\n| %-18s | %7s | lower case, ms: min | median | CPU | upper case, ms: min | median | "
+        "CPU | upper / lower: median | CPU |\n|---|---|---|---|---|---|---|---|---|---|\n",
+        "run", "sources");
+    versus("no-op", n, lownoop, upnoop);
+    if (!against.empty()) versus("  other's no-op", n, olownoop, oupnoop);
     if (!against.empty()) {
       std::printf(
           "\n| %-18s | %7s | other, ms: min | median | CPU | this, ms: min | median | CPU | "
