@@ -3,6 +3,7 @@
 // running, and a reader that goes away.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -180,6 +181,34 @@ TEST(Parallel, ASignalWithThreeJobsRunning) {
                                 "\tholder c.obj die\r\n");
     for (const char* t : {"a.obj", "b.obj", "c.obj", "prog.exe"}) EXPECT_FALSE(box.exists(t)) << t;
   }
+}
+
+TEST(Parallel, TheFirstBlockStreamsAndTheOthersWaitTheirTurn) {
+  sandbox box({tool("waitfor"), tool("job")});
+  box.write("makefile", "all: a b\na:\n\twaitfor hold first\nb:\n\tjob 0 0 b second\n");
+  ASSERT_EQ(mkfifo((box.dir() + "/hold").c_str(), 0644), 0);
+  running run = start(box.dir(), {"DOSMAKE_JOBS=4"});
+  ASSERT_GT(run.pid, 0);
+  // What the first block writes shows while it still runs; the second block, long done, waits.
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while (text.find("first\n") == std::string::npos && (n = read(run.out, buf, sizeof buf)) > 0)
+    text.append(buf, static_cast<size_t>(n));
+  while (!box.exists("b")) usleep(1000);
+  usleep(100000);
+  struct pollfd p = {run.out, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 0) << "the second block showed before the first ended";
+  int hold = open((box.dir() + "/hold").c_str(), O_WRONLY);
+  EXPECT_EQ(write(hold, "go\n", 3), 3);
+  close(hold);
+  while ((n = read(run.out, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  close(run.out);
+  int status = 0;
+  waitpid(run.pid, &status, 0);
+  EXPECT_EQ(masked(text),
+            SIGNON + memline() + "\twaitfor hold first\r\nfirst\n\tjob 0 0 b second\r\nsecond\n");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(Parallel, AReaderThatGoesAway) {

@@ -47,6 +47,7 @@
 //                and a line feed into FILE (none for "-") and ends with code CODE
 //   both MS CODE FILE TEXT  as job, and prints TEXT and "!" on standard error too
 //   await FILE   waits until FILE exists (ending with code 1 when it has not after ten seconds)
+//   waitfor FIFO TEXT  prints TEXT, then waits for a line from the named pipe FIFO (POSIX)
 //   fds          prints the numbers of the descriptors it holds open, one to a line (POSIX)
 //   span LOG MS [FILE]  appends "+ T" to LOG, waits MS milliseconds, writes "made" and a line
 //                feed into FILE when given, and appends "- T" (T: the nanoseconds of the
@@ -550,6 +551,15 @@ int run(const std::string& verb, int argc, char** argv) {
     if (std::strcmp(argv[3], "-") != 0) writefile(argv[3], "made\n");
     return static_cast<int>(std::strtol(argv[2], nullptr, 10));
 #ifndef _WIN32
+  } else if (verb == "waitfor") {
+    if (argc < 3) return 127;
+    std::printf("%s\n", joined(argc, argv, 2).c_str());
+    std::fflush(stdout);
+    int fd = open(argv[1], O_RDONLY);
+    char c;
+    while (fd >= 0 && read(fd, &c, 1) > 0 && c != '\n') {
+    }
+    if (fd >= 0) close(fd);
   } else if (verb == "fds") {
     for (int fd = 0; fd < 1024; ++fd)
       if (fcntl(fd, F_GETFD) >= 0) std::printf("%d\n", fd);
