@@ -116,10 +116,15 @@ filenode* firstfile() {
   return filehead;
 }
 
-// Lower-cases s in place; its length.
+// Lower-cases s in place; its length. A character already in lower case is not written again:
+// a file's name is read by the workers that query ahead from the moment it is handed to them,
+// and its extension is lowered a second time after that.
 static size_t lowercase(char* s) {
   char* p = s;
-  for (; *p; ++p) *p = doslower(*p);
+  for (; *p; ++p) {
+    char c = doslower(*p);
+    if (c != *p) *p = c;
+  }
   return static_cast<size_t>(p - s);
 }
 
