@@ -1,0 +1,160 @@
+// Compiles spread over two daemons of the distcc compiler wrapper, started here on ports of
+// their own on 127.0.0.1: a project of 100 C sources built with the wrapper as the compiler and
+// 16 jobs gives the objects of a local build, with the output of the sequential build, and both
+// daemons' logs show compiles.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+constexpr int SOURCES = 100;
+
+// A port of 127.0.0.1 that nothing listens on now.
+int freeport() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = -1;
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  close(s);
+  return port;
+}
+
+bool listening(int port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return ok;
+}
+
+// A compile daemon in a process group of its own, its log on its standard error (a descriptor
+// opened here, so that it can write it after it has left root for its own user), stopped with
+// its workers when it goes out of scope.
+class daemon {
+ public:
+  daemon(const sandbox& box, const std::string& log) {
+    port_ = freeport();
+    std::string portword = std::to_string(port_);
+    std::string path = box.dir() + "/" + log;
+    pid_ = fork();
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(fd, 2);
+      execlp("distccd", "distccd", "--daemon", "--no-detach", "--listen", "127.0.0.1", "--port",
+             portword.c_str(), "--allow", "127.0.0.1", "--log-stderr", "--log-level", "info",
+             "--jobs", "8", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(pid_, pid_);
+    for (int i = 0; i < 200 && !listening(port_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ~daemon() {
+    kill(-pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  int port() const { return port_; }
+  bool up() const { return port_ > 0 && listening(port_); }
+
+ private:
+  pid_t pid_;
+  int port_;
+};
+
+// The sources: each a function of its own, with enough in it for the optimiser to work on.
+void project(sandbox* box) {
+  std::string all = "all:";
+  for (int i = 0; i < SOURCES; ++i) {
+    std::string n = std::to_string(1000 + i).substr(1);
+    all += " s" + n + ".obj";
+    box->write("s" + n + ".c",
+               "#include \"common.h\"\n"
+               "int f" +
+                   n +
+                   "(int x) {\n"
+                   "  int t = 0;\n"
+                   "  for (int i = 0; i < x; ++i) t += SCALE(i) ^ " +
+                   std::to_string(i) +
+                   ";\n"
+                   "  return t;\n"
+                   "}\n");
+  }
+  box->write("common.h", "#define SCALE(v) ((v) * 3 + 1)\n");
+  // The compiler is the host's unless -DCC names another: a definition in the makefile would
+  // win over one from the command line.
+  box->write("makefile", "!if !$d(CC)\nCC = cc\n!endif\nCFLAGS = -O2\n" + all +
+                             "\n.c.obj:\n\t$(CC) $(CFLAGS) -c -o $*.obj $<\n");
+}
+
+// How many compiles a daemon's log shows done.
+int compiles(const std::string& log) {
+  int n = 0;
+  for (size_t at = 0; (at = log.find("COMPILE_OK", at)) != std::string::npos; ++at) ++n;
+  return n;
+}
+
+TEST(Distributed, ACompileWrapperOverTwoDaemonsGivesTheLocalObjects) {
+  if (!emulator().empty()) GTEST_SKIP() << "the compile daemons are the Linux host's";
+  ASSERT_EQ(std::system("command -v distcc >/dev/null && command -v distccd >/dev/null"), 0)
+      << "distcc is not installed: tools/setup installs it";
+  sandbox box;
+  project(&box);
+  result local = box.run({});
+  ASSERT_EQ(local.status, 0) << local.out;
+  box.shell("mkdir local && mv *.obj local/");
+
+  daemon one(box, "one.log"), two(box, "two.log");
+  ASSERT_TRUE(one.up() && two.up()) << box.read("one.log") << box.read("two.log");
+  std::string hosts = "DISTCC_HOSTS=127.0.0.1:" + std::to_string(one.port()) +
+                      "/8 127.0.0.1:" + std::to_string(two.port()) + "/8";
+  box.shell("mkdir .distcc");
+  // Every compile on a daemon or a failed build: the wrapper compiles nothing locally.
+  std::vector<std::string> env = {hosts, "DISTCC_DIR=" + box.dir() + "/.distcc",
+                                  "DISTCC_FALLBACK=0", "DISTCC_BACKOFF_PERIOD=0",
+                                  "DOSMAKE_JOBS=16"};
+  result spread = box.run({"-DCC=distcc cc"}, env);
+  EXPECT_EQ(spread.status, 0) << spread.out;
+
+  // The sequential build's output with the wrapper before the compiler.
+  std::string expected = SIGNON + memline();
+  for (int i = 0; i < SOURCES; ++i) {
+    std::string n = std::to_string(1000 + i).substr(1);
+    expected += "\tdistcc cc -O2 -c -o s" + n + ".obj s" + n + ".c\r\n";
+  }
+  EXPECT_EQ(spread.out, expected);
+  EXPECT_EQ(box.shell("for f in local/*.obj; do cmp -s $f ${f#local/} || echo $f; done"), "");
+  int a = compiles(box.read("one.log")), b = compiles(box.read("two.log"));
+  EXPECT_GT(a, 0) << box.read("one.log");
+  EXPECT_GT(b, 0) << box.read("two.log");
+  EXPECT_EQ(a + b, SOURCES);
+}
+
+}  // namespace
+}  // namespace e2e
