@@ -1,7 +1,7 @@
 // Host services of the command interpreter on a POSIX host.
 // Sections: listings and directories, copy and rename, redirection, pipe files (the wildcards
-// and device names are the same on every host, in dosname.cc, and so is the stack of
-// redirections, in redirect.cc).
+// and device names are the same on every host, in dosname.cc, and so are the copy of a file and
+// the stack of redirections, in dosfs.cc: here are the host's calls for them).
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -20,9 +20,9 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/dosfshost.h"
 #include "platform/dosname.h"
 #include "platform/files.h"
-#include "platform/redirhost.h"
 #include "platform/textcopy.h"
 
 namespace dosmake {
@@ -83,13 +83,6 @@ bool listdir(const char* dosdir, const char* pattern, doslisting* out) {
   }
   fill(out, v);
   return true;
-}
-
-void freelisting(doslisting* list) {
-  for (int i = 0; i < list->count; ++i) delete[] list->entries[i].name;
-  delete[] list->entries;
-  list->entries = nullptr;
-  list->count = 0;
 }
 
 bool statentry(const char* dosname, doslisting* out) {
@@ -172,7 +165,7 @@ bool samefile(const char* a, const char* b) {
 
 // --- copy and rename
 
-static long readblock(int fd, char* buf, unsigned n) {
+long copyread(int fd, char* buf, unsigned n) {
   for (;;) {
     ssize_t r = read(fd, buf, n);
     if (r < 0 && errno == EINTR) continue;
@@ -180,7 +173,7 @@ static long readblock(int fd, char* buf, unsigned n) {
   }
 }
 
-static bool writeall(int fd, const char* buf, unsigned long n) {
+bool copywrite(int fd, const char* buf, unsigned long n) {
   while (n > 0) {
     ssize_t w = write(fd, buf, n);
     if (w < 0 && errno == EINTR) continue;
@@ -191,50 +184,26 @@ static bool writeall(int fd, const char* buf, unsigned long n) {
   return true;
 }
 
-copyresult copyfile(const char* src, const char* dst, unsigned how) {
-  bool append = (how & copyappend) != 0;
-  int in = -1;
-  devkind sd = devicename(src);
-  if (sd == condevice) {
-    in = 0;
-  } else if (sd == notdevice) {
-    struct stat st;
-    std::string path = host(src);
-    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return copynosource;
-    in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return copynosource;
-  }
-  int out = -1;
-  devkind dd = devicename(dst);
-  if (dd == condevice) {
-    conflush();
-    out = 1;
-  } else if (dd == notdevice) {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    out = open(host(dst).c_str(), flags, 0666);
-    namecachedrop();
-    if (out < 0) {
-      if (in > 0) close(in);
-      return copynodest;
-    }
-  }
-  bool written = true;
-  if (in >= 0) {
-    written = copyblocks(in, out, (how & copytext) != 0, readblock, writeall);
-    if (in > 0) close(in);
-  }
-  // A file system can refuse the last blocks only when the file is closed.
-  if (out > 1 && close(out) != 0) written = false;
-  return written ? copyok : copynospace;
+int copysource(const char* dosname) {
+  struct stat st;
+  std::string path = host(dosname);
+  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
-copyresult endtext(const char* dst) {
-  if (devicename(dst) != notdevice) return copyok;
-  int out = open(host(dst).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (out < 0) return copynodest;
-  bool written = writeall(out, "\x1a", 1);
-  if (close(out) != 0) written = false;
-  return written ? copyok : copynospace;
+int copydest(const char* dosname, bool append) {
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  int out = open(host(dosname).c_str(), flags, 0666);
+  namecachedrop();
+  return out;
+}
+
+int copyextend(const char* dosname) {
+  return open(host(dosname).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+}
+
+bool copyshut(int fd) {
+  return close(fd) == 0;
 }
 
 bool cuttext(const char* dosname) {
@@ -246,7 +215,7 @@ bool cuttext(const char* dosname) {
     close(fd);
     return false;
   }
-  long long at = findctrlz(fd, readblock);
+  long long at = findctrlz(fd, copyread);
   bool ok = at != -2;
   if (at >= 0) ok = ftruncate(fd, static_cast<off_t>(at)) == 0;
   if (close(fd) != 0) ok = false;
@@ -310,7 +279,7 @@ bool renamefile(const char* dosname, const char* newname) {
   return ok;
 }
 
-// --- redirection (the stack is platform/redirect.cc's)
+// --- redirection (the stack is platform/dosfs.cc's)
 
 // The absolute form of a host path.
 static std::string absolute(const std::string& path) {

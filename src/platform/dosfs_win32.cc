@@ -1,7 +1,7 @@
 // Host services of the command interpreter on a Windows host, where DOS names are the host's
 // own. Sections: listings and directories, copy and rename, redirection, pipe files (the
-// wildcards and device names are the same on every host, in dosname.cc, and so is the stack of
-// redirections, in redirect.cc).
+// wildcards and device names are the same on every host, in dosname.cc, and so are the copy of a
+// file and the stack of redirections, in dosfs.cc: here are the host's calls for them).
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -15,9 +15,9 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/dosfshost.h"
 #include "platform/dosname.h"
 #include "platform/files.h"
-#include "platform/redirhost.h"
 #include "platform/textcopy.h"
 #include "platform/winname.h"
 
@@ -80,13 +80,6 @@ bool listdir(const char* dosdir, const char* pattern, doslisting* out) {
   FindClose(h);
   fill(out, v);
   return true;
-}
-
-void freelisting(doslisting* list) {
-  for (int i = 0; i < list->count; ++i) delete[] list->entries[i].name;
-  delete[] list->entries;
-  list->entries = nullptr;
-  list->count = 0;
 }
 
 static bool attributes(const char* dosname, WIN32_FILE_ATTRIBUTE_DATA* a) {
@@ -218,11 +211,11 @@ bool samefile(const char* a, const char* b) {
 
 // --- copy and rename
 
-static long readblock(int fd, char* buf, unsigned n) {
+long copyread(int fd, char* buf, unsigned n) {
   return _read(fd, buf, n);
 }
 
-static bool writeall(int fd, const char* buf, unsigned long n) {
+bool copywrite(int fd, const char* buf, unsigned long n) {
   while (n > 0) {
     int w = _write(fd, buf, static_cast<unsigned>(n));
     if (w <= 0) return false;
@@ -236,48 +229,24 @@ static int openbinary(const char* name, int flags) {
   return _open(winname(name).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
-copyresult copyfile(const char* src, const char* dst, unsigned how) {
-  bool append = (how & copyappend) != 0;
-  int in = -1;
-  devkind sd = devicename(src);
-  if (sd == condevice) {
-    in = 0;
-  } else if (sd == notdevice) {
-    WIN32_FILE_ATTRIBUTE_DATA a;
-    if (!attributes(src, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      return copynosource;
-    in = openbinary(src, _O_RDONLY);
-    if (in < 0) return copynosource;
-  }
-  int out = -1;
-  devkind dd = devicename(dst);
-  if (dd == condevice) {
-    conflush();
-    out = 1;
-  } else if (dd == notdevice) {
-    out = openbinary(dst, _O_WRONLY | _O_CREAT | (append ? _O_APPEND : _O_TRUNC));
-    if (out < 0) {
-      if (in > 0) _close(in);
-      return copynodest;
-    }
-    namemade(dst);
-  }
-  bool written = true;
-  if (in >= 0) {
-    written = copyblocks(in, out, (how & copytext) != 0, readblock, writeall);
-    if (in > 0) _close(in);
-  }
-  if (out > 1 && _close(out) != 0) written = false;
-  return written ? copyok : copynospace;
+int copysource(const char* dosname) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!attributes(dosname, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
+  return openbinary(dosname, _O_RDONLY);
 }
 
-copyresult endtext(const char* dst) {
-  if (devicename(dst) != notdevice) return copyok;
-  int out = openbinary(dst, _O_WRONLY | _O_APPEND);
-  if (out < 0) return copynodest;
-  bool written = writeall(out, "\x1a", 1);
-  if (_close(out) != 0) written = false;
-  return written ? copyok : copynospace;
+int copydest(const char* dosname, bool append) {
+  int out = openbinary(dosname, _O_WRONLY | _O_CREAT | (append ? _O_APPEND : _O_TRUNC));
+  if (out >= 0) namemade(dosname);
+  return out;
+}
+
+int copyextend(const char* dosname) {
+  return openbinary(dosname, _O_WRONLY | _O_APPEND);
+}
+
+bool copyshut(int fd) {
+  return _close(fd) == 0;
 }
 
 bool cuttext(const char* dosname) {
@@ -286,7 +255,7 @@ bool cuttext(const char* dosname) {
   if (!attributes(dosname, &a) || (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
   int fd = openbinary(dosname, _O_RDWR);
   if (fd < 0) return false;
-  long long at = findctrlz(fd, readblock);
+  long long at = findctrlz(fd, copyread);
   bool ok = at != -2;
   if (at >= 0) ok = _chsize_s(fd, at) == 0;
   if (_close(fd) != 0) ok = false;
@@ -337,7 +306,7 @@ bool renamefile(const char* dosname, const char* newname) {
   return ok;
 }
 
-// --- redirection (the stack is platform/redirect.cc's)
+// --- redirection (the stack is platform/dosfs.cc's)
 
 int redirconsole(int fd) {
   return _dup(fd);

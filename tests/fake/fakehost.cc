@@ -14,13 +14,13 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/dosfshost.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/jobs.h"
 #include "platform/jobserver.h"
 #include "platform/launch.h"
 #include "platform/memory.h"
-#include "platform/redirhost.h"
 #include "platform/stack.h"
 #include "platform/temphost.h"
 #include "platform/temps.h"
@@ -688,8 +688,32 @@ bool argmapoff(char** env) {
   return false;
 }
 
-// --- redirhost.h: the make redirects nothing (the interpreter alone does), so no file can be
-// pointed at
+// --- dosfshost.h: the make neither copies nor redirects (the interpreter alone does), so no
+// file can be opened or pointed at
+
+int copysource(const char* dosname) {
+  return -1;
+}
+
+int copydest(const char* dosname, bool append) {
+  return -1;
+}
+
+int copyextend(const char* dosname) {
+  return -1;
+}
+
+long copyread(int fd, char* buf, unsigned n) {
+  return -1;
+}
+
+bool copywrite(int fd, const char* buf, unsigned long n) {
+  return false;
+}
+
+bool copyshut(int fd) {
+  return true;
+}
 
 int redirconsole(int fd) {
   return -1;

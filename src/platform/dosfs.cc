@@ -1,12 +1,16 @@
-// The redirections of standard input and output, the same on every host: the stack of those in
-// force, the lost-output mark each began with, and the file an output redirection leaves as it
-// found it when its output was lost. The calls on the system are the host's (redirhost.h).
+// The command interpreter's host services that are the same on every host: the copy of a file or
+// device and the mark that ends a text; the stack of the redirections of standard input and
+// output in force, the lost-output mark each began with, and the file an output redirection
+// leaves as it found it when its output was lost. The calls on the system are the host's
+// (dosfshost.h).
+#include "platform/dosfs.h"
+
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/dosfs.h"
+#include "platform/dosfshost.h"
 #include "platform/dosname.h"
-#include "platform/redirhost.h"
+#include "platform/textcopy.h"
 
 namespace dosmake {
 
@@ -36,6 +40,53 @@ int pointat(int fd, int file, outredir r) {
 }
 
 }  // namespace
+
+void freelisting(doslisting* list) {
+  for (int i = 0; i < list->count; ++i) delete[] list->entries[i].name;
+  delete[] list->entries;
+  list->entries = nullptr;
+  list->count = 0;
+}
+
+copyresult copyfile(const char* src, const char* dst, unsigned how) {
+  int in = -1;  // none for NUL or a port: nothing is read
+  devkind sd = devicename(src);
+  if (sd == condevice) {
+    in = 0;
+  } else if (sd == notdevice) {
+    in = copysource(src);
+    if (in < 0) return copynosource;
+  }
+  int out = -1;  // none for NUL or a port: what is read goes nowhere
+  devkind dd = devicename(dst);
+  if (dd == condevice) {
+    conflush();
+    out = 1;
+  } else if (dd == notdevice) {
+    out = copydest(dst, (how & copyappend) != 0);
+    if (out < 0) {
+      if (in > 0) copyshut(in);
+      return copynodest;
+    }
+  }
+  bool written = true;
+  if (in >= 0) {
+    written = copyblocks(in, out, (how & copytext) != 0, copyread, copywrite);
+    if (in > 0) copyshut(in);
+  }
+  // A file system can refuse the last blocks only when the file is closed.
+  if (out > 1 && !copyshut(out)) written = false;
+  return written ? copyok : copynospace;
+}
+
+copyresult endtext(const char* dst) {
+  if (devicename(dst) != notdevice) return copyok;
+  int out = copyextend(dst);
+  if (out < 0) return copynodest;
+  bool written = copywrite(out, "\x1a", 1);
+  if (!copyshut(out)) written = false;
+  return written ? copyok : copynospace;
+}
 
 int redirect(int fd, const char* dosname, bool append) {
   conflush();

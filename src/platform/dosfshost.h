@@ -1,12 +1,31 @@
-// The host's half of the redirections of standard input and output: the calls on the system by
-// which platform/redirect.cc, the stack of redirections in force that every host shares, opens
-// the files, points the descriptors at them and back, and puts a cut file back as it was. Each
-// host implements them in its dosfs file.
+// The host's half of the command interpreter's copies and redirections: the calls on the system
+// by which platform/dosfs.cc (the copy of a file or device, and the stack of redirections in
+// force, which every host shares) opens the files, reads and writes them, points the descriptors
+// at them and back, and puts a cut file back as it was. Each host implements them in its dosfs
+// file.
 #pragma once
 
 #include <string>
 
 namespace dosmake {
+
+// The plain file dosname opened for reading by a copy; -1 when it is missing or a directory, or
+// cannot be opened.
+int copysource(const char* dosname);
+
+// The file dosname opened for writing by a copy, created when missing, emptied or (append) added
+// to; the host's listings learn of it. -1 when it cannot be opened.
+int copydest(const char* dosname, bool append);
+
+// The existing file dosname opened for adding to its end; -1 when it cannot be.
+int copyextend(const char* dosname);
+
+// Reads and writes a descriptor for the copies (textcopy.h's blockread and blockwrite).
+long copyread(int fd, char* buf, unsigned n);
+bool copywrite(int fd, const char* buf, unsigned long n);
+
+// Closes a descriptor of a copy; false when the file system refused what it still held.
+bool copyshut(int fd);
 
 // What an output redirection found of the file it opened: for a plain file, its absolute host
 // path (kept for a command that changes the directory), whether it existed before and its size
