@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # tools/wine starts Wine with the address space laid out the same at every start, never at random:
-# a Wine without its preloader loses about one start in two thousand to a random layout (see
+# a Wine without its preloader loses about one start in eight thousand to a random layout (see
 # tools/wine). The test puts a stand-in for wine first on PATH that shows the personality it was
 # started with, and a prefix that counts as made.
 set -euo pipefail
