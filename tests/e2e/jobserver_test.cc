@@ -225,6 +225,8 @@ TEST(JobServer, EveryTokenComesBackByteForByte) {
       {"a build", spans("a", 8, 200), 0, 8},
       // A failure beside spans that run on: they end, and so does the make.
       {"a failure", spans("a", 6, 300, "bad:\n\tjob 50 4 - bad\n"), 1, 6},
+      // A program that cannot be started: the walk stops there, and what runs ends.
+      {"a fatal error", spans("a", 6, 300, "gone:\n\tnosuch.exe\n"), 1, 6},
   };
   for (const char* form : {"jobserver-auth", "jobserver-fds", "fifo"}) {
     for (const build& b : builds) {
@@ -275,8 +277,9 @@ TEST(JobServer, EveryTokenComesBackAfterACtrlC) {
 
 TEST(JobServer, AServerThatCannotBeUsedIsNotedAndPassedBy) {
   if (!emulator().empty()) GTEST_SKIP() << "the server's descriptors are POSIX ones";
-  // Descriptors 7 and 8 are closed in the make, and a named pipe that is not there.
-  for (const char* flags : {"MAKEFLAGS= -j4 --jobserver-auth=7,8",
+  // Descriptors closed in the make (as a make leaves them for a recipe it does not take for a
+  // make's), and a named pipe that is not there.
+  for (const char* flags : {"MAKEFLAGS= -j4 --jobserver-auth=3,4",
                             "MAKEFLAGS= -j4 --jobserver-auth=fifo:/nonexistent/fifo"}) {
     SCOPED_TRACE(flags);
     sandbox box({tool("span")});
