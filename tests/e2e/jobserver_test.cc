@@ -257,22 +257,27 @@ void awaitlines(const std::string& fifo, int count) {
   }
 }
 
-TEST(JobServer, EveryTokenComesBackAfterACtrlC) {
+TEST(JobServer, EveryTokenComesBackAfterACtrlCOrSigterm) {
   if (!emulator().empty()) GTEST_SKIP() << "the make is signalled as a POSIX process";
   std::ifstream in(program("holder"), std::ios::binary);
   std::string holder((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  sandbox box({{"holder", holder, T0, true}});
-  box.write("makefile", "all: a b c\na:\n\tholder a die\nb:\n\tholder b die\nc:\n\tholder c die\n");
-  ASSERT_EQ(mkfifo((box.dir() + "/ready").c_str(), 0644), 0);
-  ASSERT_EQ(mkfifo((box.dir() + "/hold").c_str(), 0644), 0);
-  server s = serve(box, "jobserver-auth", "pq");
-  pid_t pid = startmake(box, &s, {s.flags, "DOSMAKE_JOBS=8"});
-  ASSERT_GT(pid, 0);
-  awaitlines(box.dir() + "/ready", 3);  // three running: both tokens are out
-  EXPECT_EQ(kill(-pid, SIGINT), 0);
-  EXPECT_EQ(waitmake(pid), 1);
-  EXPECT_EQ(drain(&s), "pq");
-  closeserver(&s);
+  // Ctrl-C reaches the whole group; SIGTERM the make alone, which passes it on.
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    sandbox box({{"holder", holder, T0, true}});
+    box.write("makefile",
+              "all: a b c\na:\n\tholder a die\nb:\n\tholder b die\nc:\n\tholder c die\n");
+    ASSERT_EQ(mkfifo((box.dir() + "/ready").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((box.dir() + "/hold").c_str(), 0644), 0);
+    server s = serve(box, "jobserver-auth", "pq");
+    pid_t pid = startmake(box, &s, {s.flags, "DOSMAKE_JOBS=8"});
+    ASSERT_GT(pid, 0);
+    awaitlines(box.dir() + "/ready", 3);  // three running: both tokens are out
+    EXPECT_EQ(kill(sig == SIGINT ? -pid : pid, sig), 0);
+    EXPECT_EQ(waitmake(pid), 1);
+    EXPECT_EQ(drain(&s), "pq");
+    closeserver(&s);
+  }
 }
 
 TEST(JobServer, AServerThatCannotBeUsedIsNotedAndPassedBy) {
