@@ -434,6 +434,7 @@ template <typename F>
 void waituntil(F done) {
   walkflush();
   while (!broke && !stopping && !done()) pump(columns ? 1000 : -1);
+  if (jobending()) stopping = true;  // one taken as the last program ended
   dropdone();
   if (broke || stopping) endrun(1);
 }

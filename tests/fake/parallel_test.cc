@@ -111,6 +111,10 @@ TEST_F(parallel, TheCountIsReadOnceReadingHasEnded) {
       EXPECT_FALSE(fakeexists("x.obj"));
     }
   }
+  // The trace shows each job's start and end with its status and elapsed milliseconds.
+  outcome traced = build("x.obj: a.c\n\ttool cc x.obj\n", {"-="}, withjobs("2"));
+  EXPECT_NE(traced.out.find("jobstart(x.obj)\r\n"), std::string::npos) << traced.out;
+  EXPECT_NE(traced.out.find("jobend(x.obj, 0, "), std::string::npos) << traced.out;
   // A value above the cap is the cap.
   outcome capped = build("x.obj: a.c\n\ttool cc x.obj\n", {"-="}, withjobs("100000"));
   EXPECT_NE(capped.out.find("jobs(256)"), std::string::npos);
