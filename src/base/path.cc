@@ -95,15 +95,4 @@ void mergepath(char* dest, const char* drive, const char* dir, const char* base,
   *p = 0;
 }
 
-bool stemname(char* out, size_t size, const char* lead, const char* stem, size_t stemlen,
-              const char* ext) {
-  size_t l = std::strlen(lead), e = std::strlen(ext);
-  if (l + stemlen + 1 + e >= size) return false;
-  if (l) std::memcpy(out, lead, l);
-  std::memcpy(out + l, stem, stemlen);
-  out[l + stemlen] = '.';
-  std::memcpy(out + l + stemlen + 1, ext, e + 1);
-  return true;
-}
-
 }  // namespace dosmake

@@ -27,7 +27,19 @@ void mergepath(char* dest, const char* drive, const char* dir, const char* base,
 // The name an implicit rule gives the source of a target: lead (a directory with its separator,
 // or ""), the first stemlen bytes of stem, a dot and the source extension ext, into out (size
 // bytes); false when that does not fit. The guess of the source asked for ahead is formed so too.
-bool stemname(char* out, size_t size, const char* lead, const char* stem, size_t stemlen,
-              const char* ext);
+inline bool stemname(char* out, size_t size, const char* lead, const char* stem, size_t stemlen,
+                     const char* ext) {
+  // Short names: plain loops beat the calls of the string functions.
+  size_t l = 0, e = 0;
+  while (lead[l]) ++l;
+  while (ext[e]) ++e;
+  if (l + stemlen + 1 + e >= size) return false;
+  char* p = out;
+  for (size_t i = 0; i < l; ++i) *p++ = lead[i];
+  for (size_t i = 0; i < stemlen; ++i) *p++ = stem[i];
+  *p++ = '.';
+  for (size_t i = 0; i <= e; ++i) *p++ = ext[i];
+  return true;
+}
 
 }  // namespace dosmake

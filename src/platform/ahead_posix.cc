@@ -107,7 +107,9 @@ entry* at(uint32_t i) {
 // with a hash of each name, at most half full; only the make's thread uses them (the reading and
 // the walk are that thread's). A file record's name is found by its address, since the make's
 // pool never moves its names; a guess, which the make asks for by another string of the same
-// text (the name buffer), by its text.
+// text (the name buffer), by its text. No answer is made before the walk, so the tables are made
+// at its first query, each at its size, of every name given so far; a name given later goes into
+// them at once.
 struct aheadslot {
   uint32_t at;
   uint32_t hash;
@@ -118,6 +120,10 @@ struct nametable {
   uint32_t used;
 };
 nametable records, guessnames;
+bool indexed;  // the tables hold every name given
+// The numbers of the entries that are guesses, in order, until the tables are made.
+uint32_t* guessat;
+uint32_t guesscount, guessroom;
 
 uint32_t addresshash(const char* name) {
   uint64_t x = reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull;
@@ -132,7 +138,8 @@ uint32_t texthash(const char* s, size_t* len) {
   uint64_t h = n * 0x9E3779B97F4A7C15ull;
   uint64_t w = 0;
   if (n < 8) {
-    std::memcpy(&w, s, n);
+    for (size_t i = 0; i < n; ++i)
+      w |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << 8 * i;
   } else {
     for (size_t i = 0; i + 8 < n; i += 8) {
       std::memcpy(&w, s + i, 8);
@@ -144,6 +151,13 @@ uint32_t texthash(const char* s, size_t* len) {
   return static_cast<uint32_t>(h >> 32);
 }
 
+// Whether the two names are of the same text (short: a loop of its own beats a call).
+bool sametext(const char* a, const char* b) {
+  for (; *a == *b; ++a, ++b)
+    if (!*a) return true;
+  return false;
+}
+
 // The slot of the name: the one holding its entry, else the empty one where it belongs. By text
 // when bytext is set, else by address.
 aheadslot* slotof(const nametable* t, const char* name, uint32_t hash, bool bytext) {
@@ -153,7 +167,7 @@ aheadslot* slotof(const nametable* t, const char* name, uint32_t hash, bool byte
     if (!s->at) return s;
     if (s->hash != hash) continue;
     const char* n = at(s->at - 1)->name;
-    if (n == name || (bytext && std::strcmp(n, name) == 0)) return s;
+    if (n == name || (bytext && sametext(n, name))) return s;
   }
 }
 
@@ -181,6 +195,48 @@ bool makeroom(nametable* t) {
 void cleartable(nametable* t) {
   std::free(t->slots);
   *t = {nullptr, 0, 0};
+}
+
+// Puts the entry of the given number into the table of its kind, when no entry of its name is
+// there yet; false when there is no memory for it.
+bool place(uint32_t number, bool guess) {
+  nametable* t = guess ? &guessnames : &records;
+  if (!makeroom(t)) return false;
+  const char* name = at(number - 1)->name;
+  size_t len;
+  uint32_t hash = guess ? texthash(name, &len) : addresshash(name);
+  aheadslot* slot = slotof(t, name, hash, guess);
+  if (!slot->at) {
+    *slot = {number, hash};
+    ++t->used;
+  }
+  return true;
+}
+
+// Sizes a table for n names: the least power of two at least twice that.
+void sizetable(nametable* t, uint32_t n) {
+  uint32_t size = 4096;
+  while (size < 2 * n && size < (1u << 31)) size *= 2;
+  t->slots = static_cast<aheadslot*>(std::calloc(size, sizeof(aheadslot)));
+  t->size = t->slots ? size : 0;
+}
+
+// Makes the tables of every name given so far; false when there is no memory for them.
+bool maketables() {
+  uint32_t count = published.load(std::memory_order_relaxed);
+  sizetable(&records, count - guesscount);
+  sizetable(&guessnames, guesscount);
+  if (!records.size || !guessnames.size) return false;
+  uint32_t g = 0;
+  for (uint32_t number = 1; number <= count; ++number) {
+    bool guess = g < guesscount && guessat[g] == number;
+    if (guess) ++g;
+    if (!place(number, guess)) return false;
+  }
+  std::free(guessat);
+  guessat = nullptr;
+  guesscount = guessroom = 0;
+  return indexed = true;
 }
 
 // Each worker's count of the names it found in capitals only, and of those it did not find that
@@ -401,6 +457,10 @@ void forget() {
   }
   cleartable(&records);
   cleartable(&guessnames);
+  indexed = false;
+  std::free(guessat);
+  guessat = nullptr;
+  guesscount = guessroom = 0;
   published.store(0);
   claimed.store(0);
 }
@@ -438,19 +498,28 @@ void aheadstart() {
 
 namespace {
 
-// Gives the name the next entry, kept in the slot of its table (with room made for it); false when
-// there is no room.
-bool addentry(const char* dosname, nametable* t, aheadslot* slot, uint32_t hash) {
+// Gives the name the next entry, found in the table of its kind once the tables are made; false
+// when there is no room.
+bool addentry(const char* dosname, bool guess) {
   uint32_t count = published.load(std::memory_order_relaxed);
   if (count == MAXNAMES) return false;
   entry*& block = blocks[count >> ENTRYBITS];
   if (!block && !(block = new (std::nothrow) entry[ENTRYBLOCK])) return false;
-  *slot = {count + 1, hash};
-  ++t->used;
+  if (guess && !indexed && guesscount == guessroom) {
+    uint32_t room = guessroom ? 2 * guessroom : 4096;
+    uint32_t* more = static_cast<uint32_t*>(std::realloc(guessat, room * sizeof *guessat));
+    if (!more) return false;
+    guessat = more;
+    guessroom = room;
+  }
   entry* e = at(count);
   e->name = dosname;
   e->state.store(waiting, std::memory_order_relaxed);
   published.store(++count, std::memory_order_release);
+  if (indexed)
+    place(count, guess);
+  else if (guess)
+    guessat[guesscount++] = count;
   if (!started && count >= threshold) startworkers(wanted);
   // The workers ask while the walk goes on: a long one needs more to stay ahead of it.
   if (count == MANY * threshold) startworkers(2 * wanted);
@@ -461,18 +530,12 @@ bool addentry(const char* dosname, nametable* t, aheadslot* slot, uint32_t hash)
 }  // namespace
 
 void aheadname(const char* dosname) {
-  if (mode != taking || !*dosname || std::strlen(dosname) > LONGEST || !makeroom(&records)) return;
-  uint32_t hash = addresshash(dosname);
-  aheadslot* slot = slotof(&records, dosname, hash, false);
-  if (!slot->at) addentry(dosname, &records, slot, hash);
+  if (mode == taking && *dosname && std::strlen(dosname) <= LONGEST) addentry(dosname, false);
 }
 
 void aheadguess(const char* dosname) {
-  size_t len;
-  uint32_t hash = texthash(dosname, &len);
-  if (mode != taking || !len || len > LONGEST || !makeroom(&guessnames)) return;
-  aheadslot* slot = slotof(&guessnames, dosname, hash, true);
-  if (slot->at) return;  // guessed before
+  size_t len = std::strlen(dosname);
+  if (mode != taking || !len || len > LONGEST) return;
   if (!guessed || GUESSBLOCK - guessed->used <= len) {
     guessblock* g = new (std::nothrow) guessblock;
     if (!g) return;
@@ -483,13 +546,18 @@ void aheadguess(const char* dosname) {
   char* copy = guessed->text + guessed->used;
   std::memcpy(copy, dosname, len + 1);
   guessed->used += len + 1;
-  addentry(copy, &guessnames, slot, hash);
+  addentry(copy, true);
 }
 
 bool aheadtake(const char* dosname, aheadanswer* out) {
-  if (mode != taking || !started) return false;
-  uint32_t number = records.size ? slotof(&records, dosname, addresshash(dosname), false)->at : 0;
-  if (!number && guessnames.size) {
+  // Nothing is answered before the walk.
+  if (mode != taking || !started || !walking) return false;
+  if (!indexed && !maketables()) {
+    aheaddrop();  // no memory for the tables: the make asks itself
+    return false;
+  }
+  uint32_t number = slotof(&records, dosname, addresshash(dosname), false)->at;
+  if (!number && guessnames.used) {
     size_t len;
     number = slotof(&guessnames, dosname, texthash(dosname, &len), true)->at;
   }
