@@ -166,14 +166,20 @@ filenode* definefile(char* name, char* dir) {
   f->ext = nullptr;
   f->samename = nullptr;
   f->located = nullptr;
-  // A second record of a name (another dir) is asked for under the same name.
-  if (!slot->first) aheadname(name);
+  const char* dot = nullptr;
   for (char* p = name + len; p != name;)
     if (*--p == '.') {
       f->ext = defineextension(p + 1);
-      if (!slot->first) guesssource(f, p);
+      dot = p;
       break;
     }
+  // Once handed over to be asked ahead, the name is read by other threads and stays as it is
+  // (the extension is defined first: that lower-cases it in place). A second record of a name
+  // (another dir) is asked for under the same name.
+  if (!slot->first) {
+    aheadname(name);
+    if (dot) guesssource(f, dot);
+  }
   if (link == &slot->first) filesused++;  // a name not seen before takes its slot
   *link = f;
   if (filetail)
