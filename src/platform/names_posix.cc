@@ -786,16 +786,22 @@ int namestat(const char* dosname, struct stat* st, std::string* host, bool ahead
   // The answer for the name as written, and the one for the name in capitals with its spelling.
   const aheadanswer* written = answered && !made.capitals ? &made : nullptr;
   const aheadanswer* capital = answered && made.capitals ? &made : nullptr;
-  std::string upper = capital ? capitals(path) : "";
   static const aheadanswer missing = {ENOENT, false, 0, false};
   if (capital) written = &missing;
   // Found in capitals ahead, where the name as written has no entry: that is the mapping's
   // answer when the name in capitals is.
   if (capital && !capital->err && capitalsmapped(path, true)) {
-    statahead(upper, capital, st);
-    if (host) *host = upper;
+    statahead(path, capital, st);
+    if (host) *host = capitals(path);
     return 0;
   }
+  // Found as written ahead: an entry of that name is its own mapping, whatever the listings spell.
+  if (written && !written->err) {
+    statahead(path, written, st);
+    if (host) *host = path;
+    return 0;
+  }
+  std::string upper = capital ? capitals(path) : "";
   std::string known = knownspelling(path);
   if (!known.empty() && known != path &&
       statahead(known, capital && known == upper ? capital : nullptr, st) == 0) {
