@@ -85,12 +85,14 @@ TEST(JobServer, AServingMakeSharesItsSlotsWithGnuMakeAndAnotherMake) {
   sandbox box({tool("span")});
   std::string inner = program("dosmake") + " -DDOSMAKE_JOBS=8 -finner.mak";
   box.write("makefile",
-            "all: gnu dm t1 t2 t3\n"
+            "all: gnu dm t1 t2 t3 e\n"
             "gnu:\n\tmake -s -f sub.mk\n"
             "dm:\n\t" +
                 inner +
                 "\n"
-                "t1:\n\tspan log 300 t1\nt2:\n\tspan log 300 t2\nt3:\n\tspan log 300 t3\n");
+                "t1:\n\tspan log 300 t1\nt2:\n\tspan log 300 t2\nt3:\n\tspan log 300 t3\n"
+                // The interpreter's echo: its channel where the server's descriptors leave room.
+                "e:\n\techo made e\n");
   box.write("sub.mk", "all: s1 s2 s3 s4 s5 s6\ns%:\n\t@./span log 300 $@\n");
   box.write("inner.mak", spans("a", 8, 300));
   result got = box.run({}, {"DOSMAKE_JOBS=4", "DOSMAKE_JOBSERVER=1"});
@@ -104,7 +106,8 @@ TEST(JobServer, AServingMakeSharesItsSlotsWithGnuMakeAndAnotherMake) {
   // The output of the sequential build: each block whole, in the walk's order.
   EXPECT_EQ(got.out, SIGNON + memline() + "\tmake -s -f sub.mk\r\n\t" + inner + "\r\n" + SIGNON +
                          memline() + echoes +
-                         "\tspan log 300 t1\r\n\tspan log 300 t2\r\n\tspan log 300 t3\r\n");
+                         "\tspan log 300 t1\r\n\tspan log 300 t2\r\n\tspan log 300 t3\r\n"
+                         "\techo made e\r\nmade e\r\n");
 }
 
 TEST(JobServer, ProgramsReceiveTheEnvironmentOfTodayUnlessTheMakeServes) {

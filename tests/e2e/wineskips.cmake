@@ -21,6 +21,10 @@ set(DOSMAKE_WINE_SKIPS
   # Parallel builds: the Windows host builds one block at a time for now, and these tests start
   # the make themselves, as a POSIX process with signals and descriptors of its own.
   Parallel.*
+  # The job server: the Windows programs neither take nor serve tokens, and GNU make and the
+  # compile daemons of the distributed build are the Linux host's programs.
+  JobServer.*
+  Distributed.*
   Shards/Differential.*
   # A time zone given in TZ: Wine takes the zone of the Linux host, not the program's TZ.
   Autodep.ARecordedSummerTimeMatches
