@@ -638,6 +638,7 @@ void parbatch(const char* const* targets, filenode* const* nodes, int count) {
 }
 
 void parfor(const char* name) {
+  if (makers.empty()) return;  // most queries, and every one of a no-op run
   auto it = makers.find(name);
   if (it == makers.end()) return;
   job* j = it->second;

@@ -44,6 +44,33 @@ TEST(Parallel, TheExampleBuildsAsInTheSequentialBuild) {
   EXPECT_EQ(outs[1], outs[0]);
 }
 
+// A flat project of small C sources made into objects by `.c.obj:` and linked, by the host's cc.
+TEST(Parallel, AFlatProjectBuiltByTheHostCompiler) {
+  std::string outs[2];
+  for (int jobs = 0; jobs < 2; ++jobs) {
+    sandbox box;
+    std::string objs, calls;
+    for (int i = 0; i < 24; ++i) {
+      std::string n = std::to_string(i);
+      box.write("f" + n + ".c", "int f" + n + "(void) { return " + n + "; }\n", T0);
+      objs += " f" + n + ".obj";
+      calls += " + f" + n + "()";
+    }
+    std::string decls;
+    for (int i = 0; i < 24; ++i) decls += "int f" + std::to_string(i) + "(void);\n";
+    box.write("main.c", decls + "int main(void) { return 0" + calls + " == 276 ? 0 : 1; }\n", T0);
+    box.write("makefile",
+              "DOSMAKE_EXTENSIONS = 1\n.c.obj:\n\tcc -c -o $@ $<\n"
+              "prog.exe: main.obj" +
+                  objs + "\n\tcc -o prog.exe $**\n");
+    result got = box.run({}, jobs ? JOBS8 : std::vector<std::string>{});
+    EXPECT_EQ(got.status, 0);
+    outs[jobs] = got.out;
+    EXPECT_EQ(box.shell("./prog.exe && echo ran"), "ran\n");
+  }
+  EXPECT_EQ(outs[1], outs[0]);
+}
+
 TEST(Parallel, Rows) {
   check({
       // The directory an earlier block makes: the object's command fails beside it, runs again
