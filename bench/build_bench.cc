@@ -17,6 +17,8 @@
 //
 //   build_bench [--reps=R] [--dosmake=PROGRAM] [--against=PROGRAM] [--nogmake] [--nobuild] [N ...]
 //   build_bench --noop [--reps=R] [--dosmake=PROGRAM] [--peer=PROGRAM ...] [N ...]
+//   build_bench --parallel [--reps=R] [--dosmake=PROGRAM] [--jobs=1,4,15] [--commands=spin,cc]
+//               [--nopeers] [N ...]
 //
 // (N: 1000 10000 by default; --nobuild leaves out the full builds, --nogmake the peer.)
 // PROGRAM may be several words, a launcher before the program ("tools/wine dosmake.exe"; absolute
@@ -28,6 +30,15 @@
 // no-op and -n runs of every shape then alternate the two programs, and a table gives each one's
 // minimum and median wall time beside the median CPU time of all its threads, and the ratio of
 // the medians.
+//
+// --parallel builds the flat project from clean with each command named (spin: a static program
+// that spins for 20 ms of processor time and creates its target; cc: the host's `cc -c` of a small
+// C source; touch: tch) at each job count (DOSMAKE_JOBS; none for 1), R times each, alternated
+// with GNU make and ninja at the same counts on the same graph (unless --nopeers), and prints
+// minimum and median wall time, median CPU time of the whole run and of the program alone, peak
+// memory, the median over the ideal (dosmake's sequential median over the job count) and over
+// the faster peer's; then the no-op and -n runs with the most jobs beside the sequential ones,
+// alternated, and the machine's load averages.
 //
 // Every figure is the minimum over R repetitions (5 R for the no-op and -n runs), and for the flat
 // no-op and -n runs also their mean; ratios are to the floor (its minimum) of the same run. Peak
@@ -46,6 +57,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -165,11 +177,33 @@ void clean(const std::string& dir, int n) {
 struct measure {
   double seconds;
   long peakkb;
-  double cpu;  // user and system time of all its threads
+  double cpu;     // user and system time of all its threads and of the programs it ran
+  double owncpu;  // of its own threads alone (in the clock ticks of the process table)
 };
 
-// Runs a program in dir with its output discarded; fails the bench when it fails.
-measure runin(const std::string& dir, const std::vector<std::string>& args) {
+// The user and system time of the ended (not yet reaped) process pid itself, from its entry in
+// the process table; -1 when it cannot be read.
+double owntime(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = text.rfind(')');
+  if (at == std::string::npos) return -1;
+  // After the name: the state (field 3) ... user time (14) and system time (15).
+  std::vector<std::string> fields;
+  for (size_t from = at + 2, cut; from < text.size(); from = cut + 1) {
+    cut = text.find(' ', from);
+    if (cut == std::string::npos) cut = text.size();
+    fields.push_back(text.substr(from, cut - from));
+  }
+  if (fields.size() < 13) return -1;
+  return static_cast<double>(std::atoll(fields[11].c_str()) + std::atoll(fields[12].c_str())) /
+         static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Runs a program in dir with its output discarded, with env ("NAME=VALUE" entries) added to its
+// environment; fails the bench when it fails.
+measure runin(const std::string& dir, const std::vector<std::string>& args,
+              const std::vector<std::string>& env = {}) {
   // The program's words (a launcher and its program), then its arguments.
   std::vector<std::string> store;
   size_t from = 0;
@@ -187,20 +221,26 @@ measure runin(const std::string& dir, const std::vector<std::string>& args) {
     dup2(null, 1);
     dup2(null, 2);
     if (chdir(dir.c_str()) != 0) _exit(126);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  // Its own time is read while it is ended but not reaped; the wait's figures include those of
+  // the programs it ran.
+  siginfo_t info;
+  waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+  double end = now();
+  double own = owntime(pid);
   int status = 0;
   struct rusage ru;
   wait4(pid, &status, 0, &ru);
-  double end = now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed in %s\n", args[0].c_str(), dir.c_str());
     std::exit(1);
   }
   double cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
                static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
-  return {end - start, ru.ru_maxrss, cpu};
+  return {end - start, ru.ru_maxrss, cpu, own};
 }
 
 // Runs in dir with the directory of ptch put after every directory of the run's PATH.
@@ -266,7 +306,7 @@ struct best {
   long peakkb = 0;
   double total = 0;  // of the runs, for their mean
   int runs = 0;
-  std::vector<double> walls, cpus;  // of each run, for the medians
+  std::vector<double> walls, cpus, owncpus;  // of each run, for the medians
   void add(measure m) {
     seconds = std::min(seconds, m.seconds);
     peakkb = std::max(peakkb, m.peakkb);
@@ -274,6 +314,7 @@ struct best {
     ++runs;
     walls.push_back(m.seconds);
     cpus.push_back(m.cpu);
+    owncpus.push_back(m.owncpu);
   }
   void add(double s) { seconds = std::min(seconds, s); }
   // The same runs by their mean: what a run costs on average, waits at its end included.
@@ -376,6 +417,217 @@ void alternate(int r, const std::string& dir, const std::string& ours, const std
   }
 }
 
+// The words of a list written with commas.
+std::vector<std::string> words(const char* list) {
+  std::vector<std::string> out;
+  std::string text = list;
+  for (size_t from = 0, cut; from <= text.size(); from = cut + 1) {
+    cut = text.find(',', from);
+    if (cut == std::string::npos) cut = text.size();
+    if (cut > from) out.push_back(text.substr(from, cut - from));
+  }
+  return out;
+}
+
+std::vector<int> numbers(const char* list) {
+  std::vector<int> out;
+  for (const std::string& w : words(list))
+    if (std::atoi(w.c_str()) > 0) out.push_back(std::atoi(w.c_str()));
+  return out;
+}
+
+// The parallel rows: the flat project built by commands that cost processor time, at several job
+// counts, beside the peers' builds of the same graph with the same counts (each run a build from
+// clean, the programs' order turned round every repetition), and beside the ideal, the
+// sequential build's median over the job count.
+
+constexpr int SPINMS = 20;  // the processor time of one command of the "spin" rows
+
+// The commands of the parallel rows: the rule's command for dosmake and GNU make, and ninja's.
+struct command {
+  const char* name;
+  const char* ours;   // after ".c.obj:"
+  const char* gnu;    // the same for GNU make, run in the project's directory
+  const char* ninja;  // the rule's command, $out the object
+};
+const command COMMANDS[] = {
+    {"spin", "spn 20 $*.obj", "./spn 20 $*.obj", "./spn 20 $out"},
+    {"cc", "cc -c $*.c -o $*.obj", "cc -c $*.c -o $*.obj", "cc -c $in -o $out"},
+    {"touch", "tch $*.obj", "./tch $*.obj", "./tch $out"},
+};
+
+// The project of n small C sources in dir, with a makefile for dosmake (NAME.mak), for GNU make
+// (NAME.mk) and for ninja (NAME.ninja) for each command, the grouping targets as phony edges
+// there.
+bool generateparallel(const std::string& dir, int n) {
+  mkdir(dir.c_str(), 0755);
+  std::vector<std::string> objects;
+  std::string edges;
+  for (int i = 0; i < n; ++i) {
+    std::string s = dir + "/" + source(i);
+    std::ofstream(s) << "static int t[4] = {1, 2, 3, " << i << "};\n\nint f_" << i
+                     << "(int x) {\n  int s = 0;\n  for (int k = 0; k < 4; ++k) s += t[k] * x;\n"
+                     << "  return s;\n}\n";
+    settime(s, OLD);
+    objects.push_back(object(i));
+    edges += "build " + object(i) + ": c " + source(i) + "\n";
+  }
+  std::string groups = grouping(objects);
+  std::string phony;
+  for (size_t from = 0, cut; from < groups.size(); from = cut + 1) {
+    cut = groups.find('\n', from);
+    std::string line = groups.substr(from, cut - from);
+    size_t colon = line.find(':');
+    phony += "build " + line.substr(0, colon) + ": phony" + line.substr(colon + 1) + "\n";
+  }
+  for (const command& c : COMMANDS) {
+    std::ofstream(dir + "/" + c.name + ".mak") << ".c.obj:\n\t" << c.ours << "\n" << groups;
+    std::ofstream(dir + "/" + c.name + ".mk")
+        << ".SUFFIXES:\n.SUFFIXES: .c .obj\n.c.obj:\n\t" << c.gnu << "\n"
+        << groups;
+    std::ofstream(dir + "/" + c.name + ".ninja") << "rule c\n  command = " << c.ninja << "\n"
+                                                 << edges << phony << "default all\n";
+  }
+  return copyprogram(bindir() + "/touchtarget", dir + "/tch") &&
+         copyprogram(bindir() + "/spintarget", dir + "/spn");
+}
+
+// The machine's load averages over 1, 5 and 15 minutes.
+std::string loadavg() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// The objects and the peers' records of a build removed.
+void cleanparallel(const std::string& dir, int n) {
+  clean(dir, n);
+  unlink((dir + "/.ninja_log").c_str());
+  unlink((dir + "/.ninja_deps").c_str());
+}
+
+struct program {
+  const char* name;
+  best runs;
+};
+
+// A row of one program's runs: minimum and median wall time, median CPU time of the whole run
+// (commands included) and of the program's own threads, peak memory, and the median over the
+// ideal and over the faster peer's.
+void parrow(const char* cmd, int n, int jobs, const program& p, double ideal, double peer) {
+  double med = median(p.runs.walls);
+  std::printf("| %-5s | %6d | %4d | %-7s | %9.1f | %9.1f | %9.1f | %7.1f | %6.1f |", cmd, n, jobs,
+              p.name, p.runs.seconds * 1e3, med * 1e3, median(p.runs.cpus) * 1e3,
+              median(p.runs.owncpus) * 1e3, static_cast<double>(p.runs.peakkb) / 1024);
+  if (ideal > 0)
+    std::printf(" %6.2fx |", med / ideal);
+  else
+    std::printf("         |");
+  if (peer > 0)
+    std::printf(" %6.3fx |\n", med / peer);
+  else
+    std::printf("         |\n");
+  std::fflush(stdout);
+}
+
+// The full builds of command c at each job count, reps times each, the programs alternating.
+void parbuilds(const std::string& dir, int n, const command& c, const std::vector<int>& counts,
+               int reps, const std::string& dosmake, bool peers) {
+  double sequential = 0;  // dosmake's median with one job
+  std::printf("load average before: %s\n", loadavg().c_str());
+  for (int jobs : counts) {
+    program progs[3] = {{"dosmake", {}}, {"make", {}}, {"ninja", {}}};
+    const int nprogs = peers ? 3 : 1;
+    std::string j = std::to_string(jobs);
+    std::string mak = std::string("-f") + c.name + ".mak";
+    std::string mk = std::string(c.name) + ".mk", ninja = std::string(c.name) + ".ninja";
+    std::vector<std::string> env;
+    if (jobs > 1) env.push_back("DOSMAKE_JOBS=" + j);
+    for (int r = 0; r < reps; ++r)
+      for (int k = 0; k < nprogs; ++k) {
+        int which = (r + k) % nprogs;
+        cleanparallel(dir, n);
+        if (which == 0)
+          progs[0].runs.add(runin(dir, {dosmake, mak}, env));
+        else if (which == 1)
+          progs[1].runs.add(runin(dir, {"make", "-r", "-j" + j, "-f", mk}));
+        else
+          progs[2].runs.add(runin(dir, {"ninja", "-j" + j, "-f", ninja}));
+      }
+    if (jobs == 1) sequential = median(progs[0].runs.walls);
+    double ideal = jobs > 1 && sequential > 0 ? sequential / jobs : 0;
+    double faster = 0;
+    for (int k = 1; k < nprogs; ++k) {
+      double m = median(progs[k].runs.walls);
+      if (faster == 0 || m < faster) faster = m;
+    }
+    parrow(c.name, n, jobs, progs[0], ideal, faster);
+    for (int k = 1; k < nprogs; ++k) parrow(c.name, n, jobs, progs[k], ideal, 0);
+    if (jobs > 1 && sequential > 0)
+      std::printf("|   sequential dosmake / dosmake with %d jobs: %.2fx |\n", jobs,
+                  sequential / median(progs[0].runs.walls));
+  }
+  std::printf("load average after: %s\n", loadavg().c_str());
+}
+
+// The no-op and -n runs with the most jobs beside the sequential ones, alternated, quick times
+// each: minimum and median wall time, median CPU time, and the ratio of the medians.
+void parnoop(const std::string& dir, int n, int jobs, int quick, const std::string& dosmake) {
+  std::vector<std::string> env = {"DOSMAKE_JOBS=" + std::to_string(jobs)};
+  for (int dry = 0; dry < 2; ++dry) {
+    if (dry)
+      cleanparallel(dir, n);
+    else
+      built(dir, n);
+    std::vector<std::string> args = {dosmake, "-fspin.mak"};
+    if (dry) args.push_back("-n");
+    best seq, par;
+    for (int r = 0; r < quick; ++r) {
+      if (r % 2) par.add(runin(dir, args, env));
+      seq.add(runin(dir, args));
+      if (!(r % 2)) par.add(runin(dir, args, env));
+    }
+    const char* what = dry ? "-n" : "no-op";
+    std::printf(
+        "| %-5s | %6d | sequential: %7.2f | %7.2f | %7.2f | %d jobs: %7.2f | %7.2f | %7.2f | "
+        "%5.3fx | %5.3fx | %5.1f / %5.1f MB |\n",
+        what, n, seq.seconds * 1e3, median(seq.walls) * 1e3, median(seq.cpus) * 1e3, jobs,
+        par.seconds * 1e3, median(par.walls) * 1e3, median(par.cpus) * 1e3,
+        median(par.walls) / median(seq.walls), median(par.cpus) / median(seq.cpus),
+        static_cast<double>(seq.peakkb) / 1024, static_cast<double>(par.peakkb) / 1024);
+    std::fflush(stdout);
+  }
+}
+
+// The parallel rows for each size.
+int parallelrows(const std::string& root, const std::vector<int>& sizes, int reps,
+                 const std::string& dosmake, const std::vector<int>& counts,
+                 const std::vector<std::string>& commands, bool peers) {
+  peers = peers && std::system("make --version >/dev/null 2>&1") == 0 &&
+          std::system("ninja --version >/dev/null 2>&1") == 0;
+  std::printf("processors: %ld; each spin command %d ms of processor time\n\n",
+              sysconf(_SC_NPROCESSORS_ONLN), SPINMS);
+  std::printf(
+      "| cmd | sources | jobs | program | min, ms | median, ms | CPU, ms | own CPU | peak, MB "
+      "| / ideal | / faster peer |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+  int most = *std::max_element(counts.begin(), counts.end());
+  for (int n : sizes) {
+    std::string dir = root + "/par" + std::to_string(n);
+    if (!generateparallel(dir, n)) return 1;
+    for (const command& c : COMMANDS)
+      if (std::find(commands.begin(), commands.end(), c.name) != commands.end())
+        parbuilds(dir, n, c, counts, reps, dosmake, peers);
+    std::printf(
+        "\n| run | sources | min | median | CPU | min | median | CPU | median ratio | CPU ratio | "
+        "peak |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+    parnoop(dir, n, most, std::max(20, reps * 10), dosmake);
+    std::printf("load average: %s\n\n", loadavg().c_str());
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  rmdir(root.c_str());
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -387,6 +639,9 @@ int main(int argc, char** argv) {
   std::string against;
   std::vector<std::string> peers;
   std::vector<int> sizes;
+  bool parallel = false, parpeers = true;
+  std::vector<int> counts = {1, 4, 15};
+  std::vector<std::string> commands = {"spin", "cc"};
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--reps=", 7) == 0)
       reps = std::max(1, std::atoi(argv[i] + 7));
@@ -402,6 +657,14 @@ int main(int argc, char** argv) {
       nooponly = true;
     else if (std::strncmp(argv[i], "--peer=", 7) == 0)
       peers.push_back(argv[i] + 7);
+    else if (std::strcmp(argv[i], "--parallel") == 0)
+      parallel = true;
+    else if (std::strcmp(argv[i], "--nopeers") == 0)
+      parpeers = false;
+    else if (std::strncmp(argv[i], "--jobs=", 7) == 0)
+      counts = numbers(argv[i] + 7);
+    else if (std::strncmp(argv[i], "--commands=", 11) == 0)
+      commands = words(argv[i] + 11);
     else
       sizes.push_back(std::atoi(argv[i]));
   }
@@ -409,6 +672,9 @@ int main(int argc, char** argv) {
   const char* tmp = std::getenv("TMPDIR");
   std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/dosmake-build-bench-XXXXXX";
   if (!mkdtemp(root.data())) return 1;
+  if (parallel)
+    return counts.empty() ? 1
+                          : parallelrows(root, sizes, reps, dosmake, counts, commands, parpeers);
 
   std::printf("ptch on PATH after %d directories\n\n", pathdirs());
   std::printf("| %-18s | %7s | %12s | %12s | %6s | %9s | %12s | %6s |\n", "run", "sources", "floor",
