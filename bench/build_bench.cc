@@ -17,8 +17,8 @@
 //
 //   build_bench [--reps=R] [--dosmake=PROGRAM] [--against=PROGRAM] [--nogmake] [--nobuild] [N ...]
 //   build_bench --noop [--reps=R] [--dosmake=PROGRAM] [--peer=PROGRAM ...] [N ...]
-//   build_bench --parallel [--reps=R] [--dosmake=PROGRAM] [--jobs=1,4,15] [--commands=spin,cc]
-//               [--nopeers] [N ...]
+//   build_bench --parallel [--reps=R] [--dosmake=PROGRAM] [--against=PROGRAM] [--jobs=1,4,15]
+//               [--commands=spin,cc] [--nopeers] [N ...]
 //
 // (N: 1000 10000 by default; --nobuild leaves out the full builds, --nogmake the peer.)
 // PROGRAM may be several words, a launcher before the program ("tools/wine dosmake.exe"; absolute
@@ -34,7 +34,8 @@
 // --parallel builds the flat project from clean with each command named (spin: a static program
 // that spins for 20 ms of processor time and creates its target; cc: the host's `cc -c` of a small
 // C source; touch: tch) at each job count (DOSMAKE_JOBS; none for 1), R times each, alternated
-// with GNU make and ninja at the same counts on the same graph (unless --nopeers), and prints
+// with GNU make and ninja at the same counts on the same graph (unless --nopeers) and with the
+// build that --against names (as "other", its ratios to the peers beside ours), and prints
 // minimum and median wall time, median CPU time of the whole run and of the program alone, peak
 // memory, the median over the ideal (dosmake's sequential median over the job count) and over
 // the faster peer's; then the no-op and -n runs with the most jobs beside the sequential ones,
@@ -531,39 +532,51 @@ void parrow(const char* cmd, int n, int jobs, const program& p, double ideal, do
   std::fflush(stdout);
 }
 
-// The full builds of command c at each job count, reps times each, the programs alternating.
+// The full builds of command c at each job count, reps times each, the programs alternating:
+// dosmake, the other build of it (when against names one) and the peers.
 void parbuilds(const std::string& dir, int n, const command& c, const std::vector<int>& counts,
-               int reps, const std::string& dosmake, bool peers) {
+               int reps, const std::string& dosmake, const std::string& against, bool peers) {
   double sequential = 0;  // dosmake's median with one job
   std::printf("load average before: %s\n", loadavg().c_str());
   for (int jobs : counts) {
-    program progs[3] = {{"dosmake", {}}, {"make", {}}, {"ninja", {}}};
-    const int nprogs = peers ? 3 : 1;
+    std::vector<program> progs = {{"dosmake", {}}};
+    if (!against.empty()) progs.push_back({"other", {}});
+    size_t firstpeer = progs.size();
+    if (peers) {
+      progs.push_back({"make", {}});
+      progs.push_back({"ninja", {}});
+    }
+    const size_t nprogs = progs.size();
     std::string j = std::to_string(jobs);
     std::string mak = std::string("-f") + c.name + ".mak";
     std::string mk = std::string(c.name) + ".mk", ninja = std::string(c.name) + ".ninja";
     std::vector<std::string> env;
     if (jobs > 1) env.push_back("DOSMAKE_JOBS=" + j);
     for (int r = 0; r < reps; ++r)
-      for (int k = 0; k < nprogs; ++k) {
-        int which = (r + k) % nprogs;
+      for (size_t k = 0; k < nprogs; ++k) {
+        size_t which = (static_cast<size_t>(r) + k) % nprogs;
         cleanparallel(dir, n);
-        if (which == 0)
-          progs[0].runs.add(runin(dir, {dosmake, mak}, env));
-        else if (which == 1)
-          progs[1].runs.add(runin(dir, {"make", "-r", "-j" + j, "-f", mk}));
+        std::string name = progs[which].name;
+        measure m;
+        if (name == "dosmake")
+          m = runin(dir, {dosmake, mak}, env);
+        else if (name == "other")
+          m = runin(dir, {against, mak}, env);
+        else if (name == "make")
+          m = runin(dir, {"make", "-r", "-j" + j, "-f", mk});
         else
-          progs[2].runs.add(runin(dir, {"ninja", "-j" + j, "-f", ninja}));
+          m = runin(dir, {"ninja", "-j" + j, "-f", ninja});
+        progs[which].runs.add(m);
       }
     if (jobs == 1) sequential = median(progs[0].runs.walls);
     double ideal = jobs > 1 && sequential > 0 ? sequential / jobs : 0;
     double faster = 0;
-    for (int k = 1; k < nprogs; ++k) {
+    for (size_t k = firstpeer; k < nprogs; ++k) {
       double m = median(progs[k].runs.walls);
       if (faster == 0 || m < faster) faster = m;
     }
-    parrow(c.name, n, jobs, progs[0], ideal, faster);
-    for (int k = 1; k < nprogs; ++k) parrow(c.name, n, jobs, progs[k], ideal, 0);
+    for (size_t k = 0; k < nprogs; ++k)
+      parrow(c.name, n, jobs, progs[k], ideal, k < firstpeer ? faster : 0);
     if (jobs > 1 && sequential > 0)
       std::printf("|   sequential dosmake / dosmake with %d jobs: %.2fx |\n", jobs,
                   sequential / median(progs[0].runs.walls));
@@ -602,8 +615,9 @@ void parnoop(const std::string& dir, int n, int jobs, int quick, const std::stri
 
 // The parallel rows for each size.
 int parallelrows(const std::string& root, const std::vector<int>& sizes, int reps,
-                 const std::string& dosmake, const std::vector<int>& counts,
-                 const std::vector<std::string>& commands, bool peers) {
+                 const std::string& dosmake, const std::string& against,
+                 const std::vector<int>& counts, const std::vector<std::string>& commands,
+                 bool peers) {
   peers = peers && std::system("make --version >/dev/null 2>&1") == 0 &&
           std::system("ninja --version >/dev/null 2>&1") == 0;
   std::printf("processors: %ld; each spin command %d ms of processor time\n\n",
@@ -617,7 +631,7 @@ int parallelrows(const std::string& root, const std::vector<int>& sizes, int rep
     if (!generateparallel(dir, n)) return 1;
     for (const command& c : COMMANDS)
       if (std::find(commands.begin(), commands.end(), c.name) != commands.end())
-        parbuilds(dir, n, c, counts, reps, dosmake, peers);
+        parbuilds(dir, n, c, counts, reps, dosmake, against, peers);
     std::printf(
         "\n| run | sources | min | median | CPU | min | median | CPU | median ratio | CPU ratio | "
         "peak |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
@@ -673,8 +687,9 @@ int main(int argc, char** argv) {
   std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/dosmake-build-bench-XXXXXX";
   if (!mkdtemp(root.data())) return 1;
   if (parallel)
-    return counts.empty() ? 1
-                          : parallelrows(root, sizes, reps, dosmake, counts, commands, parpeers);
+    return counts.empty()
+               ? 1
+               : parallelrows(root, sizes, reps, dosmake, against, counts, commands, parpeers);
 
   std::printf("ptch on PATH after %d directories\n\n", pathdirs());
   std::printf("| %-18s | %7s | %12s | %12s | %6s | %9s | %12s | %6s |\n", "run", "sources", "floor",
