@@ -12,13 +12,16 @@ namespace {
 struct call {
   void (*fn)(void*);
   void* arg;
-  sigset_t mask;  // the caller's signal mask, which the routine runs with
+  sigset_t mask;  // the caller's signal mask, which the routine runs with, then the routine's
 };
 
+// The caller goes on with the mask the routine ended with: signals that the routine holds back
+// until its programs end (those of a parallel build that runs on) stay held back.
 void* start(void* p) {
   call* c = static_cast<call*>(p);
   pthread_sigmask(SIG_SETMASK, &c->mask, nullptr);
   c->fn(c->arg);
+  pthread_sigmask(SIG_BLOCK, nullptr, &c->mask);
   return nullptr;
 }
 

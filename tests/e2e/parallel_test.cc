@@ -210,6 +210,37 @@ TEST(Parallel, ASignalWithThreeJobsRunning) {
   }
 }
 
+TEST(Parallel, ASignalWhileTheLastBlockRunsAfterTheWalk) {
+  std::ifstream in(program("holder"), std::ios::binary);
+  std::string holder((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The walk has ended with the goal's own block queued: the run still ends as with jobs
+  // running in the walk, its target deleted, status 1, no message.
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    sandbox box({{"holder", holder, T0, true}});
+    box.write("makefile", "prog.exe: a.obj\n\tholder prog.exe die\n");
+    box.write("a.obj", "obj", T0);
+    ASSERT_EQ(mkfifo((box.dir() + "/ready").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((box.dir() + "/hold").c_str(), 0644), 0);
+    running run = start(box.dir(), {"DOSMAKE_JOBS=4"});
+    ASSERT_GT(run.pid, 0);
+    awaitlines(box.dir() + "/ready", 1);
+    EXPECT_EQ(kill(sig == SIGINT ? -run.pid : run.pid, sig), 0);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(run.out, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    close(run.out);
+    int status = 0;
+    waitpid(run.pid, &status, 0);
+    EXPECT_NE(kill(-run.pid, 0), 0) << "a program of the run is still there";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(masked(text), SIGNON + memline() + "\tholder prog.exe die\r\n");
+    EXPECT_FALSE(box.exists("prog.exe"));
+  }
+}
+
 TEST(Parallel, TheFirstBlockStreamsAndTheOthersWaitTheirTurn) {
   sandbox box({tool("waitfor"), tool("job")});
   box.write("makefile", "all: a b\na:\n\twaitfor hold first\nb:\n\tjob 0 0 b second\n");
