@@ -189,6 +189,31 @@ void chainfound(filenode* t, const rulenode* r, char* found, uint32_t* src) {
 
 uint32_t update(filenode* t);
 
+// Whether t, whose dependencies' jobs are running, can be judged later, when a target that
+// needs its time is judged, so that the walk goes on to its siblings meanwhile: a target of no
+// commands and no implicit rule, whose judgement takes its own file's time (or newer than
+// anything) and none of its dependencies'. Keeping going, the order of the targets not made
+// needs every judgement in its place.
+bool judgedlater(const filenode* t) {
+  return jobcount && !t->commands && !t->ext && !keepflag;
+}
+
+// The time of the dependency d of the target being judged, once its job has ended, or, for a
+// target judged later, once its own pending dependencies' jobs have ended and it is judged.
+uint32_t settle(filenode* d) {
+  if (!d->later) {
+    parwait(d);
+    // One judged meanwhile for another target, when grouping, is judged afresh, as when reached
+    // again.
+    return d->time ? d->time : update(d);
+  }
+  d->later = false;
+  for (depnode* e = d->depends; e && e->file != d; e = e->next)
+    if (e->made == TIMEPENDING) e->made = settle(e->file);
+  d->time = 0;  // a grouping target is judged afresh when reached again
+  return decide(d, 0);
+}
+
 struct makecall {
   filenode* target;
   uint32_t result;
@@ -278,10 +303,15 @@ uint32_t update(filenode* t) {
     }
     // In a parallel build, the dependencies queued run side by side, and the target is judged
     // once they have ended.
+    if (pending && judgedlater(t)) {
+      chain = frame.up;
+      t->making = false;
+      t->later = true;
+      return t->time = TIMEPENDING;
+    }
     for (depnode* d = t->depends; pending && d && d->file != t; d = d->next) {
       if (d->made != TIMEPENDING) continue;
-      parwait(d->file);
-      d->made = d->file->time;
+      d->made = settle(d->file);
       if (d->made > newest) {
         if (traceflag) message("%s is newest\n", d->file->name);
         newest = d->made;

@@ -163,6 +163,7 @@ filenode* definefile(char* name, char* dir) {
   f->time = 0;
   f->making = false;
   f->broken = false;
+  f->later = false;
   f->ext = nullptr;
   f->samename = nullptr;
   f->located = nullptr;

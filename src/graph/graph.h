@@ -48,6 +48,7 @@ struct filenode {
   uint32_t time;        // 0 until the update engine has established it
   bool making;          // on the chain of targets being made, to catch cycles
   bool broken;          // keeping going: its command failed, or one of a dependency did
+  bool later;           // a parallel build: pending, judged once its dependencies' jobs end
   filenode* samename;   // the next record of the same name (with another dir)
   const char* located;  // the name its file is known by, once located; null before
 };

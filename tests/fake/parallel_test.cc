@@ -381,6 +381,54 @@ TEST_F(parallel, AStatusLineOnATerminal) {
   fakecolumns(0);
 }
 
+TEST_F(parallel, GroupingTargetsDoNotHoldBackTheJobsOfTheirSiblings) {
+  // A link that finds an object missing fails: it must wait for every job below it.
+  fakeanswer("tool.exe", [](const std::string& tail) {
+    if (tail.compare(0, 4, "link") == 0)
+      for (const char* o : {"a.obj", "b.obj", "c.obj", "d.obj"})
+        if (!fakeexists(o)) return 5;
+    return tool(tail);
+  });
+  const struct {
+    const char* makefile;
+    size_t most;  // programs running at once, at most, when the first to start ends first
+  } cases[] = {
+      // c.obj and d.obj start while a.obj and b.obj of the first group still run.
+      {".c.obj:\n\ttool cc $*.obj\nall: g1 g2\ng1: a.obj b.obj\ng2: c.obj d.obj\n", 4},
+      // Groups within a group.
+      {".c.obj:\n\ttool cc $*.obj\nall: g\ng: g1 g2\ng1: a.obj b.obj\ng2: c.obj d.obj\n", 4},
+      // A group reached again through another group, and a link above them.
+      {".c.obj:\n\ttool cc $*.obj\nprog.exe: g1 g2\n\ttool link prog.exe\n"
+       "g1: a.obj b.obj\ng2: g1 c.obj d.obj\n",
+       4},
+      // A target with commands still waits for its dependencies before it is judged: c.obj and
+      // d.obj start beside its command, not beside a.obj and b.obj.
+      {".c.obj:\n\ttool cc $*.obj\nall: other g2\n"
+       "other: a.obj b.obj\n\ttool cc other\ng2: c.obj d.obj\n",
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.makefile);
+    fakeorderby(nullptr);
+    outcome seq = build(c.makefile);
+    EXPECT_EQ(seq.status, 0);
+    size_t most = 0;
+    fakeorderby([&](const std::vector<fakelaunch>& running) {
+      most = std::max(most, running.size());
+      return size_t{0};
+    });
+    EXPECT_EQ(build(c.makefile, {}, withjobs("4")), seq);
+    EXPECT_EQ(most, c.most);
+    for (unsigned seed = 0; seed < 10; ++seed) {
+      SCOPED_TRACE(seed);
+      std::mt19937 pick(seed);
+      fakeorderby([&](const std::vector<fakelaunch>& running) { return pick() % running.size(); });
+      EXPECT_EQ(build(c.makefile, {}, withjobs("4")), seq);
+    }
+  }
+  fakeorderby(nullptr);
+}
+
 TEST_F(parallel, ASignalEndsTheRunWithTheTargetsItsJobsChangedDeleted) {
   for (int sig : {2, 15, 1}) {  // SIGINT, SIGTERM, SIGHUP
     SCOPED_TRACE(sig);
