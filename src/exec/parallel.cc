@@ -61,6 +61,7 @@ struct job {
   bool retry = false;        // that command failed, and waits to run again alone
   bool rerun = false;        // it runs again
   bool done = false;
+  bool piped = false;             // its program was told that the reader of its output has gone
   std::vector<filestate> before;  // the targets' states before the command running
   long long started = 0;          // for the trace, in milliseconds
 };
@@ -292,6 +293,7 @@ void startnext(job* j) {
     return;
   }
   j->prog = prog;
+  j->piped = false;
   byprog[prog] = j;
   ++running;
   j->started = msnow();
@@ -358,7 +360,7 @@ void ended(job* j, int word, const char* dir) {
     startnext(j);
 }
 
-// Starts the re-run of a broke first command whose turn has come: every block before it done,
+// Starts the re-run of a failed first command whose turn has come: every block before it done,
 // no program running.
 void schedule() {
   for (job* j : jobs) {
@@ -406,10 +408,15 @@ void pump(int ms) {
   if (jobending()) stopping = true;
   if (got) {
     job* j = byprog[n.prog];
-    if (n.stream)
+    if (n.stream && gone) {
+      // It writes to a reader that has gone: told once, as a pipe would tell it alone.
+      if (!j->piped) jobpipe(j->prog);
+      j->piped = true;
+    } else if (n.stream) {
       say(units[j->index], n.stream, n.bytes, n.n);
-    else
+    } else {
       ended(j, n.word, n.dir);
+    }
   }
   schedule();
   jobslotsfit(running);
@@ -429,7 +436,7 @@ void dropdone() {
   jobs.resize(k);
 }
 
-// Waits until done() holds; ends the run once a command has broke or a signal came.
+// Waits until done() holds; ends the run once a command has failed or a signal came.
 template <typename F>
 void waituntil(F done) {
   walkflush();

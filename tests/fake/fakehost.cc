@@ -76,7 +76,8 @@ size_t jobserial;
 fakeorder chooser;
 int fakesig;
 bool joinedstreams;
-int fakecols;  // the columns of the terminal standard output is, 0 for none
+bool readergone;  // the reader of standard output and error has gone
+int fakecols;     // the columns of the terminal standard output is, 0 for none
 bool noholds;
 std::vector<std::string> holds;
 std::vector<std::string> piped;
@@ -142,6 +143,7 @@ void fakereset() {
   fakesig = 0;
   joinedstreams = false;
   fakecols = 0;
+  readergone = false;
   noholds = false;
   holds.clear();
   piped.clear();
@@ -534,6 +536,7 @@ bool jobnext(jobnews* news, int ms) {
 }
 
 bool jobwrite(int stream, const char* bytes, unsigned n) {
+  if (readergone) return false;
   (stream == 2 ? errors : console).append(bytes, n);
   return true;
 }
@@ -544,6 +547,10 @@ int jobscolumns() {
 
 bool jobsterm(int stream) {
   return fakecols > 0;
+}
+
+void fakegone(bool gone) {
+  readergone = gone;
 }
 
 void fakecolumns(int n) {

@@ -93,6 +93,9 @@ void fakenoholds(bool none);
 void faketokens(int tokens);
 int fakepool();
 
+// Makes every write of a parallel build's output fail, as when its reader has gone.
+void fakegone(bool gone);
+
 // The programs told that the reader of their output has gone.
 const std::vector<std::string>& fakepiped();
 

@@ -429,6 +429,24 @@ TEST_F(parallel, GroupingTargetsDoNotHoldBackTheJobsOfTheirSiblings) {
   fakeorderby(nullptr);
 }
 
+TEST_F(parallel, ProgramsWritingToAReaderThatHasGoneAreTold) {
+  // As each would be alone: every program that writes once the reader has gone.
+  fakegone(true);
+  outcome r = build(FLAT, {}, withjobs("4"));
+  fakegone(false);
+  EXPECT_EQ(fakepiped().size(), 5u);
+  // One that writes nothing is not.
+  fakeanswer("tool.exe", [](const std::string& tail) {
+    fakewrite(tail.substr(tail.rfind(' ') + 1), "made");
+    return 0;
+  });
+  size_t before = fakepiped().size();
+  fakegone(true);
+  build(FLAT, {}, withjobs("4"));
+  fakegone(false);
+  EXPECT_EQ(fakepiped().size(), before);
+}
+
 TEST_F(parallel, ASignalEndsTheRunWithTheTargetsItsJobsChangedDeleted) {
   for (int sig : {2, 15, 1}) {  // SIGINT, SIGTERM, SIGHUP
     SCOPED_TRACE(sig);
