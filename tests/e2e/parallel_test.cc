@@ -94,6 +94,14 @@ TEST(Parallel, Rows) {
        .files = {tool("fds")},
        .env = JOBS8,
        .out = memline() + "\tfds\r\n0\n1\n2\n\tfds\r\n0\n1\n2\n"},
+      // Through the interpreter too: its channel is its own, and its programs see the three.
+      {.what = "descriptors through the interpreter",
+       .posix = "descriptors are listed the POSIX way",
+       .makefile =
+           "DOSMAKE_EXTENSIONS = 1\nall: a b\na:\n\t+fds\nb:\n\tfds > b.out\n\ttype b.out\n",
+       .files = {tool("fds")},
+       .env = JOBS8,
+       .out = memline() + "\t+fds\r\n0\n1\n2\n\tfds > b.out\r\n\ttype b.out\r\n0\n1\n2\n"},
       // A process left running with the output pipe does not hold the build up.
       {.what = "linger",
        .posix = "the process left running is forked",
