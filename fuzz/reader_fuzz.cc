@@ -73,6 +73,7 @@ void clearmacros() {
 // Starts the host as a run does (the program's own path, an empty environment), with the console
 // going to the sink.
 void startrun() {
+  __lsan::ScopedDisabler pool;  // as for the readings (LLVMFuzzerTestOneInput)
   static char self[] = "reader_fuzz";
   static char* argv[] = {self, nullptr};
   static char* envp[] = {nullptr};
@@ -100,6 +101,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dosmake;
   if (!acceptable(data, size)) return -1;  // kept out of the corpus
+  // The records come from a pool that never frees (a run reads one set of makefiles); after a
+  // reset nothing points at the older ones, which the leak check is not to report.
+  __lsan::ScopedDisabler pool;
 
   int fd = open(INPUT, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) abort();
@@ -122,9 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (on) define(SWITCHNAME, "1");
 
     if (!openfile(INPUT)) abort();
-    // The records come from a pool that never frees (a run reads one set of makefiles); after a
-    // reset nothing points at the older ones, which the leak check is not to report.
-    __lsan::ScopedDisabler pool;
     setrunend(throwend);
     try {
       process(INPUT);
