@@ -5,6 +5,10 @@
 # started with, and a prefix that counts as made.
 set -euo pipefail
 tool=$1
+if ! setarch "$(uname -m)" -R true 2>/dev/null; then
+  echo "this system refuses a fixed layout of the addresses"
+  exit 77
+fi
 box=$(mktemp -d)
 trap 'rm -rf "$box"' EXIT
 mkdir "$box/bin" "$box/prefix"
