@@ -12,19 +12,12 @@
 #include "platform/host.h"
 #include "platform/launch.h"
 #include "platform/temps.h"
+#include "platform/winjobs.h"
 #include "platform/winname.h"
 
 namespace dosmake {
 
 namespace {
-
-// The make's end of the channel to one interpreter run: two pipes, the line written into one
-// before the start (the pipe is made large enough that the write cannot wait), the directory
-// read from the other after the end.
-struct channel {
-  HANDLE linetheirs = nullptr, dirmine = nullptr, dirtheirs = nullptr;
-  char value[96];
-};
 
 constexpr DWORD PIPESIZE = 65536;
 
@@ -32,6 +25,8 @@ void closeh(HANDLE* h) {
   if (*h) CloseHandle(*h);
   *h = nullptr;
 }
+
+}  // namespace
 
 bool channelopen(channel* c, const char* line) {
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
@@ -89,6 +84,8 @@ int statusword(DWORD code) {
   if (code == STATUS_CONTROL_C_EXIT) return 0x100;
   return 255;
 }
+
+namespace {
 
 // The environment block of the list: the host's per-drive directories ("=C:=C:\dir", which the
 // runtime's list leaves out) first, then the entries.
@@ -148,7 +145,66 @@ int startwait(const char* path, const char* tail, char* block) {
 
 constexpr unsigned HOSTPATHSIZE = 4096;
 
+// Sets or clears the inheritance of each handle of list.
+void inherit(HANDLE* list, int n, bool on) {
+  for (int i = 0; i < n; ++i)
+    SetHandleInformation(list[i], HANDLE_FLAG_INHERIT, on ? HANDLE_FLAG_INHERIT : 0);
+}
+
 }  // namespace
+
+bool startjob(const char* path, const char* tail, HANDLE in, HANDLE out, HANDLE err, channel* c,
+              PROCESS_INFORMATION* pi) {
+  std::string line = std::string("\"") + path + "\"";
+  if (*tail) line += std::string(" ") + tail;
+  // The handles the program inherits, each once. The list names them to the system; they are
+  // also inheritable only while it starts (every start is made by the walk, one at a time), and
+  // the make's own standard handles not meanwhile, so that no other program's handle reaches
+  // it on a host that passes on every inheritable handle.
+  HANDLE named[5];
+  int n = 0;
+  for (HANDLE h : {in, out, err, c ? c->linetheirs : nullptr, c ? c->dirtheirs : nullptr}) {
+    bool twice = false;
+    for (int i = 0; i < n; ++i) twice = twice || named[i] == h;
+    if (h && !twice) named[n++] = h;
+  }
+  HANDLE own[3] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                   GetStdHandle(STD_ERROR_HANDLE)};
+  DWORD ownflags[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i)
+    if (!own[i] || own[i] == INVALID_HANDLE_VALUE || !GetHandleInformation(own[i], &ownflags[i]))
+      own[i] = nullptr;
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> attrs(size);
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attrs.data());
+  bool listed = InitializeProcThreadAttributeList(list, 1, 0, &size) &&
+                UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, named,
+                                          n * sizeof(HANDLE), nullptr, nullptr);
+  STARTUPINFOEXA si;
+  std::memset(&si, 0, sizeof si);
+  si.StartupInfo.cb = listed ? sizeof si : sizeof si.StartupInfo;
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  si.StartupInfo.hStdInput = in;
+  si.StartupInfo.hStdOutput = out;
+  si.StartupInfo.hStdError = err;
+  si.lpAttributeList = listed ? list : nullptr;
+  for (HANDLE h : own)
+    if (h) SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
+  inherit(named, n, true);
+  if (c) SetEnvironmentVariableA("DOSMAKE_CHANNEL", c->value);
+  std::string file = winname(path);
+  bool ok = CreateProcessA(file.c_str(), line.data(), nullptr, nullptr, TRUE,
+                           listed ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr,
+                           &si.StartupInfo, pi);
+  if (c) SetEnvironmentVariableA("DOSMAKE_CHANNEL", nullptr);
+  inherit(named, n, false);
+  for (int i = 0; i < 3; ++i)
+    if (own[i]) SetHandleInformation(own[i], HANDLE_FLAG_INHERIT, ownflags[i]);
+  if (listed) DeleteProcThreadAttributeList(list);
+  if (ok) CloseHandle(pi->hThread);
+  return ok;
+}
 
 int hostlaunch(const char* program, const char* tail, char** env) {
   conflush();

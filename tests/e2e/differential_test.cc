@@ -123,11 +123,11 @@ outcome build(const tree& t, const std::vector<std::string>& env) {
   for (const std::string& s : t.sources) box.write(s, "source\n", T1);
   std::filesystem::create_directory(box.dir() + "/sub");
   std::string outpath = box.dir() + ".out", errpath = box.dir() + ".err";
-  std::string prog = program("dosmake");
-  char* argv[] = {prog.data(), nullptr};
-  std::vector<std::string> store = env;
-  const char* path = std::getenv("PATH");
-  store.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
+  std::vector<std::string> args = box.command(program("dosmake"));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> store = box.environment(env);
   std::vector<char*> envp;
   for (std::string& e : store) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -141,7 +141,7 @@ outcome build(const tree& t, const std::vector<std::string>& env) {
     dup2(err, 2);
     if (chdir(box.dir().c_str()) != 0) _exit(126);
     alarm(60);
-    execve(argv[0], argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   int status = 0;

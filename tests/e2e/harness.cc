@@ -213,12 +213,16 @@ result sandbox::run(const std::vector<std::string>& args, const std::vector<std:
   return runprog(program("dosmake"), args, env, input);
 }
 
-result sandbox::runprog(const std::string& prog, const std::vector<std::string>& args,
-                        const std::vector<std::string>& env, const std::string& input) const {
-  std::string errpath = dir_ + ".stderr";
-  std::string inpath = dir_ + ".stdin";
-  std::ofstream(inpath, std::ios::binary) << input;
+std::vector<std::string> sandbox::command(const std::string& prog,
+                                          const std::vector<std::string>& args) const {
+  std::vector<std::string> argv;
+  if (!emulator().empty()) argv.push_back(emulator());
+  argv.push_back(prog);
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
 
+std::vector<std::string> sandbox::environment(const std::vector<std::string>& env) const {
   std::vector<std::string> envs;
   bool ownpath = false;
   for (const std::string& e : env) ownpath |= e.compare(0, 5, "PATH=") == 0;
@@ -248,13 +252,20 @@ result sandbox::runprog(const std::string& prog, const std::vector<std::string>&
     for (const char* keep : {"WINEPREFIX", "HOME"})
       if (const char* v = std::getenv(keep)) envs.push_back(std::string(keep) + "=" + v);
   }
+  return envs;
+}
+
+result sandbox::runprog(const std::string& prog, const std::vector<std::string>& args,
+                        const std::vector<std::string>& env, const std::string& input) const {
+  std::string errpath = dir_ + ".stderr";
+  std::string inpath = dir_ + ".stdin";
+  std::ofstream(inpath, std::ios::binary) << input;
+
+  std::vector<std::string> envs = environment(env);
   std::vector<char*> envp;
   for (std::string& e : envs) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argstore;
-  if (!emu.empty()) argstore.push_back(emu);
-  argstore.push_back(prog);
-  for (const std::string& a : args) argstore.push_back(a);
+  std::vector<std::string> argstore = command(prog, args);
   std::vector<char*> argv;
   for (std::string& a : argstore) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -268,7 +279,11 @@ result sandbox::runprog(const std::string& prog, const std::vector<std::string>&
     dup2(in, 0);
     dup2(out[1], 1);
     dup2(err, 2);
-    close(out[0]);
+    // Only the standard three stay: a process the run leaves behind holds no other end of the
+    // pipe, which would keep its end of file from coming (the emulator passes every descriptor
+    // on to the programs it starts).
+    for (int fd : {in, err, out[0], out[1]})
+      if (fd > 2) close(fd);
     if (chdir(dir_.c_str()) != 0) _exit(126);
     alarm(120);  // a hung run fails its test instead of the whole suite
     execve(argstore[0].c_str(), argv.data(), envp.data());

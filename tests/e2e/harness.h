@@ -97,6 +97,12 @@ class sandbox {
              const std::string& input = "") const;
   result runprog(const std::string& prog, const std::vector<std::string>& args,
                  const std::vector<std::string>& env = {}, const std::string& input = "") const;
+  // The argument vector that starts prog with args (the emulator's first, when there is one),
+  // and the environment that run gives a program: PATH (the host's, unless env gives its own),
+  // env, and under the emulator what it needs.
+  std::vector<std::string> command(const std::string& prog,
+                                   const std::vector<std::string>& args = {}) const;
+  std::vector<std::string> environment(const std::vector<std::string>& env) const;
   // Runs any command line through the host shell in the directory; returns its stdout.
   std::string shell(const std::string& command) const;
 

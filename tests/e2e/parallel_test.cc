@@ -102,9 +102,24 @@ TEST(Parallel, Rows) {
        .files = {tool("fds")},
        .env = JOBS8,
        .out = memline() + "\t+fds\r\n0\n1\n2\n\tfds > b.out\r\n\ttype b.out\r\n0\n1\n2\n"},
+      // On Windows: the null device and two pipes (standard error is a file of its own here),
+      // no handle of the make's or of the other program's.
+      {.what = "descriptors",
+       .windows = "a program's handles are listed the Windows way",
+       .makefile = "all: a b\na:\n\tfds\nb:\n\tfds\n",
+       .files = {tool("fds")},
+       .env = JOBS8,
+       .out = memline() + "\tfds\r\nnull\npipe\npipe\n\tfds\r\nnull\npipe\npipe\n"},
+      {.what = "descriptors through the interpreter",
+       .windows = "a program's handles are listed the Windows way",
+       .makefile =
+           "DOSMAKE_EXTENSIONS = 1\nall: a b\na:\n\t+fds\nb:\n\tfds > b.out\n\ttype b.out\n",
+       .files = {tool("fds")},
+       .env = JOBS8,
+       .out = memline() + "\t+fds\r\nnull\npipe\npipe\n\tfds > b.out\r\n\ttype b.out\r\n"
+                          "null\nfile\npipe\n"},
       // A process left running with the output pipe does not hold the build up.
       {.what = "linger",
-       .posix = "the process left running is forked",
        .makefile = "all: a b\na:\n\tlinger\nb:\n\tjob 50 0 b made b\n",
        .files = {tool("linger"), tool("job")},
        .env = JOBS8,

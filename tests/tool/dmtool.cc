@@ -48,13 +48,16 @@
 //   both MS CODE FILE TEXT  as job, and prints TEXT and "!" on standard error too
 //   await FILE   waits until FILE exists (ending with code 1 when it has not after ten seconds)
 //   waitfor FIFO TEXT  prints TEXT, then waits for a line from the named pipe FIFO (POSIX)
-//   fds          prints the numbers of the descriptors it holds open, one to a line (POSIX)
+//   fds          prints the numbers of the descriptors it holds open, one to a line (on
+//                Windows: the kind of each standard handle, "null", "console", "pipe" or
+//                "file", then "other KIND" for each such handle beyond them, directories
+//                left out)
 //   span LOG MS [FILE]  appends "+ T" to LOG, waits MS milliseconds, writes "made" and a line
 //                feed into FILE when given, and appends "- T" (T: the nanoseconds of the
 //                system's monotonic clock, each line one write at the end of LOG), so that the
 //                programs running at once can be counted from LOG (POSIX)
 //   linger       leaves a process running for ten seconds that holds its standard output and
-//                error, prints "lingering" and ends (POSIX)
+//                error, prints "lingering" and ends
 //   dmtool VERB ARGS  does what VERB says.
 // For the unit tests of the host's launch and of the command runner:
 //   count ARGS   prints the number of arguments, a colon and ARGS joined by blanks
@@ -192,6 +195,62 @@ bool heldpipe() {
     if (GetHandleInformation(h, &flags) && GetFileType(h) == FILE_TYPE_PIPE) return true;
   }
   return false;
+}
+
+// The kind of a handle: "null" (a device that is no console), "console", "pipe", "file".
+const char* kindof(HANDLE h) {
+  DWORD mode;
+  switch (GetFileType(h)) {
+    case FILE_TYPE_CHAR:
+      return GetConsoleMode(h, &mode) ? "console" : "null";
+    case FILE_TYPE_PIPE:
+      return "pipe";
+    case FILE_TYPE_DISK:
+      return "file";
+  }
+  return nullptr;
+}
+
+// Prints the kind of each standard handle, one to a line, then "other KIND" for each pipe, file
+// or device handle beyond them.
+void handles() {
+  HANDLE std3[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                   GetStdHandle(STD_ERROR_HANDLE)};
+  for (HANDLE h : std3) std::printf("%s\n", kindof(h) ? kindof(h) : "none");
+  for (uintptr_t v = 4; v < 0x2000; v += 4) {
+    HANDLE h = reinterpret_cast<HANDLE>(v);
+    if (h == std3[0] || h == std3[1] || h == std3[2]) continue;
+    DWORD flags;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetHandleInformation(h, &flags) || !kindof(h)) continue;
+    // The process's own handle of its current directory is no handle it was given.
+    if (GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      continue;
+    std::printf("other %s\n", kindof(h));
+  }
+}
+
+// Starts a copy of itself that holds its standard output and error for ten seconds.
+bool leave() {
+  char self[MAX_PATH * 4];
+  DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+  if (n == 0 || n >= sizeof self) return false;
+  std::string line = "\"" + std::string(self) + "\" --left";
+  STARTUPINFOA si;
+  std::memset(&si, 0, sizeof si);
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  for (HANDLE h : {si.hStdInput, si.hStdOutput, si.hStdError})
+    SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessA(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
 }
 #else
 // Whether a descriptor it holds is a socket.
@@ -560,9 +619,15 @@ int run(const std::string& verb, int argc, char** argv) {
     while (fd >= 0 && read(fd, &c, 1) > 0 && c != '\n') {
     }
     if (fd >= 0) close(fd);
+#endif
   } else if (verb == "fds") {
+#ifdef _WIN32
+    handles();
+#else
     for (int fd = 0; fd < 1024; ++fd)
       if (fcntl(fd, F_GETFD) >= 0) std::printf("%d\n", fd);
+#endif
+#ifndef _WIN32
   } else if (verb == "span") {
     if (argc < 3) return 127;
     auto mark = [&](char sign) {
@@ -582,9 +647,19 @@ int run(const std::string& verb, int argc, char** argv) {
     nanosleep(&t, nullptr);
     if (argc > 3) writefile(argv[3], "made\n");
     if (!mark('-')) return 1;
+#endif
   } else if (verb == "linger") {
+#ifdef _WIN32
+    if (argc > 1 && std::strcmp(argv[1], "--left") == 0) {
+      Sleep(10000);
+      return 0;
+    }
+#endif
     std::printf("lingering\n");
     std::fflush(stdout);
+#ifdef _WIN32
+    return leave() ? 0 : 1;
+#else
     if (fork() == 0) {
       sleep(10);
       _exit(0);
