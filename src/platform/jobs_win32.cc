@@ -1,8 +1,9 @@
 // Programs run side by side on a Windows host: a table of the programs running, each with the
-// named pipes of its output, read by overlapped reads whose completions the walk's waits take;
-// the console events of a parallel build; and the files that hold output for later. One wait
-// watches every program's process and the console's event, and takes the reads' completions on
-// the way: the system's wait takes at most 64 handles, so at most 60 programs run at once.
+// named pipes of its output, read by overlapped reads that share one event; the console events
+// of a parallel build; and the files that hold output for later. One wait watches every
+// program's process, the reads' event and the console's: the system's wait takes at most 64
+// handles, so at most 60 programs run at once. The reads are taken by whichever thread waits
+// (the walk, or the one that ends the run): nothing of them belongs to the thread that asked.
 #include <io.h>
 #include <windows.h>
 
@@ -49,6 +50,7 @@ unsigned pipes;  // pipes made, for their names
 
 HANDLE nullin;         // the null device, the programs' input
 HANDLE wake;           // set by the console handler, so that the wait ends
+HANDLE readev;         // set by the system when a read comes back
 volatile LONG active;  // a parallel build has programs running
 volatile LONG event;   // the signal a console event stands for, once one came in it
 int stopsig;
@@ -73,24 +75,28 @@ BOOL WINAPI onconsole(DWORD what) {
   return TRUE;
 }
 
-VOID CALLBACK completed(DWORD error, DWORD n, LPOVERLAPPED ov) {
-  reader* r = static_cast<reader*>(ov->hEvent);
-  if (error == 0 && n > 0) {
-    r->state = reader::ready;
+// Takes the outcome of r's read once it has come back.
+void check(reader* r) {
+  if (r->state != reader::reading) return;
+  DWORD n = 0;
+  if (GetOverlappedResult(r->h, &r->ov, &n, FALSE)) {
+    r->state = n ? reader::ready : reader::taken;  // nothing: asked again
     r->n = n;
-  } else if (error == 0 || error == ERROR_OPERATION_ABORTED) {
-    r->state = reader::taken;  // nothing: asked again, unless it is being closed
-  } else {
-    r->state = reader::ended;  // the writers have gone
+    return;
   }
+  DWORD error = GetLastError();
+  if (error == ERROR_IO_INCOMPLETE) return;
+  // Called off (the thread that asked has ended), or the writers have gone.
+  r->state = error == ERROR_OPERATION_ABORTED ? reader::taken : reader::ended;
 }
 
 // Asks for the next bytes of r.
 void ask(reader* r) {
   std::memset(&r->ov, 0, sizeof r->ov);
-  r->ov.hEvent = r;
+  r->ov.hEvent = readev;
   r->state = reader::reading;
-  if (!ReadFileEx(r->h, r->buf, READSIZE, &r->ov, completed)) r->state = reader::ended;
+  if (!ReadFile(r->h, r->buf, READSIZE, nullptr, &r->ov) && GetLastError() != ERROR_IO_PENDING)
+    r->state = reader::ended;
 }
 
 // Closes r, once the read it asked for has come back.
@@ -98,7 +104,7 @@ void shut(reader* r) {
   if (!r->h) return;
   if (r->state == reader::reading) {
     CancelIoEx(r->h, &r->ov);
-    while (r->state == reader::reading) SleepEx(INFINITE, TRUE);
+    while (!HasOverlappedIoCompleted(&r->ov)) Sleep(1);
   }
   CloseHandle(r->h);
   delete[] r->buf;
@@ -156,12 +162,12 @@ bool scan(jobnews* news) {
 // there waits for what a process left running may write later, which is not shown.
 bool drained(reader* r) {
   for (int tries = 0; r->h && r->state == reader::reading && tries < 1000; ++tries) {
-    SleepEx(0, TRUE);
+    check(r);
     DWORD avail = 0;
     if (r->state != reader::reading ||
         (PeekNamedPipe(r->h, nullptr, 0, nullptr, &avail, nullptr) && avail == 0))
       break;
-    SleepEx(1, TRUE);
+    Sleep(1);
   }
   return !r->h || r->state == reader::reading || r->state == reader::ended;
 }
@@ -194,6 +200,7 @@ void install() {
   // system calls before it, sees every event.
   tempchild(false);
   wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  readev = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(onconsole, TRUE);
   installed = true;
 }
@@ -310,25 +317,35 @@ bool jobnext(jobnews* news, int ms) {
         drain(s, news);
         return true;
       }
+    // The event is cleared before the reads are looked at: one that comes back after it is
+    // set again.
+    ResetEvent(readev);
+    for (slot& j : slots)
+      if (j.used) {
+        check(&j.out);
+        check(&j.err);
+      }
     if (scan(news)) return true;
     if (!nused) return false;
-    HANDLE waits[WINJOBS + 1];
-    int where[WINJOBS + 1];
+    HANDLE waits[WINJOBS + 2];
+    int where[WINJOBS + 2];
     int n = 0;
     for (int s = 0; s < WINJOBS; ++s)
       if (slots[s].used) {
         waits[n] = slots[s].process;
         where[n++] = s;
       }
+    int first = n;  // the reads' event, then the console's
+    waits[n++] = readev;
     waits[n++] = wake;
     DWORD left = INFINITE;
     if (ms >= 0) {
       ULONGLONG now = GetTickCount64();
       left = now < until ? static_cast<DWORD>(until - now) : 0;
     }
-    DWORD r = WaitForMultipleObjectsEx(static_cast<DWORD>(n), waits, FALSE, left, TRUE);
-    if (r == WAIT_IO_COMPLETION) continue;  // reads came back: taken at the top
-    if (r >= WAIT_OBJECT_0 && r < WAIT_OBJECT_0 + static_cast<DWORD>(n) - 1) {
+    DWORD r = WaitForMultipleObjects(static_cast<DWORD>(n), waits, FALSE, left);
+    if (r == WAIT_OBJECT_0 + static_cast<DWORD>(first)) continue;  // reads came back
+    if (r < WAIT_OBJECT_0 + static_cast<DWORD>(first)) {
       slots[where[r - WAIT_OBJECT_0]].ended = true;
       continue;
     }

@@ -1,6 +1,5 @@
-// The job server on a Windows host: none. A parallel build there runs one block at a time, in
-// the one slot the make above granted it, so it takes no token and serves none; a make that a
-// command starts runs with its own count.
+// The job server on a Windows host: none. A parallel build there takes no token and serves
+// none: its own count alone caps it, and a make that a command starts runs with its own count.
 #include "platform/jobserver.h"
 
 namespace dosmake {

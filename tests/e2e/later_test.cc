@@ -664,7 +664,6 @@ TEST(ChainedRules, ThroughOneIntermediate) {
 }
 
 TEST(ChainedRules, AParallelBuildStartsTheTargetOnceTheIntermediateIsMade) {
-  if (!emulator().empty()) GTEST_SKIP() << "the Windows host builds one block at a time";
   // A command started too early fails and is run again after the others, so the order is seen
   // in the trace of the jobs.
   // The intermediate made by a command of its own, and by a batch.

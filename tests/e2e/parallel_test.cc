@@ -295,7 +295,8 @@ TEST(Parallel, TheFirstBlockStreamsAndTheOthersWaitTheirTurn) {
 TEST(Parallel, AReaderThatGoesAway) {
   sandbox box({tool("job")});
   box.write("makefile", "all: a b\na:\n\tjob 0 0 a first\nb:\n\tjob 200 0 b second\n");
-  std::string got = box.shell("DOSMAKE_JOBS=4 '" + program("dosmake") +
+  std::string emu = emulator().empty() ? "" : "'" + emulator() + "' ";
+  std::string got = box.shell("DOSMAKE_JOBS=4 " + emu + "'" + program("dosmake") +
                               "' </dev/null 2>/dev/null | head -1; echo end");
   EXPECT_EQ(got, "dosmake Version 1.0\r\nend\n");
 }

@@ -18,14 +18,15 @@ set(DOSMAKE_WINE_SKIPS
   Inline.ASignalWhileTheMakeItselfRunsRemovesTheFile
   # They signal the make itself (SIGTERM, SIGHUP, SIGINT), for the same reason.
   Signals.*
-  # Parallel builds: the Windows host builds one block at a time for now, and these tests start
-  # the make themselves, as a POSIX process with signals and descriptors of its own.
-  Parallel.*
+  # A parallel build of the example, with the Linux host's C compiler.
+  Parallel.TheExampleBuildsAsInTheSequentialBuild
+  # Ctrl-C and SIGTERM reach the make and its programs as POSIX signals; under Wine a console
+  # event cannot be raised without a console (the make's handler for it is not shown here).
+  Parallel.ASignalWithThreeJobsRunning
   # The job server: the Windows programs neither take nor serve tokens, and GNU make and the
   # compile daemons of the distributed build are the Linux host's programs.
   JobServer.*
   Distributed.*
-  Shards/Differential.*
   # A time zone given in TZ: Wine takes the zone of the Linux host, not the program's TZ.
   Autodep.ARecordedSummerTimeMatches
   Making.FileTimesKeepTheirOrderAcrossSummerTime

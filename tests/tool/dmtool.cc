@@ -702,6 +702,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   _setmode(0, _O_BINARY);
   _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
 #endif
   // A verb written into this copy, with its leading arguments, goes before those received.
   std::string written;
