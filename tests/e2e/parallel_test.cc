@@ -154,12 +154,12 @@ struct running {
   int out;
 };
 
-running start(const std::string& dir, const std::vector<std::string>& env) {
-  std::string prog = program("dosmake");
-  char* argv[] = {prog.data(), nullptr};
-  std::vector<std::string> store = env;
-  const char* path = std::getenv("PATH");
-  store.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
+running start(const sandbox& box, const std::vector<std::string>& env) {
+  std::vector<std::string> args = box.command(program("dosmake"));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> store = box.environment(env);
   std::vector<char*> envp;
   for (std::string& e : store) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -173,9 +173,10 @@ running start(const std::string& dir, const std::vector<std::string>& env) {
     dup2(fds[1], 1);
     dup2(fds[1], 2);
     close(fds[0]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
+    close(fds[1]);
+    if (chdir(box.dir().c_str()) != 0) _exit(126);
     alarm(120);
-    execve(argv[0], argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   setpgid(pid, pid);
@@ -211,7 +212,7 @@ TEST(Parallel, ASignalWithThreeJobsRunning) {
     box.write("c.obj", "old", T0);
     ASSERT_EQ(mkfifo((box.dir() + "/ready").c_str(), 0644), 0);
     ASSERT_EQ(mkfifo((box.dir() + "/hold").c_str(), 0644), 0);
-    running run = start(box.dir(), {"DOSMAKE_JOBS=4"});
+    running run = start(box, {"DOSMAKE_JOBS=4"});
     ASSERT_GT(run.pid, 0);
     awaitlines(box.dir() + "/ready", 3);
     EXPECT_EQ(kill(sig == SIGINT ? -run.pid : run.pid, sig), 0);
@@ -245,7 +246,7 @@ TEST(Parallel, ASignalWhileTheLastBlockRunsAfterTheWalk) {
     box.write("a.obj", "obj", T0);
     ASSERT_EQ(mkfifo((box.dir() + "/ready").c_str(), 0644), 0);
     ASSERT_EQ(mkfifo((box.dir() + "/hold").c_str(), 0644), 0);
-    running run = start(box.dir(), {"DOSMAKE_JOBS=4"});
+    running run = start(box, {"DOSMAKE_JOBS=4"});
     ASSERT_GT(run.pid, 0);
     awaitlines(box.dir() + "/ready", 1);
     EXPECT_EQ(kill(sig == SIGINT ? -run.pid : run.pid, sig), 0);
@@ -265,30 +266,30 @@ TEST(Parallel, ASignalWhileTheLastBlockRunsAfterTheWalk) {
 }
 
 TEST(Parallel, TheFirstBlockStreamsAndTheOthersWaitTheirTurn) {
-  sandbox box({tool("waitfor"), tool("job")});
-  box.write("makefile", "all: a b\na:\n\twaitfor hold first\nb:\n\tjob 0 0 b second\n");
-  ASSERT_EQ(mkfifo((box.dir() + "/hold").c_str(), 0644), 0);
-  running run = start(box.dir(), {"DOSMAKE_JOBS=4"});
+  sandbox box({tool("await"), tool("job")});
+  box.write("makefile", "all: a b\na:\n\tjob 0 0 - first\n\tawait go\nb:\n\tjob 0 0 b second\n");
+  running run = start(box, {"DOSMAKE_JOBS=4"});
   ASSERT_GT(run.pid, 0);
   // What the first block writes shows while it still runs; the second block, long done, waits.
   std::string text;
   char buf[4096];
   ssize_t n;
-  while (text.find("first\n") == std::string::npos && (n = read(run.out, buf, sizeof buf)) > 0)
+  while (text.find("\tawait go\r\n") == std::string::npos &&
+         (n = read(run.out, buf, sizeof buf)) > 0)
     text.append(buf, static_cast<size_t>(n));
+  ASSERT_NE(text.find("\tawait go\r\n"), std::string::npos) << text;
   while (!box.exists("b")) usleep(1000);
   usleep(100000);
   struct pollfd p = {run.out, POLLIN, 0};
   EXPECT_EQ(poll(&p, 1, 0), 0) << "the second block showed before the first ended";
-  int hold = open((box.dir() + "/hold").c_str(), O_WRONLY);
-  EXPECT_EQ(write(hold, "go\n", 3), 3);
-  close(hold);
+  box.write("go", "");
   while ((n = read(run.out, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
   close(run.out);
   int status = 0;
   waitpid(run.pid, &status, 0);
-  EXPECT_EQ(masked(text),
-            SIGNON + memline() + "\twaitfor hold first\r\nfirst\n\tjob 0 0 b second\r\nsecond\n");
+  EXPECT_EQ(masked(text), SIGNON + memline() +
+                              "\tjob 0 0 - first\r\nfirst\n\tawait go\r\n"
+                              "\tjob 0 0 b second\r\nsecond\n");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

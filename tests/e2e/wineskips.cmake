@@ -18,11 +18,13 @@ set(DOSMAKE_WINE_SKIPS
   Inline.ASignalWhileTheMakeItselfRunsRemovesTheFile
   # They signal the make itself (SIGTERM, SIGHUP, SIGINT), for the same reason.
   Signals.*
-  # A parallel build of the example, with the Linux host's C compiler.
+  # Parallel builds with the Linux host's C compiler.
   Parallel.TheExampleBuildsAsInTheSequentialBuild
+  Parallel.AFlatProjectBuiltByTheHostCompiler
   # Ctrl-C and SIGTERM reach the make and its programs as POSIX signals; under Wine a console
   # event cannot be raised without a console (the make's handler for it is not shown here).
   Parallel.ASignalWithThreeJobsRunning
+  Parallel.ASignalWhileTheLastBlockRunsAfterTheWalk
   # The job server: the Windows programs neither take nor serve tokens, and GNU make and the
   # compile daemons of the distributed build are the Linux host's programs.
   JobServer.*
