@@ -16,9 +16,10 @@ void aheadstart();
 
 // A file the run will probably ask the time of, by this DOS name, which must stay as it is for
 // the rest of the run (a name of the make's pool, which never moves): filetime of this very string
-// takes the answer. Once the workers have found enough
-// names without a directory in capitals only, the current directory's listing is read ahead as well
-// (namereadahead): its names are mapped by letter case.
+// takes the answer, and of another string of the same text asked for about in the order the names
+// were given. Once the workers have found enough names without a directory in capitals only, the
+// current directory's listing is read ahead as well (namereadahead): its names are mapped by
+// letter case.
 void aheadname(const char* dosname);
 
 // A name the run will probably ask the time of that no file record keeps (the source an implicit

@@ -151,6 +151,13 @@ uint32_t texthash(const char* s, size_t* len) {
   return static_cast<uint32_t>(h >> 32);
 }
 
+// The number of the entry last found. The walk asks for names about in the order they were given
+// (a target, then the source guessed after it): the entries beside the last one found are looked
+// at first, in the blocks where they lie side by side, before the tables, whose slots lie
+// anywhere in memory and cost a cache miss each.
+uint32_t lastfound;
+constexpr int NEARBEFORE = 2, NEARAFTER = 3;
+
 // Whether the two names are of the same text (short: a loop of its own beats a call).
 bool sametext(const char* a, const char* b) {
   for (; *a == *b; ++a, ++b)
@@ -171,13 +178,19 @@ aheadslot* slotof(const nametable* t, const char* name, uint32_t hash, bool byte
   }
 }
 
+// A table of size empty slots, or null. It is cleared by writing: fresh pages first read (a probe)
+// are the host's shared page of zeros, and the first write to each then has the host flush the
+// address translations of every processor the workers run on.
+aheadslot* newslots(uint32_t size) {
+  return new (std::nothrow) aheadslot[size]();
+}
+
 // Makes room for one more name, doubling the table when it would be more than half full; false
 // when there is no memory for it.
 bool makeroom(nametable* t) {
   if ((t->used + 1) * 2 <= t->size) return true;
   uint32_t size = t->size ? 2 * t->size : 4096;
-  // Zeroed by the host: a large table comes as fresh pages, with nothing to clear.
-  aheadslot* grown = static_cast<aheadslot*>(std::calloc(size, sizeof(aheadslot)));
+  aheadslot* grown = newslots(size);
   if (!grown) return false;
   for (uint32_t i = 0; i < t->size; ++i)
     if (t->slots[i].at) {
@@ -185,7 +198,7 @@ bool makeroom(nametable* t) {
       while (grown[j].at) j = (j + 1) & mask;
       grown[j] = t->slots[i];
     }
-  std::free(t->slots);
+  delete[] t->slots;
   t->slots = grown;
   t->size = size;
   return true;
@@ -193,7 +206,7 @@ bool makeroom(nametable* t) {
 
 // Empties the table.
 void cleartable(nametable* t) {
-  std::free(t->slots);
+  delete[] t->slots;
   *t = {nullptr, 0, 0};
 }
 
@@ -217,7 +230,7 @@ bool place(uint32_t number, bool guess) {
 void sizetable(nametable* t, uint32_t n) {
   uint32_t size = 4096;
   while (size < 2 * n && size < (1u << 31)) size *= 2;
-  t->slots = static_cast<aheadslot*>(std::calloc(size, sizeof(aheadslot)));
+  t->slots = newslots(size);
   t->size = t->slots ? size : 0;
 }
 
@@ -457,6 +470,7 @@ void forget() {
   }
   cleartable(&records);
   cleartable(&guessnames);
+  lastfound = 0;
   indexed = false;
   std::free(guessat);
   guessat = nullptr;
@@ -549,6 +563,22 @@ void aheadguess(const char* dosname) {
   addentry(copy, true);
 }
 
+namespace {
+
+// The number of the entry near the last one found that is of this name, or 0.
+uint32_t near(const char* name) {
+  uint32_t count = published.load(std::memory_order_relaxed);
+  uint32_t from = lastfound > NEARBEFORE ? lastfound - NEARBEFORE : 1;
+  uint32_t to = lastfound + NEARAFTER < count ? lastfound + NEARAFTER : count;
+  for (uint32_t number = from; lastfound && number <= to; ++number) {
+    const char* n = at(number - 1)->name;
+    if (n == name || sametext(n, name)) return number;
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool aheadtake(const char* dosname, aheadanswer* out) {
   // Nothing is answered before the walk.
   if (mode != taking || !started || !walking) return false;
@@ -556,12 +586,14 @@ bool aheadtake(const char* dosname, aheadanswer* out) {
     aheaddrop();  // no memory for the tables: the make asks itself
     return false;
   }
-  uint32_t number = slotof(&records, dosname, addresshash(dosname), false)->at;
+  uint32_t number = near(dosname);
+  if (!number) number = slotof(&records, dosname, addresshash(dosname), false)->at;
   if (!number && guessnames.used) {
     size_t len;
     number = slotof(&guessnames, dosname, texthash(dosname, &len), true)->at;
   }
   if (!number) return false;
+  lastfound = number;
   capitalsfound();
   if (!steered && walking) {
     // The walk started with the upper half: its files are asked for downward.

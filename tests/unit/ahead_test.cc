@@ -133,12 +133,11 @@ TEST(Ahead, TakenUntilSomethingMayHaveChangedAFile) {
   const uint32_t after = packclock(1000000100);
   ASSERT_NE(after, before);
   // The answer was taken ahead: nothing the make did since could have changed the file. It is
-  // the answer for that very string only, the name a file record keeps (the make's pool never
-  // moves its names): the same text in another string, or the same file named otherwise, is
-  // asked for again. (A guess is found by its text: NamesInCapitalsOnDisk.)
+  // the answer for that very name only: the string given, or the same text in another string
+  // asked for beside it (the walk's order); the same file named otherwise is asked for again.
   EXPECT_EQ(filetime(name.c_str()), before);
   const std::string copy = name;
-  EXPECT_EQ(filetime(copy.c_str()), after);
+  EXPECT_EQ(filetime(copy.c_str()), before);
   const std::string other = d.path + "/./a.c";
   EXPECT_EQ(filetime(other.c_str()), after);
   // After a launch (or a deletion, a file made, another current directory) the make asks again,
