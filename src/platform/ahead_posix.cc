@@ -156,7 +156,11 @@ uint32_t texthash(const char* s, size_t* len) {
 // at first, in the blocks where they lie side by side, before the tables, whose slots lie
 // anywhere in memory and cost a cache miss each.
 uint32_t lastfound;
-constexpr int NEARBEFORE = 2, NEARAFTER = 3;
+// Where the next name lies from the last one found, most likely first: the same name asked for
+// again, a target's source guessed after the next target (+3: the walk asks for the source before
+// the target), that target (-1), the one before in a chain walked back (-2), and the rest of the
+// run around it.
+constexpr int NEAR[] = {0, 3, -1, -2, 1, 2, 4};
 
 // Whether the two names are of the same text (short: a loop of its own beats a call).
 bool sametext(const char* a, const char* b) {
@@ -567,13 +571,17 @@ namespace {
 
 // The number of the entry near the last one found that is of this name, or 0.
 uint32_t near(const char* name) {
+  if (!lastfound) return 0;
   uint32_t count = published.load(std::memory_order_relaxed);
-  uint32_t from = lastfound > NEARBEFORE ? lastfound - NEARBEFORE : 1;
-  uint32_t to = lastfound + NEARAFTER < count ? lastfound + NEARAFTER : count;
-  for (uint32_t number = from; lastfound && number <= to; ++number) {
-    const char* n = at(number - 1)->name;
-    if (n == name || sametext(n, name)) return number;
-  }
+  // The string itself first (a file record's), then its text (a guess, asked for by the name
+  // buffer).
+  for (bool bytext : {false, true})
+    for (int d : NEAR) {
+      uint32_t number = lastfound + static_cast<uint32_t>(d);
+      if (number < 1 || number > count) continue;
+      const char* n = at(number - 1)->name;
+      if (bytext ? sametext(n, name) : n == name) return number;
+    }
   return 0;
 }
 
