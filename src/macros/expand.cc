@@ -126,8 +126,16 @@ static bool opensref(int c) {
   return c == '(' || (c == '{' && bracerefs);
 }
 
-static int reference(reader next, int open, bool directive, bool allowdef, bool forms,
-                     bool allowfile);
+// What an expansion counts besides $(NAME), and how its text ends.
+struct forms {
+  bool line;       // a line of the makefile stream: a line feed ends it, a ";" may end a rule line
+  bool directive;  // a reference to an undefined macro gives "0"
+  bool defs;       // $d(NAME) counts, here and in the values that references expand
+  bool files;      // the file-name macros count, and in references the extended file-name forms
+  bool inner;      // the file-name macros count in the values that references here expand
+};
+
+static int reference(reader next, int open, const forms& f);
 
 // Whether the rule line in the line buffer, as far as it is formed, is a macro definition of
 // the extended dialect's late binding: 1 yes, 2 no, 0 not known yet. A line beginning with "."
@@ -228,9 +236,54 @@ static bool filemacro(int c) {
   return true;
 }
 
-// Expands the value of the current macro in place. Inner references never see the file-name
-// macros: only a macro used directly in a command does.
-static void expandvalue(bool allowdef, bool allowfile) {
+// The rest of a rule line after its ";", blanks skipped, unexpanded, from the stream.
+static void readaftersemi() {
+  int c;
+  do c = nextch();
+  while (c == ' ');
+  aftersemi.clear();
+  for (; c != '\n' && c != EOFCH; c = nextch()) aftersemi += static_cast<char>(c);
+  hasaftersemi = !aftersemi.empty();
+  aftersemiline = c == '\n' ? lineno - 1 : lineno;
+}
+
+// Expands the text that next delivers, from its character c already read to its end (on the
+// stream, its line end), with the forms f allows.
+static void expandtext(reader next, int c, const forms& f) {
+  while (c != EOFCH && !(c == '\n' && f.line)) {
+    if (c != '$') {
+      if (c == ';' && f.line && semicmd && separated()) {
+        readaftersemi();
+        return;
+      }
+      outch(c);
+      c = next();
+      continue;
+    }
+    c = next();
+    if (opensref(c)) {
+      if (reference(next, c, f) == EOFCH) return;
+      c = next();
+    } else if (f.defs && c == 'd') {
+      int d = next();
+      if (d == '(') {
+        if (expanddef(next) == EOFCH) return;
+        c = next();
+      } else {
+        outch('$');
+        outch('d');
+        c = d;
+      }
+    } else if (f.files && filemacro(c)) {
+      c = next();
+    } else {
+      outch('$');
+    }
+  }
+}
+
+// Expands the value of the current macro in place with the forms f allows.
+static void expandvalue(const forms& f) {
   macro* m = current;
   if (!m) return;
   const char* saved = Pullp;
@@ -239,33 +292,7 @@ static void expandvalue(bool allowdef, bool allowfile) {
   Pullend = nullptr;
   if (traceflag) message("Pullp = %s", m->value);
   m->flags |= MACEXPANDING;
-  int c = pullch();
-  while (c != EOFCH) {
-    if (c != '$') {
-      outch(c);
-      c = pullch();
-      continue;
-    }
-    c = pullch();
-    if (opensref(c)) {
-      if (reference(pullch, c, false, allowdef, allowfile, false) == EOFCH) break;
-      c = pullch();
-    } else if (allowdef && c == 'd') {
-      int d = pullch();
-      if (d == '(') {
-        if (expanddef(pullch) == EOFCH) break;
-        c = pullch();
-      } else {
-        outch('$');
-        outch('d');
-        c = d;
-      }
-    } else if (allowfile && filemacro(c)) {
-      c = pullch();
-    } else {
-      outch('$');
-    }
-  }
+  expandtext(pullch, pullch(), f);
   m->flags &= static_cast<uint8_t>(~MACEXPANDING);
   Pullp = saved;
   Pullend = savedend;
@@ -361,13 +388,13 @@ static void writefileform(const char* form, char mod) {
 }
 
 // After a "$" and the character open ("(" or "{", read): reads the reference to its end and
-// writes what it stands for. In a directive an undefined macro gives "0" (outside a string of
-// the extended dialect); allowdef: $d(NAME) counts in the value; forms: the extended dialect's
-// file-name forms count (in a command and the value of a macro it uses directly); allowfile:
-// the file-name macros count in the macro's value. In the extended dialect the reference may
-// end in a substitution ":OLD=NEW", applied to what it gives. EOFCH when the text ended in it.
-static int reference(reader next, int open, bool directive, bool allowdef, bool forms,
-                     bool allowfile) {
+// writes what it stands for, with the forms f of the text it stands in: in a directive an
+// undefined macro gives "0" (outside a string of the extended dialect); the extended dialect's
+// file-name forms count in a command and the value of a macro it uses directly. Inner references
+// never see the file-name macros: only a macro used directly in a command does. In the extended
+// dialect the reference may end in a substitution ":OLD=NEW", applied to what it gives. EOFCH
+// when the text ended in it.
+static int reference(reader next, int open, const forms& f) {
   if (readmacroname(next, open == '{' ? '}' : ')') == EOFCH) return EOFCH;
   static char text[NAMESIZE];  // the whole text, which late binding keeps
   if (latebind) std::memcpy(text, namebuf, NAMESIZE);
@@ -385,13 +412,13 @@ static int reference(reader next, int open, bool directive, bool allowdef, bool 
   char* start = outpos;
   const char* form;
   char mod;
-  if (forms && extfiles && fileform(namebuf, &form, &mod)) {
+  if (f.files && extfiles && fileform(namebuf, &form, &mod)) {
     writefileform(form, mod);
   } else if (const char* value = bracerefs ? builtinvalue(namebuf) : nullptr) {
     for (const char* p = value; *p; ++p) outch(static_cast<unsigned char>(*p));
   } else if ((current = findmacro(namebuf)) != nullptr) {
-    expandvalue(allowdef, allowfile);
-  } else if (directive && !(bracerefs && instring())) {
+    expandvalue({false, false, f.defs, f.inner, false});
+  } else if (f.directive && !(bracerefs && instring())) {
     // An undefined macro gives "0" in a condition; inside a string of the extended dialect,
     // nothing: "$(CFG)" == "" tests for an unset macro.
     outch('0');
@@ -400,50 +427,12 @@ static int reference(reader next, int open, bool directive, bool allowdef, bool 
   return open;
 }
 
-// The rest of a rule line after its ";", blanks skipped, unexpanded, from the stream.
-static void readaftersemi() {
-  int c;
-  do c = nextch();
-  while (c == ' ');
-  aftersemi.clear();
-  for (; c != '\n' && c != EOFCH; c = nextch()) aftersemi += static_cast<char>(c);
-  hasaftersemi = !aftersemi.empty();
-  aftersemiline = c == '\n' ? lineno - 1 : lineno;
-}
-
 // Expands a line from the makefile stream, from its first character c to its line end.
 static void expandline(int c, bool directive) {
   clearline();
   bracerefs = extended() != 0;
   defstate = 0;
-  while (c != '\n' && c != EOFCH) {
-    if (c != '$') {
-      if (c == ';' && semicmd && separated()) {
-        readaftersemi();
-        return;
-      }
-      outch(c);
-      c = nextch();
-      continue;
-    }
-    c = nextch();
-    if (opensref(c)) {
-      if (reference(nextch, c, directive, directive, false, false) == EOFCH) return;
-      c = nextch();
-    } else if (directive && c == 'd') {
-      int d = nextch();
-      if (d == '(') {
-        if (expanddef(nextch) == EOFCH) return;
-        c = nextch();
-      } else {
-        outch('$');
-        outch('d');
-        c = d;
-      }
-    } else {
-      outch('$');
-    }
-  }
+  expandtext(nextch, c, {true, directive, directive, false, false});
 }
 
 void expanddirective(int c) {
@@ -479,23 +468,7 @@ const char* takeaftersemi(int32_t* line) {
 static void expandpart(const char* start, const char* end) {
   Pullp = start;
   Pullend = end;
-  int c = pullch();
-  while (c != EOFCH) {
-    if (c != '$') {
-      outch(c);
-      c = pullch();
-      continue;
-    }
-    c = pullch();
-    if (opensref(c)) {
-      if (reference(pullch, c, false, false, true, true) == EOFCH) break;
-      c = pullch();
-    } else if (filemacro(c)) {
-      c = pullch();
-    } else {
-      outch('$');
-    }
-  }
+  expandtext(pullch, pullch(), {false, false, false, true, true});
 }
 
 void setcmdnames(const cmdnames* n) {
