@@ -9,6 +9,7 @@
 #include "base/diag.h"
 #include "platform/console.h"
 #include "reader/evalif.h"
+#include "reader/evalparse.h"
 
 namespace {
 

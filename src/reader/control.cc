@@ -37,6 +37,19 @@ cntrlkind kind = KNONE;  // the kind of the directive word read last
 constexpr int MAXINCLUDE = 32;
 int incdepth = 0;
 
+// Reads the directive word into the name buffer and sets the directive kind; returns the first
+// character of the argument (a line feed when there is none) or -1.
+int parsecntrl();
+
+enum skipmode { SKIPSEEK, SKIPREST, SKIPELSE };
+enum skipresult { SKIPATELSE, SKIPATELIF, SKIPATENDIF, SKIPATEOF };
+
+// Skips the lines of a branch that is not read; says where the skip stopped.
+skipresult skipbranch(skipmode mode);
+
+// Opens a frame for a branch that begins on the line just read.
+void pushif(int16_t state);
+
 }  // namespace
 
 void controlreset() {
@@ -274,8 +287,6 @@ bool isword(const char* word) {
   return *p == 0;
 }
 
-}  // namespace
-
 int parsecntrl() {
   if (traceflag) message("parsecntrl()\n");
   int c = nextch();
@@ -342,6 +353,8 @@ int parsecntrl() {
   return c == EOFCH ? EOFCH : '\n';
 }
 
+}  // namespace
+
 void control() {
   if (traceflag) message("control()\n");
   int c = parsecntrl();
@@ -380,6 +393,8 @@ void control() {
       break;
   }
 }
+
+namespace {
 
 skipresult skipbranch(skipmode mode) {
   int32_t start = lineno - 1;
@@ -443,5 +458,7 @@ void pushif(int16_t state) {
   frame->line = lineno - 1;
   ifstack = frame;
 }
+
+}  // namespace
 
 }  // namespace dosmake

@@ -5,6 +5,7 @@
 
 namespace dosmake {
 
+// A branch of an open !if chain; the reader reports a chain its file leaves open.
 struct ifframe {
   ifframe* next;  // the enclosing open chain
   int16_t state;  // 1: a true branch is read; 2: the else part is read
@@ -16,18 +17,5 @@ void control();
 
 // Forgets the directive word read last and the depth of nested includes.
 void controlreset();
-
-// Reads the directive word into the name buffer and sets the directive kind; returns the first
-// character of the argument (a line feed when there is none) or -1.
-int parsecntrl();
-
-enum skipmode { SKIPSEEK, SKIPREST, SKIPELSE };
-enum skipresult { SKIPATELSE, SKIPATELIF, SKIPATENDIF, SKIPATEOF };
-
-// Skips the lines of a branch that is not read; says where the skip stopped.
-skipresult skipbranch(skipmode mode);
-
-// Opens a frame for a branch that begins on the line just read.
-void pushif(int16_t state);
 
 }  // namespace dosmake

@@ -6,6 +6,7 @@
 #include "base/diag.h"
 #include "base/flags.h"
 #include "macros/dialect.h"
+#include "reader/evalparse.h"
 
 namespace dosmake {
 
@@ -46,6 +47,19 @@ void evalifreset() {
 }
 
 namespace {
+
+// Character classes of the lexer, for the codes 0 to 127 only.
+enum {
+  CHEND,      // the zero that ends the text
+  CHWHITE,    // skipped
+  CHLETTER,   // starts a name
+  CHDIGIT,    // starts a number
+  CHQUOTE,    // starts a character constant
+  CHDOUBLE,   // may start a two-character operator
+  CHSINGLE,   // a one-character token
+  CHILLEGAL,  // reported
+};
+extern const uint8_t chclass[128];
 
 constexpr uint8_t E = CHEND, W = CHWHITE, L = CHLETTER, D = CHDIGIT, Q = CHQUOTE, T = CHDOUBLE,
                   S = CHSINGLE, X = CHILLEGAL;
@@ -179,8 +193,6 @@ int follows(int c) {
   return 1;
 }
 
-}  // namespace
-
 // clang-format off
 const uint8_t chclass[128] = {
 //  0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f
@@ -194,6 +206,7 @@ const uint8_t chclass[128] = {
     L, L, L, L, L, L, L, L, L, L, L, X, T, X, S, X,  // 70 p-z { | } ~ DEL
 };
 
+// The level of each infix token code; 0 for none.
 const uint8_t prectab[26] = {
     0,                    // end
     12, 12,               // + -
@@ -207,9 +220,12 @@ const uint8_t prectab[26] = {
     0, 0, 0, 0, 0,        // operand ! ~ ( )
 };
 
+// Per level: 1 groups to the right, 0 to the left.
 const uint8_t grouptab[14] = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 // clang-format on
 
+// The parts of nexttoken after the first character of a name, number or character constant;
+// each leaves its value in lexval and exprpos after the token.
 void scanident() {
   lextext = exprpos - 1;
   for (;;) {
@@ -297,8 +313,6 @@ void scanchar() {
   Lex = LEXVALUE;
 }
 
-namespace {
-
 // A string of the extended dialect: the text up to the next double quote, both quotes consumed.
 // Without a closing quote the opening one is an illegal character, as in the base dialect.
 void scanstring() {
@@ -328,8 +342,7 @@ void syntaxerror() {
   texterror = true;
 }
 
-}  // namespace
-
+// Reads the next token into Lex (and lexval); reports illegal characters.
 void nexttoken() {
   lexkind = OPNUMBER;
   for (;;) {
@@ -390,6 +403,7 @@ void nexttoken() {
   }
 }
 
+// Parses one primary from the current token; returns its value, the next token in Lex.
 int32_t term() {
   int32_t v = 0;
   operandkind kind = OPNUMBER;
@@ -445,8 +459,6 @@ int32_t term() {
   if (traceflag) message("term = %ld Lex = %d\n", v, Lex);
   return v;
 }
-
-namespace {
 
 // x op y where either may be a text of the extended dialect: == and != compare two texts (a
 // name against a name included) byte for byte, a name against a number numerically, and refuse

@@ -9,6 +9,7 @@
 #include "base/diag.h"
 #include "base/flags.h"
 #include "platform/console.h"
+#include "reader/evalparse.h"
 
 namespace dosmake {
 namespace {
