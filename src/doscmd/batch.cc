@@ -8,6 +8,7 @@
 #include "doscmd/env.h"
 #include "doscmd/filecmds.h"
 #include "doscmd/out.h"
+#include "doscmd/shell.h"
 #include "doscmd/words.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"

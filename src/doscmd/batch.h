@@ -2,7 +2,7 @@
 // shift, pause).
 #pragma once
 
-#include "doscmd/shell.h"
+#include "doscmd/command.h"
 
 namespace doscmd {
 

@@ -1,13 +1,9 @@
 // The built-in commands: the table of names, and the commands that touch no files.
 #pragma once
 
+#include "doscmd/command.h"
+
 namespace doscmd {
-
-struct batch;
-
-// A command: gets the text after its name and the batch it runs in (or null); returns its
-// status, or keepstatus.
-typedef int (*command)(char* args, batch* b);
 
 // The command named by the first len characters of word (any case), or null.
 command findbuiltin(const char* word, unsigned len);

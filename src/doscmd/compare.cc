@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "doscmd/command.h"
 #include "doscmd/filecmds.h"
 #include "doscmd/out.h"
-#include "doscmd/shell.h"
 #include "doscmd/words.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"

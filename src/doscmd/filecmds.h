@@ -2,7 +2,7 @@
 // expansion of a name or wildcard pattern into the files it stands for.
 #pragma once
 
-#include "doscmd/shell.h"
+#include "doscmd/command.h"
 #include "platform/dosfs.h"
 
 namespace doscmd {

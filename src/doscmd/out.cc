@@ -36,4 +36,9 @@ void sayraw(const char* s, unsigned long n) {
   for (unsigned long i = 0; i < n; ++i) conputc(static_cast<unsigned char>(s[i]));
 }
 
+int fail(const char* msg) {
+  say("%s\n", msg);
+  return 1;
+}
+
 }  // namespace doscmd

@@ -9,4 +9,7 @@ void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Writes n bytes unchanged (file contents for type).
 void sayraw(const char* s, unsigned long n);
 
+// Writes the message and a line end; returns 1, the status of a failed command.
+int fail(const char* msg);
+
 }  // namespace doscmd

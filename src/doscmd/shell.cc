@@ -40,11 +40,6 @@ void shellreset() {
   builtinsreset();
 }
 
-int fail(const char* msg) {
-  say("%s\n", msg);
-  return 1;
-}
-
 void refuselong(batch* b) {
   laststatus = errorlevel = fail("Line too long");
   if (b) stopping = true;

@@ -2,17 +2,9 @@
 // commands, batch files, programs) and the state that lasts from one command to the next.
 #pragma once
 
+#include "doscmd/command.h"
+
 namespace doscmd {
-
-struct batch;
-
-// The size of a line buffer: a command line or batch line holds up to 16,400 characters (as
-// much as the make hands over); a longer one is refused whole with "Line too long".
-constexpr unsigned linemax = 16401;
-
-// The status a command returns when it runs nothing of its own (rem, goto, shift, an if, which
-// leaves the status to the command it runs).
-constexpr int keepstatus = -1;
 
 // The status of the last command that ran: 0 for a built-in that worked, 1 for one that failed,
 // a program's exit code. The interpreter and a batch file end with it.
@@ -48,9 +40,6 @@ int runcommand(char* line, batch* b, bool call);
 
 // Writes the prompt: the PROMPT variable with its $ codes, "$p$g" when it is not set.
 void showprompt();
-
-// Writes the message and a line end; returns 1, the status of a failed command.
-int fail(const char* msg);
 
 // Refuses a line that does not fit the line buffer: "Line too long", laststatus and errorlevel
 // 1, and in a batch file (b not null) the whole run stops, since what follows may depend on it.
