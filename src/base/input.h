@@ -7,6 +7,11 @@ namespace dosmake {
 
 constexpr int EOFCH = -1;  // end of the text or of the input
 
+// Whether c is a blank of a makefile's text: a space or a tab.
+inline bool isblank(int c) {
+  return c == ' ' || c == '\t';
+}
+
 // Opens a makefile as the current input; 1 on success, 0 (stream unchanged) on failure.
 int openfile(const char* name);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/diag.h"
+#include "base/input.h"
 #include "platform/dosname.h"
 
 namespace dosmake {
@@ -24,10 +25,6 @@ struct suffixnode {
   const char* ext;
 };
 suffixnode* suffixes;
-
-bool isblank(char c) {
-  return c == ' ' || c == '\t';
-}
 
 // A copy of [from, to) in fresh memory, lower-cased when asked.
 const char* copyof(const char* from, const char* to, bool lowered) {

@@ -4,17 +4,15 @@
 #include <algorithm>
 #include <cstring>
 
-namespace dosmake {
+#include "platform/dosname.h"
 
-static unsigned char folded(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
+namespace dosmake {
 
 // FNV-1a of the name folded to lower case.
 static uint32_t foldhash(const char* s, size_t len) {
   uint32_t h = 2166136261u;
   for (size_t i = 0; i < len; ++i) {
-    h ^= folded(static_cast<unsigned char>(s[i]));
+    h ^= static_cast<unsigned char>(doslower(s[i]));
     h *= 16777619u;
   }
   return h;
@@ -23,9 +21,7 @@ static uint32_t foldhash(const char* s, size_t len) {
 // Whether the stored name a (0-ended) equals the len bytes of b ignoring ASCII case.
 static bool foldequal(const char* a, const char* b, size_t len) {
   for (size_t i = 0; i < len; ++i)
-    if (!a[i] ||
-        folded(static_cast<unsigned char>(a[i])) != folded(static_cast<unsigned char>(b[i])))
-      return false;
+    if (!a[i] || doslower(a[i]) != doslower(b[i])) return false;
   return a[len] == 0;
 }
 

@@ -9,6 +9,7 @@
 #include "macros/dialect.h"
 #include "macros/expand.h"
 #include "macros/table.h"
+#include "platform/dosname.h"
 #include "reader/evalif.h"
 #include "reader/interp.h"
 
@@ -65,10 +66,6 @@ int isletterch(int c) {
 
 int isdigitch(int c) {
   return c >= '0' && c <= '9';
-}
-
-int isblankch(int c) {
-  return c == ' ' || c == '\t';
 }
 
 // Consumes the line from c, already read, up to and including its line feed.
@@ -273,24 +270,20 @@ void doendif(int c) {
   popif();
 }
 
-int lowerch(int c) {
-  return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-}
-
 // Whether the directive word in the name buffer is word: in its case in the base dialect,
 // ignoring ASCII case in the extended one.
 bool isword(const char* word) {
   if (!extended()) return strcmp(namebuf, word) == 0;
   const char* p = namebuf;
   for (; *word; ++p, ++word)
-    if (lowerch(static_cast<unsigned char>(*p)) != *word) return false;
+    if (doslower(*p) != *word) return false;
   return *p == 0;
 }
 
 int parsecntrl() {
   if (traceflag) message("parsecntrl()\n");
   int c = nextch();
-  while (isblankch(c)) c = nextch();
+  while (isblank(c)) c = nextch();
   // A line holding only "!" is ignored, also as the last line of a file without a line feed.
   if (c == '\n' || c == EOFCH) {
     kind = KNONE;
@@ -302,7 +295,7 @@ int parsecntrl() {
     c = nextch();
   }
   namebuf[n] = '\0';
-  while (isblankch(c)) c = nextch();
+  while (isblank(c)) c = nextch();
 
   static const struct {
     const char* word;
@@ -314,9 +307,9 @@ int parsecntrl() {
       kind = w.kind;
       // "!else if C" is "!elif C" in the extended dialect: read as a plain !else, it would take
       // the branch whatever C is. Anything else after !else is ignored, as in the base dialect.
-      if (kind == KELSE && extended() && lowerch(c) == 'i') {
+      if (kind == KELSE && extended() && doslower(static_cast<char>(c)) == 'i') {
         c = nextch();
-        if (lowerch(c) != 'f') return c;
+        if (doslower(static_cast<char>(c)) != 'f') return c;
         c = nextch();
         if (isletterch(c)) return c;
         kind = KELIF;
@@ -343,7 +336,7 @@ int parsecntrl() {
     for (const char* w : later) {
       const char* p = namebuf;
       const char* q = w;
-      while (*q && lowerch(static_cast<unsigned char>(*p)) == *q) ++p, ++q;
+      while (*q && doslower(*p) == *q) ++p, ++q;
       if (!*q && !*p) laterform = 1;
     }
   }
@@ -401,7 +394,7 @@ skipresult skipbranch(skipmode mode) {
   int depth = 0;
   for (;;) {
     int c = nextch();
-    while (isblankch(c)) c = nextch();
+    while (isblank(c)) c = nextch();
     if (c == EOFCH) {
       error("Unexpected end of file in conditional started at line %ld", start);
       return SKIPATEOF;

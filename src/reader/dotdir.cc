@@ -4,31 +4,25 @@
 
 #include "base/diag.h"
 #include "base/flags.h"
+#include "base/input.h"
 #include "graph/paths.h"
 #include "macros/expand.h"
+#include "platform/dosname.h"
 #include "reader/interp.h"
 
 namespace dosmake {
 
 namespace {
 
-int lowerch(int c) {
-  return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-}
-
 // When the line begins with "." and word (ignoring case) followed by anything but a letter,
 // returns the rest of the line after the word, else null.
 const char* afterword(const char* word) {
   const char* p = linebuf + 1;
   for (; *word; ++word, ++p)
-    if (lowerch(static_cast<unsigned char>(*p)) != *word) return nullptr;
-  int next = lowerch(static_cast<unsigned char>(*p));
+    if (doslower(*p) != *word) return nullptr;
+  char next = doslower(*p);
   if (next >= 'a' && next <= 'z') return nullptr;
   return p;
-}
-
-bool isblank(char c) {
-  return c == ' ' || c == '\t';
 }
 
 // ".suffixes: .c .asm": the word, blanks, an optional ":" and the list.
@@ -70,7 +64,7 @@ int pathline(const char* ext) {
   char* value = p + 1;
   if (*value == ' ') value++;  // one blank after the "=" belongs to it, as for a macro
   *end = 0;
-  for (char* c = from; *c; c++) *c = static_cast<char>(lowerch(static_cast<unsigned char>(*c)));
+  for (char* c = from; *c; c++) *c = doslower(*c);
   if (traceflag) message("dotdirective(.path.%s)\n", from);
   setpath(from, value);
   return 1;

@@ -26,10 +26,6 @@ void interpreset() {
   ifstack = nullptr;
 }
 
-static bool isblank(int c) {
-  return c == ' ' || c == '\t';
-}
-
 // Where the macro name of a definition line ends: at the first "=", blank or separating ":".
 static int namestop(const char* text) {
   int stop = 0;
