@@ -8,7 +8,7 @@
 #include "graph/paths.h"
 #include "macros/expand.h"
 #include "platform/dosname.h"
-#include "reader/interp.h"
+#include "reader/lineword.h"
 
 namespace dosmake {
 

@@ -13,6 +13,7 @@
 #include "reader/control.h"
 #include "reader/dotdir.h"
 #include "reader/inlines.h"
+#include "reader/lineword.h"
 
 namespace dosmake {
 
@@ -263,13 +264,6 @@ static char* nextdepend(char** p) {
   return word;
 }
 
-char* unquote(char* word) {
-  size_t len = std::strlen(word);
-  if (len < 3 || word[0] != '"' || word[len - 1] != '"') return word;
-  word[len - 1] = 0;
-  return word + 1;
-}
-
 // A dependency word of the extended dialect: unquoted, and "{DIRS}NAME" taken as the first
 // DIR\NAME that exists along the ";"-list DIRS, else NAME. The result stands in the line buffer
 // or in the name buffer, or is the word itself.
@@ -363,24 +357,6 @@ filenode* definetargets(char* text) {
   }
   f->commands = readcmds();
   return f;
-}
-
-char* splitdir(char* word) {
-  size_t len = std::strlen(word);
-  if (len == 0 || word[len - 1] != '>') return emptydir;
-  char* close = word + len - 1;
-  char* open = close;
-  while (open != word && *--open != '<') {
-  }
-  if (*open != '<') return emptydir;
-  *open = 0;
-  // "x.c<src>" gives "src\", "x.c<c:>" gives "c:", "x.c<src/>" gives "src/".
-  char before = close[-1];
-  if (close - 1 != open && (before == ':' || before == '\\' || before == '/'))
-    *close = 0;
-  else
-    *close = '\\';
-  return open + 1;
 }
 
 cmdnode* readcmds() {

@@ -26,13 +26,6 @@ filenode* definetargets(char* text);
 // optional blanks and "=".
 bool isdefinition(const char* text);
 
-// A word of the extended dialect that begins and ends with a double quote and holds at least
-// one character between them, without its quotes (cut in place); any other word as it is.
-char* unquote(char* word);
-
-// Cuts a trailing "<dir>" off word; returns the directory (ending in a separator) or "".
-char* splitdir(char* word);
-
 // Reads the command block after a rule header; its first command, or null.
 cmdnode* readcmds();
 

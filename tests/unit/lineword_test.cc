@@ -1,5 +1,5 @@
-// The line interpreter's word handling: directory suffixes on target and dependency words.
-#include "reader/interp.h"
+// The words of a makefile line: directory suffixes on target and dependency words.
+#include "reader/lineword.h"
 
 #include <gtest/gtest.h>
 
