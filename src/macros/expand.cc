@@ -92,8 +92,12 @@ static char* substitution(char* text) {
   return colon && std::strchr(colon + 1, '=') ? colon : nullptr;
 }
 
+static void outtext(const char* text) {
+  for (const char* p = text; *p; ++p) outch(static_cast<unsigned char>(*p));
+}
+
 static void putname() {
-  for (const char* p = namebuf; *p; ++p) outch(static_cast<unsigned char>(*p));
+  outtext(namebuf);
 }
 
 // Reads a macro name up to close (")" or "}") into the name buffer, without its outer blanks. On
@@ -160,7 +164,7 @@ static bool keepreference(int open, const char* text) {
   if (defstate != 1) return false;
   outch('$');
   outch(open);
-  for (const char* p = text; *p; ++p) outch(static_cast<unsigned char>(*p));
+  outtext(text);
   outch(open == '{' ? '}' : ')');
   return true;
 }
@@ -195,21 +199,25 @@ static int expanddef(reader next) {
   return r;
 }
 
+// Writes what the extended dialect's $@ ('@'), $** ('*') or $? ('?') stands for.
+static void writecmdnames(int form) {
+  if (!names) return;
+  if (form == '@') {
+    if (names->target) outtext(names->target);
+  } else if (form == '*') {
+    if (names->dependencies) names->dependencies(names->arg);
+  } else if (names->newer) {
+    names->newer(names->arg);
+  }
+}
+
 static bool filemacro(int c) {
   if (extfiles) {
     // "$**" is read before "$*".
-    if (c == '@') {
-      if (names && names->target)
-        for (const char* p = names->target; *p; ++p) outch(static_cast<unsigned char>(*p));
-      return true;
-    }
-    if (c == '*' && Pullp != Pullend && *Pullp == '*') {
-      ++Pullp;
-      if (names && names->dependencies) names->dependencies(names->arg);
-      return true;
-    }
-    if (c == '?') {
-      if (names && names->newer) names->newer(names->arg);
+    bool both = c == '*' && Pullp != Pullend && *Pullp == '*';
+    if (both) ++Pullp;
+    if (c == '@' || c == '?' || both) {
+      writecmdnames(c);
       return true;
     }
   }
@@ -342,15 +350,12 @@ static void writefileform(const char* form, char mod) {
   char* start = outpos;
   switch (form[0]) {
     case '@':
-      if (names && names->target)
-        for (const char* p = names->target; *p; ++p) outch(static_cast<unsigned char>(*p));
-      break;
     case '?':
-      if (names && names->newer) names->newer(names->arg);
+      writecmdnames(form[0]);
       break;
     case '*':
       if (form[1]) {
-        if (names && names->dependencies) names->dependencies(names->arg);
+        writecmdnames('*');
         break;
       }
       mergepath(namebuf, fdrive, fdir, fbase, nullptr);
@@ -415,7 +420,7 @@ static int reference(reader next, int open, const forms& f) {
   if (f.files && extfiles && fileform(namebuf, &form, &mod)) {
     writefileform(form, mod);
   } else if (const char* value = bracerefs ? builtinvalue(namebuf) : nullptr) {
-    for (const char* p = value; *p; ++p) outch(static_cast<unsigned char>(*p));
+    outtext(value);
   } else if ((current = findmacro(namebuf)) != nullptr) {
     expandvalue({false, false, f.defs, f.inner, false});
   } else if (f.directive && !(bracerefs && instring())) {
