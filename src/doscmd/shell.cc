@@ -13,6 +13,7 @@
 #include "platform/cmdline.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/dosname.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/launch.h"
@@ -416,7 +417,7 @@ void showprompt() {
       continue;
     }
     if (!*++p) break;
-    switch (*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p) {
+    switch (doslower(*p)) {
       case 'p':
         if (currentdir(buf, sizeof buf)) say("%s", buf);
         break;
