@@ -1,4 +1,4 @@
-// The forms a word of a makefile line takes: in quotes, or with a directory after it.
+// The directory a word of a makefile line may have after it.
 #include "reader/lineword.h"
 
 #include <cstring>
@@ -6,13 +6,6 @@
 namespace dosmake {
 
 static char emptydir[1];
-
-char* unquote(char* word) {
-  size_t len = std::strlen(word);
-  if (len < 3 || word[0] != '"' || word[len - 1] != '"') return word;
-  word[len - 1] = 0;
-  return word + 1;
-}
 
 char* splitdir(char* word) {
   size_t len = std::strlen(word);
