@@ -28,7 +28,6 @@
 #include <new>
 
 #include "platform/ahead.h"
-#include "platform/files.h"
 #include "platform/names_posix.h"
 
 namespace dosmake {

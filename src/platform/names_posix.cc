@@ -27,7 +27,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ahead.h"
 #include "platform/files.h"
 #include "platform/nameindex.h"
 
