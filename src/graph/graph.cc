@@ -10,8 +10,8 @@
 
 #include "base/diag.h"
 #include "base/flags.h"
+#include "base/input.h"
 #include "base/path.h"
-#include "graph/paths.h"
 #include "platform/ahead.h"
 #include "platform/dosname.h"
 
@@ -100,6 +100,13 @@ static bool linked(depnode* head, filenode* file) {
   return !deplinks.insert({head, file}).second;
 }
 
+// The extensions of the order of the implicit-rule search, without their ".", lower-cased.
+struct suffixnode {
+  suffixnode* next;
+  const char* ext;
+};
+static suffixnode* suffixes;
+
 void graphreset() {
   filehead = filetail = nullptr;
   exthead = exttail = nullptr;
@@ -110,6 +117,7 @@ void graphreset() {
   lastext = nullptr;
   deplinks.clear();
   precious = nullptr;
+  suffixes = nullptr;
 }
 
 filenode* firstfile() {
@@ -126,6 +134,66 @@ static size_t lowercase(char* s) {
     if (c != *p) *p = c;
   }
   return static_cast<size_t>(p - s);
+}
+
+void setsuffixes(const char* value) {
+  suffixes = nullptr;
+  suffixnode** tail = &suffixes;
+  for (const char* p = value;;) {
+    while (isblank(*p)) p++;
+    if (!*p) break;
+    const char* end = p;
+    while (*end && !isblank(*end)) end++;
+    const char* from = *p == '.' ? p + 1 : p;
+    suffixnode* s = static_cast<suffixnode*>(getmem(sizeof(suffixnode)));
+    s->next = nullptr;
+    char* ext = static_cast<char*>(getmem(static_cast<unsigned>(end - from + 1)));
+    std::memcpy(ext, from, static_cast<size_t>(end - from));
+    ext[end - from] = 0;
+    lowercase(ext);
+    s->ext = ext;
+    *tail = s;
+    tail = &s->next;
+    p = end;
+  }
+}
+
+// The place of rule r's source extension in the order: its index, or the count for the rules
+// that the order does not list.
+static unsigned rank(const rulenode* r) {
+  unsigned i = 0;
+  for (suffixnode* s = suffixes; s; s = s->next, i++)
+    if (std::strcmp(s->ext, r->source->name) == 0) return i;
+  return i;
+}
+
+// The first rule at or after from (in definition order) of the given rank.
+static rulenode* ofrank(rulenode* from, unsigned want) {
+  for (rulenode* r = from; r; r = r->next)
+    if (rank(r) == want) return r;
+  return nullptr;
+}
+
+static unsigned ranks() {
+  unsigned n = 0;
+  for (suffixnode* s = suffixes; s; s = s->next) n++;
+  return n;
+}
+
+rulenode* firstrule(const extnode* ext) {
+  if (!suffixes) return ext->rules;
+  for (unsigned k = 0, n = ranks(); k <= n; k++)
+    if (rulenode* r = ofrank(ext->rules, k)) return r;
+  return nullptr;
+}
+
+rulenode* nextrule(const extnode* ext, const rulenode* r) {
+  if (!suffixes) return r->next;
+  unsigned k = rank(r);
+  if (rulenode* same = ofrank(r->next, k)) return same;
+  for (unsigned n = ranks(); ++k <= n;)
+    if (rulenode* later = ofrank(ext->rules, k)) return later;
+  return nullptr;
 }
 
 // Asks ahead, right after the name of the new record f, for the source that the first implicit

@@ -1,4 +1,5 @@
-// The dependency graph: files, extensions, implicit rules, dependency links, command lines.
+// The dependency graph: files, extensions, implicit rules and the order they are tried in,
+// dependency links, command lines.
 #pragma once
 
 #include <cstdint>
@@ -68,7 +69,8 @@ struct extnode {
   rulenode* rules;
 };
 
-// Forgets every record and empties the indexes (the records' memory stays in the pool).
+// Forgets every record and the order of the rule search, and empties the indexes (the records'
+// memory stays in the pool).
 void graphreset();
 
 // The head of the file list: the first file node ever created, or null.
@@ -114,5 +116,16 @@ bool isprecious(const filenode* t);
 
 // A new command line after previous (which may be null).
 cmdnode* addcommand(cmdnode* previous, const char* text);
+
+// Replaces the order of the implicit-rule search (.suffixes) with the extensions of value,
+// separated by blanks, each with or without its "."; an empty value removes the order.
+void setsuffixes(const char* value);
+
+// The first rule of ext to try, in the order of the search: the rules whose source extension
+// the order lists, in its order, then the others, each group in order of definition.
+rulenode* firstrule(const extnode* ext);
+
+// The rule to try after r, or null.
+rulenode* nextrule(const extnode* ext, const rulenode* r);
 
 }  // namespace dosmake

@@ -1,4 +1,4 @@
-// The search lists and the order of the rule search, as reading records them.
+// The search lists of the extensions, as reading records them.
 #include "graph/paths.h"
 
 #include <cstring>
@@ -18,13 +18,6 @@ struct pathnode {
   dirnode* dirs;
 };
 pathnode* paths;
-
-// The extensions of the order, without their ".", lower-cased.
-struct suffixnode {
-  suffixnode* next;
-  const char* ext;
-};
-suffixnode* suffixes;
 
 // A copy of [from, to) in fresh memory, lower-cased when asked.
 const char* copyof(const char* from, const char* to, bool lowered) {
@@ -81,69 +74,8 @@ void setpath(const char* ext, const char* value) {
   (*link)->dirs = head;
 }
 
-void setsuffixes(const char* value) {
-  suffixes = nullptr;
-  suffixnode** tail = &suffixes;
-  for (const char* p = value;;) {
-    while (isblank(*p)) p++;
-    if (!*p) break;
-    const char* end = p;
-    while (*end && !isblank(*end)) end++;
-    const char* from = *p == '.' ? p + 1 : p;
-    suffixnode* s = static_cast<suffixnode*>(getmem(sizeof(suffixnode)));
-    s->next = nullptr;
-    s->ext = copyof(from, end, true);
-    *tail = s;
-    tail = &s->next;
-    p = end;
-  }
-}
-
 void pathsreset() {
   paths = nullptr;
-  suffixes = nullptr;
-}
-
-namespace {
-
-// The place of rule r's source extension in the order: its index, or the count for the rules
-// that the order does not list.
-unsigned rank(const rulenode* r) {
-  unsigned i = 0;
-  for (suffixnode* s = suffixes; s; s = s->next, i++)
-    if (std::strcmp(s->ext, r->source->name) == 0) return i;
-  return i;
-}
-
-// The first rule at or after from (in definition order) of the given rank.
-rulenode* ofrank(rulenode* from, unsigned want) {
-  for (rulenode* r = from; r; r = r->next)
-    if (rank(r) == want) return r;
-  return nullptr;
-}
-
-unsigned ranks() {
-  unsigned n = 0;
-  for (suffixnode* s = suffixes; s; s = s->next) n++;
-  return n;
-}
-
-}  // namespace
-
-rulenode* firstrule(const extnode* ext) {
-  if (!suffixes) return ext->rules;
-  for (unsigned k = 0, n = ranks(); k <= n; k++)
-    if (rulenode* r = ofrank(ext->rules, k)) return r;
-  return nullptr;
-}
-
-rulenode* nextrule(const extnode* ext, const rulenode* r) {
-  if (!suffixes) return r->next;
-  unsigned k = rank(r);
-  if (rulenode* same = ofrank(r->next, k)) return same;
-  for (unsigned n = ranks(); ++k <= n;)
-    if (rulenode* later = ofrank(ext->rules, k)) return later;
-  return nullptr;
 }
 
 }  // namespace dosmake

@@ -1,8 +1,6 @@
 // What reading records about finding files: the search directories of an extension
-// (.path.EXT) and the order of the implicit-rule search (.suffixes).
+// (.path.EXT).
 #pragma once
-
-#include "graph/graph.h"
 
 namespace dosmake {
 
@@ -19,18 +17,7 @@ void setpath(const char* ext, const char* value);
 // The search list for files of the extension ext (compared ignoring case), or null.
 dirnode* searchlist(const char* ext);
 
-// Replaces the order of the implicit-rule search with the extensions of value, separated by
-// blanks, each with or without its "."; an empty value removes the order.
-void setsuffixes(const char* value);
-
-// Forgets every search list and the order.
+// Forgets every search list.
 void pathsreset();
-
-// The first rule of ext to try, in the order of the search: the rules whose source extension
-// the order lists, in its order, then the others, each group in order of definition.
-rulenode* firstrule(const extnode* ext);
-
-// The rule to try after r, or null.
-rulenode* nextrule(const extnode* ext, const rulenode* r);
 
 }  // namespace dosmake

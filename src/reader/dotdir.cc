@@ -5,6 +5,7 @@
 #include "base/diag.h"
 #include "base/flags.h"
 #include "base/input.h"
+#include "graph/graph.h"
 #include "graph/paths.h"
 #include "macros/expand.h"
 #include "platform/dosname.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/diag.h"
+#include "graph/graph.h"
 
 namespace dosmake {
 namespace {
