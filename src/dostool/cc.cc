@@ -96,23 +96,33 @@ void once(std::vector<std::string>* opts, const char* opt) {
   opts->push_back(opt);
 }
 
+// The value of the option o written as w[*i]: the rest of its word, or, for an option that takes
+// one and has none there, the next word (i moves past it). False, with *status set, when the
+// command stops.
+bool optionvalue(reading* r, const option* o, const std::vector<std::string>& w, size_t* i,
+                 std::string* value, int* status) {
+  const std::string& word = w[*i];
+  *value = word.substr(std::string(o->text).size());
+  if (!value->empty() || (o->is != form::value && o->does != act::obj)) return true;
+  if (o->is == form::value && !r->ccb && o->does != act::obj) {
+    *status = unknown(word);
+    return false;
+  }
+  if (*i + 1 >= w.size()) {
+    *status = fatal("Option " + word + " needs a value");
+    return false;
+  }
+  *value = w[++*i];
+  return true;
+}
+
 // Applies one option; i moves past a value written apart. False when the command stops.
 bool apply(reading* r, const option* o, bool off, const std::vector<std::string>& w, size_t* i,
            int* status) {
   build& b = r->b;
   const std::string& word = w[*i];
-  std::string value = word.substr(std::string(o->text).size());
-  if (value.empty() && (o->is == form::value || o->does == act::obj)) {
-    if (o->is == form::value && !r->ccb && o->does != act::obj) {
-      *status = unknown(word);
-      return false;
-    }
-    if (*i + 1 >= w.size()) {
-      *status = fatal("Option " + word + " needs a value");
-      return false;
-    }
-    value = w[++*i];
-  }
+  std::string value;
+  if (!optionvalue(r, o, w, i, &value, status)) return false;
   if (off && offdrops(o->does)) {
     dropped(word, o->what);
     return true;
