@@ -287,6 +287,40 @@ static int concat(copyargs* c, bool listnames) {
   return copied(status ? 0 : 1, status);
 }
 
+// copy con file: what is typed (or piped) becomes the file. The console gives text, up to a
+// Ctrl-Z, and the file ends with one, unless /b says otherwise. Any other device is copied as
+// it gives its bytes.
+static int copydevice(const copyargs& c, devkind srcdev) {
+  if (!c.dest) return fail("Required parameter missing");
+  bool text = srcdev == condevice && c.srcmode[0] != 'b';
+  copyresult r = copyfile(c.sources[0], c.dest, text ? copytext : 0);
+  if (r == copyok && text && c.destmode != 'b') r = endtext(c.dest);
+  if (r != copyok) return copied(0, copyfailed(r, c.dest));
+  return copied(1, 0);
+}
+
+// The name in dest (linemax bytes) that the source file name is copied to: the same name in
+// the current directory without a destination, in the destination directory, renamed by a
+// destination pattern, or the destination itself.
+static void copydest(const copyargs& c, bool destdir, bool destwild, const char* name, char* dest) {
+  if (!c.dest) {
+    std::strcpy(dest, name);
+  } else if (destdir) {
+    joinname(c.dest, name, dest);
+  } else if (destwild) {
+    // copy *.c *.bak: the destination pattern renames each source.
+    const char* last = lastpart(c.dest);
+    size_t n = static_cast<size_t>(last - c.dest);
+    char dir[linemax], newname[linemax];
+    std::memcpy(dir, c.dest, n);
+    dir[n] = 0;
+    if (!wildrename(name, last, newname, sizeof newname)) newname[0] = 0;
+    joinname(dir, newname, dest);
+  } else {
+    std::strcpy(dest, c.dest);
+  }
+}
+
 int cmdcopy(char* args, batch* b) {
   copyargs c;
   if (!parsecopy(args, &c)) return 1;
@@ -299,16 +333,7 @@ int cmdcopy(char* args, batch* b) {
     return concat(&c, true);
 
   devkind srcdev = devicename(c.sources[0]);
-  if (srcdev != notdevice) {
-    // copy con file: what is typed (or piped) becomes the file. The console gives text, up to
-    // a Ctrl-Z, and the file ends with one, unless /b says otherwise.
-    if (!c.dest) return fail("Required parameter missing");
-    bool text = srcdev == condevice && c.srcmode[0] != 'b';
-    copyresult r = copyfile(c.sources[0], c.dest, text ? copytext : 0);
-    if (r == copyok && text && c.destmode != 'b') r = endtext(c.dest);
-    if (r != copyok) return copied(0, copyfailed(r, c.dest));
-    return copied(1, 0);
-  }
+  if (srcdev != notdevice) return copydevice(c, srcdev);
   matchset* m = new matchset;
   char* pattern = new char[linemax];
   char* src = new char[linemax];
@@ -323,23 +348,7 @@ int cmdcopy(char* args, batch* b) {
       const char* name = m->list.entries[i].name;
       joinname(m->prefix, name, src);
       if (listnames) say("%s\n", src);
-      char newname[linemax];
-      if (!c.dest) {
-        std::strcpy(dest, name);  // into the current directory
-      } else if (destdir) {
-        joinname(c.dest, name, dest);
-      } else if (destwild) {
-        // copy *.c *.bak: the destination pattern renames each source.
-        const char* last = lastpart(c.dest);
-        size_t n = static_cast<size_t>(last - c.dest);
-        char dir[linemax];
-        std::memcpy(dir, c.dest, n);
-        dir[n] = 0;
-        if (!wildrename(name, last, newname, sizeof newname)) newname[0] = 0;
-        joinname(dir, newname, dest);
-      } else {
-        std::strcpy(dest, c.dest);
-      }
+      copydest(c, destdir, destwild, name, dest);
       if (samefile(src, dest)) {
         status = fail("File cannot be copied onto itself");
         continue;
@@ -491,6 +500,54 @@ static void showname(const char* name) {
   if (base == 0 || base > 8 || ext > 3) say(" ");
 }
 
+// The pattern that dir lists for its argument arg: every file of a directory named, or the
+// name as written, with ".*" after a name without an extension.
+static void dirpattern(const char* arg, char* pattern) {
+  if (!*arg || (!haswild(arg) && isdirectory(arg))) {
+    joinname(arg, "*.*", pattern);
+    return;
+  }
+  std::strcpy(pattern, arg);
+  // "dir readme" lists readme.*, as a name without an extension stands for any extension.
+  if (!std::strchr(lastpart(pattern), '.') && std::strlen(pattern) + 3 < linemax)
+    std::strcat(pattern, ".*");
+}
+
+// Writes entry e of a wide listing in the cells from *col on. Five cells of 16 columns a line,
+// each name followed by at least one blank: a name too long for its cell takes as many cells
+// as it needs, on a new line when they do not fit.
+static void widecell(const dosentry& e, int* col) {
+  char cell[linemax];
+  std::strcpy(cell, e.isdir ? "[" : "");
+  std::strcat(cell, e.name);
+  if (e.isdir) std::strcat(cell, "]");
+  int cells = static_cast<int>((std::strlen(cell) + 16) / 16);
+  if (*col && *col + cells > 5) {
+    say("\n");
+    *col = 0;
+  }
+  say("%-*s ", cells * 16 - 1, cell);
+  *col += cells;
+  if (*col >= 5) {
+    say("\n");
+    *col = 0;
+  }
+}
+
+// Writes the line of entry e in the long listing: its name, its size or <DIR>, its time.
+static void longline(const dosentry& e) {
+  char size[32];
+  showname(e.name);
+  if (e.isdir) {
+    say(" %-13s ", "<DIR>");
+  } else {
+    commas(e.size, size);
+    say(" %13s ", size);
+  }
+  showtime(e.time);
+  say("\n");
+}
+
 int cmddir(char* args, batch* b) {
   char* words[1];
   unsigned seen;
@@ -499,15 +556,7 @@ int cmddir(char* args, batch* b) {
   bool bare = (seen & switchbit('b')) != 0;
   bool wide = !bare && (seen & switchbit('w')) != 0;
   char pattern[linemax];
-  const char* arg = n ? words[0] : "";
-  if (!*arg || (!haswild(arg) && isdirectory(arg))) {
-    joinname(arg, "*.*", pattern);
-  } else {
-    std::strcpy(pattern, arg);
-    // "dir readme" lists readme.*, as a name without an extension stands for any extension.
-    if (!std::strchr(lastpart(pattern), '.') && std::strlen(pattern) + 3 < linemax)
-      std::strcat(pattern, ".*");
-  }
+  dirpattern(n ? words[0] : "", pattern);
   matchset* m = new matchset;
   bool any = matchfiles(pattern, m);
   char dir[linemax];
@@ -525,38 +574,12 @@ int cmddir(char* args, batch* b) {
   for (int i = 0; i < m->list.count; ++i) {
     const dosentry& e = m->list.entries[i];
     bytes += e.size;
-    if (bare) {
+    if (bare)
       say("%s\n", e.name);
-    } else if (wide) {
-      char cell[linemax];
-      std::strcpy(cell, e.isdir ? "[" : "");
-      std::strcat(cell, e.name);
-      if (e.isdir) std::strcat(cell, "]");
-      // Five cells of 16 columns a line, each name followed by at least one blank: a name too
-      // long for its cell takes as many cells as it needs, on a new line when they do not fit.
-      int cells = static_cast<int>((std::strlen(cell) + 16) / 16);
-      if (col && col + cells > 5) {
-        say("\n");
-        col = 0;
-      }
-      say("%-*s ", cells * 16 - 1, cell);
-      col += cells;
-      if (col >= 5) {
-        say("\n");
-        col = 0;
-      }
-    } else {
-      char size[32];
-      showname(e.name);
-      if (e.isdir) {
-        say(" %-13s ", "<DIR>");
-      } else {
-        commas(e.size, size);
-        say(" %13s ", size);
-      }
-      showtime(e.time);
-      say("\n");
-    }
+    else if (wide)
+      widecell(e, &col);
+    else
+      longline(e);
   }
   if (!bare) {
     if (col) say("\n");
