@@ -8,11 +8,11 @@
 #include "base/input.h"
 #include "base/path.h"
 #include "driver/options.h"
-#include "engine/batch.h"
+#include "engine/braces.h"
 #include "engine/make.h"
 #include "exec/inlinefiles.h"
-#include "exec/launch.h"
 #include "exec/parallel.h"
+#include "exec/program.h"
 #include "graph/graph.h"
 #include "graph/paths.h"
 #include "macros/dialect.h"
@@ -51,9 +51,9 @@ void runreset() {
   interpreset();
   graphreset();
   pathsreset();
-  batchreset();
+  bracesreset();
   makereset();
-  launchreset();
+  programreset();
   inlinereset();
   parallelreset();
   jobsreset();

@@ -16,7 +16,7 @@ constexpr int THEADR = 0x80;              // translator header: every object fil
 constexpr int COMENT = 0x88;              // comment record
 constexpr int DEPCLASS = 0xe9;            // comment class of a dependency entry
 constexpr int CONTENTS = RECBUFSIZE - 3;  // record contents the buffer holds behind the header
-constexpr int NAMESIZE = 80;              // a recorded name of up to 79 characters and its zero
+constexpr int HEADERNAMESIZE = 80;  // a translator header's name: up to 79 characters and its zero
 // The records of a BASE.dep name host paths, which run longer: a buffer takes any name a record
 // can announce (flags, class, time, date, length, 255 bytes of name, checksum).
 constexpr int DEPCONTENTS = 7 + 255 + 1;
@@ -127,7 +127,7 @@ uint32_t autodepend(const char* objname) {
   if (handle < 0) return 0;
   unsigned char buf[RECBUFSIZE];
   bool header;
-  uint32_t result = scan(handle, buf, CONTENTS, NAMESIZE, &header);
+  uint32_t result = scan(handle, buf, CONTENTS, HEADERNAMESIZE, &header);
   fileclose(handle);
   // An object file of the DOS kind speaks for itself, whatever lies beside it.
   if (header) return result;

@@ -59,7 +59,7 @@ uint32_t searchsource(const rulenode* r) {
     for (const char* p = namebuf; *p; ++p)
       if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
   }
-  char found[NAMESIZE];
+  char found[NAMEBUFSIZE];
   for (dirnode* d = searchlist(r->source->name); d; d = d->next) {
     if (!join(found, sizeof found, d->name, base)) continue;
     age = fileage(found);
@@ -92,7 +92,7 @@ uint32_t targetage(filenode* t) {
   if (!list) return 0;
   // A file still to be made is expected where its extension's files live: the first directory.
   const char* first = nullptr;
-  char name[NAMESIZE];
+  char name[NAMEBUFSIZE];
   for (dirnode* d = list; d; d = d->next) {
     if (!join(name, sizeof name, d->name, t->name)) continue;
     age = fileage(name);
@@ -115,7 +115,7 @@ bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole
     // A <dir> (or the target's own drive and directory) with an extension too long for the
     // name buffer names no file this system can open.
     size_t lead = *dir ? std::strlen(dir) : std::strlen(drive) + std::strlen(path);
-    if (lead + BASESIZE + 2 + std::strlen(ext) >= NAMESIZE) return false;
+    if (lead + BASESIZE + 2 + std::strlen(ext) >= NAMEBUFSIZE) return false;
     // obj\main.obj with the source c gives obj\main.c; with the dir src\ it gives src\main.c.
     if (*dir)
       mergepath(namebuf, nullptr, dir, base, ".");
@@ -134,7 +134,7 @@ bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole
     std::strcpy(base, cut);
   }
   // The lead: a path rule's directory; else the <dir>, or the target's drive and directory.
-  char lead[NAMESIZE];
+  char lead[NAMEBUFSIZE];
   if (r->dir) {
     if (!join(lead, sizeof lead, r->dir, "")) return false;
   } else if (r->tdir) {
@@ -153,7 +153,7 @@ bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole
     if (!join(lead + d, sizeof lead - d, path, "")) return false;
     if (!*path) lead[d] = 0;
   }
-  return stemname(namebuf, NAMESIZE, lead, base, std::strlen(base), ext);
+  return stemname(namebuf, NAMEBUFSIZE, lead, base, std::strlen(base), ext);
 }
 
 namespace {
@@ -201,7 +201,7 @@ uint32_t ruleage(const filenode* t, const rulenode* r) {
   uint32_t age = formed ? searchsource(r) : 0;
   if (age || !whole) return age;
   // A tree copied from DOS media holds the cut names: STATETAB.C for statetable.c.
-  char first[NAMESIZE];
+  char first[NAMEBUFSIZE];
   std::strcpy(first, namebuf);
   if (!sourcename(t->name, t->dir, r, false)) return 0;
   if (formed && std::strcmp(first, namebuf) == 0) return 0;
@@ -214,7 +214,7 @@ bool rulename(const filenode* t, const rulenode* r) {
 }
 
 void sourcenode(const filenode* t, const rulenode* r, const char* found) {
-  char copy[NAMESIZE];
+  char copy[NAMEBUFSIZE];
   std::strcpy(copy, found);
   size_t f = std::strlen(copy);
   for (bool whole : {true, false}) {
@@ -232,7 +232,7 @@ bool intermediate(const char* name, const extnode* ext) {
     if (f->making) return false;
     if (f->commands) return true;
   }
-  char own[NAMESIZE];
+  char own[NAMEBUFSIZE];
   std::strcpy(own, name);
   filenode probe{};
   probe.name = own;

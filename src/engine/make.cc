@@ -8,7 +8,7 @@
 #include "base/diag.h"
 #include "base/flags.h"
 #include "engine/autodep.h"
-#include "engine/batch.h"
+#include "engine/braces.h"
 #include "engine/locate.h"
 #include "exec/parallel.h"
 #include "exec/runner.h"
@@ -129,14 +129,17 @@ bool chainsource(filenode* t, const rulenode* r, char* source, uint32_t* src) {
 // The source of t's rule r exists as found: when it is an intermediate too, it is made before t
 // is judged, so that a change of what it is made from reaches t.
 void chainfound(filenode* t, const rulenode* r, char* found, uint32_t* src) {
-  char name[NAMESIZE];
+  char name[NAMEBUFSIZE];
   sourcenode(t, r, found);
   std::strcpy(name, namebuf);
   if (chainsource(t, r, name, src)) std::strcpy(found, name);
 }
 
-// Steps 3 to 5 of make, once the newest dependency time is known. Kept out of make so that the
-// recursion does not carry this frame's buffer.
+// Judges t once the newest time of its dependencies is known, and answers t's time: a target
+// with commands runs them when a dependency (or the object-file check) is newer; otherwise the
+// first implicit rule whose source exists (or, extended, can be made) decides; failing both, the
+// file's own time, a grouping target's newer than anything, or the fatal "don't know how to make
+// it". Kept out of make so that the recursion does not carry this frame's buffer.
 [[gnu::noinline]] uint32_t decide(filenode* t, uint32_t newest) {
   // The file is known by its located name from its first timestamp on: for the macros, the
   // object-file check and the deletion of a failed target alike.
@@ -159,7 +162,7 @@ void chainfound(filenode* t, const rulenode* r, char* found, uint32_t* src) {
   }
 
   if (t->ext) {
-    char source[NAMESIZE];
+    char source[NAMEBUFSIZE];
     for (rulenode* r = firstrule(t->ext); r; r = nextrule(t->ext, r)) {
       uint32_t src = ruleage(t, r);
       if (!src) continue;

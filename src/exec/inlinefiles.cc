@@ -80,7 +80,7 @@ void writecontent(inlinenode* in, const char* macroname, written& w, const char*
 // name expands to nothing: the file is then one of a generated name.
 bool writenamed(inlinenode* in, const char* macroname, bool listing, std::string* name) {
   expandpiece(in->name, nullptr, macroname);
-  *name = std::string(linebuf).substr(0, NAMESIZE - 1);
+  *name = std::string(linebuf).substr(0, NAMEBUFSIZE - 1);
   if (name->empty()) return false;
   if (listing) return true;
   written w;

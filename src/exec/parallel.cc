@@ -15,7 +15,7 @@
 
 #include "base/diag.h"
 #include "base/flags.h"
-#include "exec/launch.h"
+#include "exec/program.h"
 #include "exec/runner.h"
 #include "macros/dialect.h"
 #include "macros/table.h"

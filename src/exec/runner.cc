@@ -9,7 +9,7 @@
 #include "base/diag.h"
 #include "base/flags.h"
 #include "exec/inlinefiles.h"
-#include "exec/launch.h"
+#include "exec/program.h"
 #include "macros/dialect.h"
 #include "macros/expand.h"
 #include "platform/files.h"

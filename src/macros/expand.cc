@@ -15,7 +15,7 @@ namespace dosmake {
 
 char linebuf[LINEMAX + 1];
 char* outpos = linebuf;
-char namebuf[NAMESIZE];
+char namebuf[NAMEBUFSIZE];
 int linecap = LINESIZE;
 
 static bool onemessage;  // report an overflow once for the line
@@ -116,7 +116,7 @@ static int readmacroname(reader next, int close = ')') {
       putname();
       return EOFCH;
     }
-    if (len < NAMESIZE - 1) namebuf[len++] = static_cast<char>(c);
+    if (len < NAMEBUFSIZE - 1) namebuf[len++] = static_cast<char>(c);
   }
   namebuf[len] = 0;
   // The NEW of a substitution keeps its blanks: "$(OBJS:.obj=.obj )".
@@ -401,8 +401,8 @@ static void writefileform(const char* form, char mod) {
 // when the text ended in it.
 static int reference(reader next, int open, const forms& f) {
   if (readmacroname(next, open == '{' ? '}' : ')') == EOFCH) return EOFCH;
-  static char text[NAMESIZE];  // the whole text, which late binding keeps
-  if (latebind) std::memcpy(text, namebuf, NAMESIZE);
+  static char text[NAMEBUFSIZE];  // the whole text, which late binding keeps
+  if (latebind) std::memcpy(text, namebuf, NAMEBUFSIZE);
   char* colon = bracerefs ? substitution(namebuf) : nullptr;
   std::string from, to;
   if (colon) {

@@ -5,13 +5,13 @@
 
 namespace dosmake {
 
-constexpr int LINESIZE = 2048;  // characters the line buffer holds in the base dialect
-constexpr int LINEMAX = 16384;  // characters it holds in the extended dialect: its size
-constexpr int NAMESIZE = 512;   // bytes of the name buffer, terminator included
+constexpr int LINESIZE = 2048;    // characters the line buffer holds in the base dialect
+constexpr int LINEMAX = 16384;    // characters it holds in the extended dialect: its size
+constexpr int NAMEBUFSIZE = 512;  // bytes of the name buffer, terminator included
 
 extern char linebuf[LINEMAX + 1];
 extern char* outpos;
-extern char namebuf[NAMESIZE];
+extern char namebuf[NAMEBUFSIZE];
 extern int linecap;  // the characters the line buffer holds for the line being formed
 
 // Takes the capacity for a new line from the dialect state on (1: extended): LINEMAX and one

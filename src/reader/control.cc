@@ -90,7 +90,7 @@ int includename() {
   if (open != '"' && open != '<' && open && extended()) {
     // The extended dialect's bare name: !include rules.mak takes the whole text as the name.
     size_t len = static_cast<size_t>(end - text);
-    if (len >= static_cast<size_t>(NAMESIZE)) {
+    if (len >= static_cast<size_t>(NAMEBUFSIZE)) {
       error("Filename too long");
       return 0;
     }
@@ -108,7 +108,7 @@ int includename() {
     return 0;
   }
   len -= 2;
-  if (len >= static_cast<size_t>(NAMESIZE)) {
+  if (len >= static_cast<size_t>(NAMEBUFSIZE)) {
     error("Filename too long");
     return 0;
   }
@@ -291,7 +291,7 @@ int parsecntrl() {
   }
   int n = 0;
   while (isletterch(c)) {
-    if (n < NAMESIZE - 1) namebuf[n++] = static_cast<char>(c);  // no word that long matches
+    if (n < NAMEBUFSIZE - 1) namebuf[n++] = static_cast<char>(c);  // no word that long matches
     c = nextch();
   }
   namebuf[n] = '\0';

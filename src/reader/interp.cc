@@ -281,7 +281,7 @@ static char* dependword(char* word) {
     size_t d = static_cast<size_t>(end - dir);
     // No separator before a name that begins with one, or after a directory that ends in one.
     bool sep = d && name[0] != '\\' && end[-1] != '\\' && end[-1] != '/' && end[-1] != ':';
-    if (d && d + sep + len < static_cast<size_t>(NAMESIZE)) {
+    if (d && d + sep + len < static_cast<size_t>(NAMEBUFSIZE)) {
       std::memcpy(namebuf, dir, d);
       if (sep) namebuf[d] = '\\';
       std::memcpy(namebuf + d + sep, name, len + 1);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "doscmd/builtins.h"
-#include "exec/launch.h"
+#include "exec/program.h"
 
 namespace doscmd {
 namespace {

@@ -119,7 +119,7 @@ TEST(Expandline, DirectiveAndRuleForms) {
 TEST(Expandline, LongNameIsCutNotOverrun) {
   std::string name(3000, 'n');
   EXPECT_EQ(line("<$(" + name + ")>\n", false), "<>");
-  EXPECT_EQ(line("$(" + name + "\n", false), std::string(NAMESIZE - 1, 'n'));
+  EXPECT_EQ(line("$(" + name + "\n", false), std::string(NAMEBUFSIZE - 1, 'n'));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Program launch: the probes and the internal command table, the PATH search, the argument
 // limits, and the host launch with its argument vector and exit status word.
-#include "exec/launch.h"
-
 #include <gtest/gtest.h>
+
+#include "exec/program.h"
 #ifndef _WIN32
 #include <signal.h>
 #endif

@@ -15,7 +15,7 @@
 
 #include "doscmd/env.h"
 #include "doscmd/shell.h"
-#include "exec/launch.h"
+#include "exec/program.h"
 #include "platform/files.h"
 #include "platform/launch.h"
 #ifndef _WIN32

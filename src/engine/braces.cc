@@ -1,5 +1,5 @@
-// Batching: the pending batch, its members' braced parts, and the joined command.
-#include "engine/batch.h"
+// Brace batching: the pending batch, its members' braced parts, and the joined command.
+#include "engine/braces.h"
 
 #include <cstring>
 #include <memory>
@@ -134,13 +134,13 @@ void batchfor(const char* name) {
   if (!pending.rule || !pending.targets.count(name)) return;
   // The name asked about may stand in the name buffer (a rule's source name), which the batch's
   // commands are expanded through: the caller finds it there again afterwards.
-  char kept[NAMESIZE];
-  std::memcpy(kept, namebuf, NAMESIZE);
+  char kept[NAMEBUFSIZE];
+  std::memcpy(kept, namebuf, NAMEBUFSIZE);
   runbatch();
-  std::memcpy(namebuf, kept, NAMESIZE);
+  std::memcpy(namebuf, kept, NAMEBUFSIZE);
 }
 
-void batchreset() {
+void bracesreset() {
   pending = batch();
 }
 

@@ -1,5 +1,5 @@
-// Batching: consecutive targets of one implicit rule whose command has brace groups are made by
-// one command, the braced parts of every member joined.
+// Brace batching: consecutive targets of one implicit rule whose command has brace groups are made
+// by one command, the braced parts of every member joined.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,6 @@ void runbatch();
 void batchfor(const char* name);
 
 // Forgets the pending batch without running it.
-void batchreset();
+void bracesreset();
 
 }  // namespace dosmake

@@ -1,6 +1,6 @@
-// Program launch: the internal command table, the program search along PATH, the interpreter
+// A command's program: the internal command table, the program search along PATH, the interpreter
 // route through COMSPEC, and the end of the run after Ctrl-C or a critical-error abort.
-#include "exec/launch.h"
+#include "exec/program.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -118,7 +118,7 @@ const char* internalname(int i, bool extended) {
   return i >= 0 && i < NINTERNALS ? internals[i] : nullptr;
 }
 
-void launchreset() {
+void programreset() {
   interpflag = false;
   guardnames.clear();
   guardbefore.clear();

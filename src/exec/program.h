@@ -1,4 +1,4 @@
-// Program launch: finds a program as written or along PATH, or hands it to the interpreter.
+// A command's program: found as written or along PATH and run, or handed to the interpreter.
 #pragma once
 
 namespace dosmake {
@@ -19,7 +19,7 @@ int startcommand(const char* program, const char* args, bool tointerp, const cha
 extern bool interpflag;
 
 // Forgets the interpreter flag and the guarded target.
-void launchreset();
+void programreset();
 
 // Whether the word, letter case counting, is one of the interpreter's built-in commands, which
 // go to the interpreter named by COMSPEC.
