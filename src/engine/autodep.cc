@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/make.h"
+#include "engine/times.h"
 #include "platform/files.h"
 
 namespace dosmake {

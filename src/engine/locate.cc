@@ -7,7 +7,7 @@
 #include "base/diag.h"
 #include "base/flags.h"
 #include "base/path.h"
-#include "engine/make.h"
+#include "engine/times.h"
 #include "graph/paths.h"
 #include "macros/dialect.h"
 #include "macros/expand.h"
@@ -244,6 +244,12 @@ bool intermediate(const char* name, const extnode* ext) {
     return !from || !from->making;
   }
   return false;
+}
+
+uint32_t sourceage(const char* name, const char* dir, extnode* source) {
+  rulenode rule{nullptr, source, nullptr, nullptr, nullptr};
+  if (!sourcename(name, dir, &rule, false)) return 0;
+  return fileage(namebuf);
 }
 
 }  // namespace dosmake

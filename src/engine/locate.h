@@ -20,6 +20,10 @@ uint32_t targetage(filenode* t);
 // or whole; false (the buffer emptied) when the name would not fit the buffer.
 bool sourcename(const char* name, const char* dir, const rulenode* r, bool whole);
 
+// The timestamp of the source that an implicit rule from source would use for the target
+// (name, dir); the source's name is left in the name buffer.
+uint32_t sourceage(const char* name, const char* dir, extnode* source);
+
 // The timestamp of the source rule r finds for t, or 0; its name is left in the name buffer.
 // The name is formed whole in the extended dialect, and the 8.3 name is tried second.
 uint32_t ruleage(const filenode* t, const rulenode* r);

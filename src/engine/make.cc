@@ -10,12 +10,12 @@
 #include "engine/autodep.h"
 #include "engine/braces.h"
 #include "engine/locate.h"
+#include "engine/times.h"
 #include "exec/parallel.h"
 #include "exec/runner.h"
 #include "graph/paths.h"
 #include "macros/dialect.h"
 #include "macros/expand.h"
-#include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/files.h"
 #include "platform/stack.h"
@@ -247,24 +247,6 @@ void makereset() {
   notmade.clear();
   chain = nullptr;
   onstack = false;
-}
-
-uint32_t fileage(const char* name) {
-  batchfor(name);  // a file still to be made by the pending batch is made before it is timed
-  if (jobcount) parfor(name);  // and one that a job is making, once the job has ended
-  uint32_t t = filetime(name);
-  if (t && traceflag) message("age of %s is %x:%x\n", name, (int)(t >> 16), (int)(t & 0xffff));
-  return t;
-}
-
-uint32_t timenow() {
-  return clocknow();
-}
-
-uint32_t sourceage(const char* name, const char* dir, extnode* source) {
-  rulenode rule{nullptr, source, nullptr, nullptr, nullptr};
-  if (!sourcename(name, dir, &rule, false)) return 0;
-  return fileage(namebuf);
 }
 
 uint32_t make(filenode* target) {

@@ -7,8 +7,6 @@
 
 namespace dosmake {
 
-constexpr uint32_t TIMEREBUILD = 0xffffffffu;  // newer than every real timestamp
-
 // Brings target up to date; returns its timestamp afterwards. The recursion runs on a stack of
 // its own, deep enough for a chain of a million targets. Ends the run with a fatal error when a
 // dependency cycle leads back to a target being made.
@@ -21,15 +19,5 @@ void makeend();
 
 // Forgets the chain of targets being made, as after a run that ended inside make.
 void makereset();
-
-// The file's packed timestamp, or 0 when there is no such file.
-uint32_t fileage(const char* name);
-
-// The current date and time, packed.
-uint32_t timenow();
-
-// The timestamp of the source that an implicit rule from source would use for the target
-// (name, dir); the source's name is left in the name buffer.
-uint32_t sourceage(const char* name, const char* dir, extnode* source);
 
 }  // namespace dosmake

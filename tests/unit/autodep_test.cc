@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/make.h"
+#include "engine/times.h"
 #include "objwriter.h"
 #include "platform/files.h"
 #include "scratch.h"

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/flags.h"
+#include "engine/locate.h"
+#include "engine/times.h"
 #include "macros/expand.h"
 #include "objwriter.h"
 #include "platform/clock.h"
