@@ -1,13 +1,20 @@
 // The update engine on the fake host: decisions taken by the times a clock gives as it is moved
-// on, and the commands they lead to, told by the launches recorded.
+// on, and the commands they lead to, told by the launches recorded; cycles named whole, the
+// source name of an implicit rule, and the times the engine asks for.
+#include "engine/make.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "../unit/objwriter.h"
+#include "engine/locate.h"
+#include "engine/times.h"
 #include "fakehost.h"
 #include "fakerun.h"
+#include "graph/graph.h"
+#include "macros/expand.h"
 
 namespace dosmake {
 namespace {
@@ -178,6 +185,130 @@ TEST(implicit, TheFirstRuleWhoseSourceExistsDecides) {
     EXPECT_EQ(r.launches, c.launches);
     EXPECT_EQ(r.status, 0);
   }
+}
+
+// A graph of names with one list of dependency names each: {"a", {1}}, {"b", {0}}.
+struct shape {
+  const char* name;
+  std::vector<int> deps;  // indices
+};
+
+// Makes the first node of the graph; the status the run ended with, or -1.
+int makegraph(const std::vector<shape>& shapes, int first) {
+  std::vector<filenode> files(shapes.size());
+  size_t nlinks = 0;
+  for (const shape& s : shapes) nlinks += s.deps.size();
+  std::vector<depnode> links(nlinks);
+  size_t k = 0;
+  for (size_t i = 0; i < shapes.size(); i++) {
+    files[i] = {};
+    files[i].name = shapes[i].name;
+    files[i].dir = "";
+    depnode* prev = nullptr;
+    for (int d : shapes[i].deps) {
+      links[k] = {};
+      links[k].file = &files[d];
+      if (prev)
+        prev->next = &links[k];
+      else
+        files[i].depends = &links[k];
+      prev = &links[k++];
+    }
+  }
+  return fakeend([&] { make(&files[first]); });
+}
+
+TEST(walk, ACycleEndsTheRunNamingTheChain) {
+  const struct {
+    std::vector<shape> graph;
+    const char* out;
+  } cases[] = {
+      {{{"a", {1}}, {"b", {0}}}, "Fatal: Dependency cycle: a -> b -> a\r\n"},
+      // The chain shown starts at the file reached again, not at the first target.
+      {{{"top", {1}}, {"a", {2}}, {"b", {3}}, {"c", {1}}},
+       "Fatal: Dependency cycle: a -> b -> c -> a\r\n"},
+      // A dependency made already is no cycle; the cycle is found further on.
+      {{{"x", {3, 1}}, {"y", {3, 2}}, {"z", {3, 1}}, {"leaf", {}}},
+       "Fatal: Dependency cycle: y -> z -> y\r\n"},
+  };
+  for (const auto& c : cases) {
+    fakereset();
+    runreset();
+    fakewrite("leaf");
+    EXPECT_EQ(makegraph(c.graph, 0), 1);
+    EXPECT_EQ(fakeconsole(), c.out);
+  }
+}
+
+TEST(walk, ASharedDependencyIsNoCycle) {
+  fakewrite("leaf");
+  // a needs b and c, both need leaf; leaf is reached twice and made once.
+  EXPECT_EQ(makegraph({{"a", {1, 2}}, {"b", {3}}, {"c", {3}}, {"leaf", {}}}, 0), -1);
+  EXPECT_EQ(fakeconsole(), "");
+  // The walk ends at a self-link, so the cycle behind it is never entered.
+  EXPECT_EQ(makegraph({{"x", {3, 0, 1}}, {"y", {2}}, {"z", {1}}, {"leaf", {}}}, 0), -1);
+  EXPECT_EQ(fakeconsole(), "");
+}
+
+TEST(walk, AVeryLongCycleIsShownByItsEnds) {
+  std::vector<shape> ring;
+  std::vector<std::string> names;
+  const int n = 5000;
+  names.reserve(n);
+  for (int i = 0; i < n; i++) names.push_back("node" + std::to_string(i));
+  for (int i = 0; i < n; i++) ring.push_back({names[i].c_str(), {(i + 1) % n}});
+  EXPECT_EQ(makegraph(ring, 0), 1);
+  std::string out = fakeconsole();
+  ASSERT_GT(out.size(), 100u);
+  std::string start = "Fatal: Dependency cycle: node0 -> node1 -> node2 -> ";
+  std::string end = " -> ... -> node0\r\n";
+  EXPECT_EQ(out.substr(0, start.size()), start);
+  EXPECT_EQ(out.substr(out.size() - end.size()), end);
+  EXPECT_LT(out.size(), 1100u);
+}
+
+TEST(times, SourceNameFollowsTheTargetOrItsDir) {
+  for (const char* f : {"obj/main.c", "src/main.c", "main.c"}) fakewrite(f);
+  std::string longdir(600, 'd');
+  char ext[] = "c";
+  extnode c{ext, nullptr, nullptr};
+  const struct {
+    const char* name;
+    const char* dir;
+    const char* source;
+    bool found;
+  } cases[] = {
+      {"obj\\main.obj", "", "obj\\main.c", true},
+      {"obj/main.obj", "", "obj/main.c", true},
+      {"obj\\main.obj", "src\\", "src\\main.c", true},
+      {"main.obj", "src/", "src/main.c", true},
+      {"main", "", "main.c", true},
+      {"longfilename.obj", "", "longfile.c", false},
+      {"x.obj", longdir.c_str(), "", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    uint32_t t = sourceage(k.name, k.dir, &c);
+    EXPECT_STREQ(namebuf, k.source);
+    EXPECT_EQ(t != 0, k.found);
+  }
+  // The target's own drive and directory count against the name buffer too: a long extension
+  // after them names no file, and nothing is written past the buffer.
+  std::string longext(470, 'e');
+  extnode e{longext.data(), nullptr, nullptr};
+  std::string target = "c:/" + std::string(63, 'a') + "/x.obj";
+  EXPECT_EQ(sourceage(target.c_str(), "", &e), 0u);
+  EXPECT_STREQ(namebuf, "");
+}
+
+TEST(times, FileAgeIsThePackedTimeAndTimeNowTheClock) {
+  fakeadvance(3600);
+  fakewrite("x.c");
+  EXPECT_EQ(fileage("nothing.c"), 0u);
+  EXPECT_EQ(fileage("X.C"), fakepacked(fakenow()));
+  fakeadvance(120);
+  EXPECT_EQ(timenow(), fakepacked(fakenow()));
+  EXPECT_NE(timenow(), fileage("x.c"));
 }
 
 }  // namespace
