@@ -272,6 +272,12 @@ void fileclose(int handle) {
   if (handleof(handle)) handles[handle].reset();
 }
 
+int fakeopenfiles() {
+  int n = 0;
+  for (const auto& h : handles) n += h != nullptr;
+  return n;
+}
+
 uint32_t filetime(const char* dosname) {
   fakefile* f = find(dosname);
   return f ? fakepacked(f->time) : 0;

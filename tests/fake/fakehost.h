@@ -38,6 +38,9 @@ uint32_t fakepacked(long long seconds);
 // Makes every write to a file the run makes for itself (an inline file) fail, or succeed again.
 void fakefull(bool full);
 
+// The files open now: a check that closes what it opens leaves the count as it found it.
+int fakeopenfiles();
+
 // Everything written to the console since the reset.
 std::string fakeconsole();
 
