@@ -192,32 +192,51 @@ char* findprogram(const char* program) {
   }
 }
 
-int runprogram(const char* program, const char* args, bool tointerp) {
+namespace {
+
+// The file to run for the command as the sequential run and the jobs of a parallel one both find
+// it, or null; with interpflag set on return the command goes to the interpreter instead.
+const char* commandfile(const char* program, bool tointerp) {
   interpflag = tointerp;
-  const char* p = nullptr;
-  if (!tointerp && extmaking() && isstandin(program)) {
+  if (tointerp) return nullptr;
+  if (extmaking() && isstandin(program)) {
     // Only the current directory is searched; with no program there the interpreter runs it.
     std::strcpy(candidate, program);
     namenews();
-    if (tryprogram(candidate))
-      p = candidate;
-    else
-      interpflag = true;
-  } else if (!tointerp) {
-    p = findprogram(program);
+    if (tryprogram(candidate)) return candidate;
+    interpflag = true;
+    return nullptr;
   }
+  return findprogram(program);
+}
+
+unsigned interplimit() {
+  return extmaking() ? EXTCMDLIMIT : CMDLIMIT;
+}
+
+// Forms the interpreter's command tail "/c PROGRAM ARGS" in interpcmd; the interpreter named by
+// COMSPEC, or null.
+const char* interpline(const char* program, const char* args) {
+  unsigned limit = interplimit();
+  const char* p = hostgetenv("COMSPEC");
+  interpcmd[0] = hostswitchchar();
+  interpcmd[1] = 'c';
+  interpcmd[2] = ' ';
+  interpcmd[3] = 0;
+  appendarg(limit, interpcmd, program);
+  appendarg(limit, interpcmd, " ");
+  appendarg(limit, interpcmd, args);
+  if (traceflag && p) message("s = %s cmd = %s\n", p, interpcmd);
+  return p;
+}
+
+}  // namespace
+
+int runprogram(const char* program, const char* args, bool tointerp) {
+  const char* p = commandfile(program, tointerp);
   if (interpflag) {
-    unsigned limit = extmaking() ? EXTCMDLIMIT : CMDLIMIT;
-    p = hostgetenv("COMSPEC");
-    interpcmd[0] = hostswitchchar();
-    interpcmd[1] = 'c';
-    interpcmd[2] = ' ';
-    interpcmd[3] = 0;
-    appendarg(limit, interpcmd, program);
-    appendarg(limit, interpcmd, " ");
-    appendarg(limit, interpcmd, args);
+    p = interpline(program, args);
     args = interpcmd;
-    if (traceflag && p) message("s = %s cmd = %s\n", p, interpcmd);
   }
   if (!p) fatal("Unable to execute command: %s", program);
   // The interpreter gets its line unmapped (it maps names itself), and with its quotes through
@@ -231,27 +250,17 @@ int runprogram(const char* program, const char* args, bool tointerp) {
 }
 
 int startcommand(const char* program, const char* args, bool tointerp, const char** why) {
-  interpflag = tointerp;
-  const char* p = tointerp ? nullptr : findprogram(program);
+  const char* p = commandfile(program, tointerp);
   *why = "Unable to execute command: %s";
   const char* line = nullptr;
   if (interpflag) {
-    unsigned limit = extmaking() ? EXTCMDLIMIT : CMDLIMIT;
-    if (std::strlen(program) + 1 + std::strlen(args) + 3 >= limit) {
+    if (std::strlen(program) + 1 + std::strlen(args) + 3 >= interplimit()) {
       *why = "Command arguments too long";
       return -1;
     }
-    p = hostgetenv("COMSPEC");
-    interpcmd[0] = hostswitchchar();
-    interpcmd[1] = 'c';
-    interpcmd[2] = ' ';
-    interpcmd[3] = 0;
-    appendarg(limit, interpcmd, program);
-    appendarg(limit, interpcmd, " ");
-    appendarg(limit, interpcmd, args);
+    p = interpline(program, args);
     args = interpcmd;
     line = interpcmd + 3;
-    if (traceflag && p) message("s = %s cmd = %s\n", p, interpcmd);
   }
   if (!p) return -1;
   return jobstart(p, args, line);

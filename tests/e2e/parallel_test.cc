@@ -118,6 +118,14 @@ TEST(Parallel, Rows) {
        .env = JOBS8,
        .out = memline() + "\t+fds\r\nnull\npipe\npipe\n\tfds > b.out\r\n\ttype b.out\r\n"
                           "null\nfile\npipe\n"},
+      // A file comparison of the extended dialect with no program of its name here goes to the
+      // interpreter, as in the sequential run.
+      {.what = "file comparisons",
+       .makefile = "DOSMAKE_EXTENSIONS = 1\nall: a b\na:\n\tfc x.txt y.txt\nb:\n\techo b\n",
+       .files = {{"x.txt", "x\r\n", T0}, {"y.txt", "x\r\n", T0}},
+       .env = JOBS8,
+       .out = memline() + "\tfc x.txt y.txt\r\nComparing files x.txt and y.txt\r\n"
+                          "FC: no differences encountered\r\n\r\n\techo b\r\nb\r\n"},
       // A process left running with the output pipe does not hold the build up.
       {.what = "linger",
        .makefile = "all: a b\na:\n\tlinger\nb:\n\tjob 50 0 b made b\n",
