@@ -62,6 +62,8 @@
 #include <string>
 #include <vector>
 
+#include "benchhost.h"
+
 extern char** environ;
 
 namespace {
@@ -70,17 +72,8 @@ constexpr int GROUPSIZE = 100;    // members of one grouping rule, well within t
 constexpr int COPYBUILDS = 1000;  // the most sources built by the interpreter's copy
 constexpr time_t OLD = 1000000000, NEWER = OLD + 1000;
 
-std::string bindir() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string path(buf, static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/'));
-}
-
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::bindir;
+using bench::now;
 
 std::string object(int i) {
   return "x_" + std::to_string(i) + ".obj";

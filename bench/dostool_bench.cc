@@ -21,17 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "benchhost.h"
+
 extern char** environ;
 
 namespace {
 
-std::string bindir() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string path(buf, static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/'));
-}
+using bench::bindir;
 
 struct sample {
   double wall;  // ms
