@@ -12,6 +12,7 @@
 #include "platform/ahead.h"
 #include "platform/argmap.h"
 #include "platform/clock.h"
+#include "platform/conhost.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/dosfshost.h"
@@ -43,8 +44,7 @@ struct fakefile {
 std::map<std::string, fakefile> disk;
 long long clockseconds = START;
 long long writes;
-std::string console;
-std::string* capture;
+std::string console;  // what the console wrote out
 std::vector<fakelaunch> launches;
 std::map<std::string, fakeprogram> answers;
 
@@ -132,8 +132,8 @@ void fakereset() {
   disk.clear();
   clockseconds = START;
   writes = 0;
+  conreset();
   console.clear();
-  capture = nullptr;
   launches.clear();
   answers.clear();
   handles.clear();
@@ -196,6 +196,7 @@ uint32_t fakepacked(long long seconds) {
 }
 
 std::string fakeconsole() {
+  conflush();
   return console;
 }
 
@@ -372,36 +373,23 @@ void clockread(dosclock* out) {
   out->hundredths = 0;
 }
 
-// --- console.h
+// --- conhost.h: platform/console.cc buffers as on every host; what it writes out is kept, no
+// descriptor is a terminal, and standard input is empty.
 
-void conputc(int c) {
-  (capture ? *capture : console).push_back(static_cast<char>(c));
+int conwrite(const char* buf, unsigned n) {
+  console.append(buf, n);
+  return static_cast<int>(n);
 }
 
-void conflush() {}
-
-void concapture(std::string* sink) {
-  capture = sink;
+int conread(char* c) {
+  return 0;
 }
 
-void conreset() {
-  capture = nullptr;
-}
-
-int conreadline(char* buf, unsigned n) {
-  if (n) buf[0] = 0;
-  return -1;
-}
-
-void conhint(const char* text) {}
-
-bool conswaplost(bool lost) {
+bool conterm(int fd) {
   return false;
 }
 
-bool coninteractive() {
-  return false;
-}
+void conerrline(const char* text) {}
 
 // --- host.h (the record of the start is the same on every host)
 
@@ -430,10 +418,12 @@ char hostswitchchar() {
 }
 
 void hostexit(int status) {
+  conflush();
   throw fakeexit{status};
 }
 
 void hostbreak() {
+  conflush();
   throw fakeexit{128 + 2};
 }
 
@@ -445,6 +435,7 @@ int answer(const std::string& program, const std::string& tail) {
 }
 
 int hostlaunch(const char* program, const char* tail, char** env) {
+  conflush();
   if (!find(program)) return -1;
   launches.push_back({program, tail});
   return answer(program, tail);
@@ -659,7 +650,7 @@ void fakeprint(int stream, const std::string& text) {
   if (printing)
     printing->push_back({joinedstreams ? 1 : stream, text});
   else
-    (stream == 2 ? errors : capture ? *capture : console) += text;
+    (stream == 2 ? errors : console) += text;
 }
 
 std::string fakeerrors() {

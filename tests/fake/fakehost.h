@@ -41,7 +41,7 @@ void fakefull(bool full);
 // The files open now: a check that closes what it opens leaves the count as it found it.
 int fakeopenfiles();
 
-// Everything written to the console since the reset.
+// Everything written to the console since the reset; what its buffer holds is written out first.
 std::string fakeconsole();
 
 struct fakelaunch {
