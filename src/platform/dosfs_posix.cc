@@ -23,6 +23,7 @@
 #include "platform/dosfshost.h"
 #include "platform/dosname.h"
 #include "platform/files.h"
+#include "platform/namehost.h"
 #include "platform/textcopy.h"
 
 namespace dosmake {

@@ -18,6 +18,7 @@
 #include "platform/dosfshost.h"
 #include "platform/dosname.h"
 #include "platform/files.h"
+#include "platform/namehost.h"
 #include "platform/textcopy.h"
 #include "platform/winname.h"
 

@@ -48,18 +48,12 @@ bool fileexists(const char* dosname);
 // The probe of the program search: answers as fileexists does. A name that the cached listing
 // of its directory, kept up to date by change notification, shows missing in every letter case
 // is answered without a status query, where the host's file system looks names up exactly as
-// the listing does; a name found is remembered with its host file for programhost.
+// the listing does; a name found is remembered with its host file, for the launch that starts it.
 bool programexists(const char* dosname);
 
 // Takes the news of change notification that have come so far, so that the listings answer
 // for this moment (the program search calls it before it probes).
 void namenews();
-
-// The host file to start for a DOS program name, in out (size n): the file as mapped, or for
-// "NAME.exe" with no such file the executable NAME. When neither exists, the mapped name (the
-// start then fails). False when out is too small. For the name programexists last found, with
-// nothing since that can change a directory (namecachedrop), the file it found.
-bool programhost(const char* dosname, char* out, unsigned n);
 
 // Deletes a file; false when it cannot be deleted (the make does not examine it, the command
 // interpreter reports it).
@@ -77,18 +71,6 @@ struct filestate {
   long long mtimens;
 };
 filestate filestat(const char* dosname);
-
-// Called after anything that may have changed a directory (a launch, a deletion, a file made):
-// every cached listing is checked before it is used again. A listing under change notification
-// has been kept up to date entry by entry; one without is read again when its directory's time
-// moved or lay within two seconds of the reading. Either is read again when its name now
-// stands for another directory. A Windows host, which has no notification here, drops every
-// listing.
-void namecachedrop();
-
-// Called after the current directory changed: listings cached under relative names are
-// forgotten, since those names now stand for other directories.
-void namecachecwd();
 
 // Forgets every cached listing, as at the start of a process.
 void filesreset();

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/namehost.h"
 #include "platform/names_posix.h"
 
 namespace dosmake {

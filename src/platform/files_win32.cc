@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/dosname.h"
 #include "platform/files.h"
+#include "platform/namehost.h"
 #include "platform/nameindex.h"
 #include "platform/winname.h"
 

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/jobs.h"
 #include "platform/jobserver.h"
+#include "platform/namehost.h"
 #include "platform/posixjobs.h"
 
 namespace dosmake {

@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "platform/jobs.h"
+#include "platform/namehost.h"
 #include "platform/temps.h"
 #include "platform/winjobs.h"
 

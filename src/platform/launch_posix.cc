@@ -27,6 +27,7 @@
 #include "platform/host.h"
 #include "platform/interpnote.h"
 #include "platform/launch.h"
+#include "platform/namehost.h"
 #include "platform/posixjobs.h"
 #include "platform/spawn_posix.h"
 #include "platform/temps.h"

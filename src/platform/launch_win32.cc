@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/launch.h"
+#include "platform/namehost.h"
 #include "platform/temps.h"
 #include "platform/winjobs.h"
 #include "platform/winname.h"

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/namehost.h"
 #include "platform/nameindex.h"
 
 namespace dosmake {

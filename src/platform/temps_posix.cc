@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/launch.h"
+#include "platform/namehost.h"
 #include "platform/temphost.h"
 #include "platform/temps.h"
 

@@ -301,10 +301,6 @@ bool programexists(const char* dosname) {
   return fileexists(dosname);
 }
 
-bool programhost(const char* dosname, char* out, unsigned n) {
-  return hostname(dosname, out, n);
-}
-
 bool fileremove(const char* dosname) {
   return disk.erase(fold(dosname)) == 1;
 }
@@ -325,8 +321,6 @@ filestate filestat(const char* dosname) {
   if (!f) return {false, 0, 0};
   return {true, static_cast<long long>(f->bytes.size()), f->time * 1000000000LL + f->serial};
 }
-
-void namecachedrop() {}
 
 void namenews() {}
 

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/namehost.h"
 #ifndef _WIN32
 #include "platform/names_posix.h"
 #endif

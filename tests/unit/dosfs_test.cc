@@ -16,6 +16,7 @@
 #include "objwriter.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/namehost.h"
 #include "scratch.h"
 
 namespace dosmake {

@@ -19,6 +19,7 @@
 #include "objwriter.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/namehost.h"
 #include "platform/tools.h"
 #include "scratch.h"
 

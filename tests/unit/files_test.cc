@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "platform/launch.h"
+#include "platform/namehost.h"
 #include "platform/temps.h"
 #ifdef _WIN32
 #include "platform/winname.h"

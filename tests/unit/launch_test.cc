@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/launch.h"
+#include "platform/namehost.h"
 #include "scratch.h"
 
 namespace dosmake {

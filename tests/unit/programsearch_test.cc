@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/launch.h"
 #ifndef _WIN32
+#include "platform/namehost.h"
 #include "platform/names_posix.h"
 #endif
 #include "scratch.h"

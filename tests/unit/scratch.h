@@ -33,6 +33,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/namehost.h"
 
 namespace dosmake {
 
