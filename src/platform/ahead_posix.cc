@@ -61,13 +61,22 @@ enum { off, taking, dropped } mode = off;
 unsigned threshold = 1024;
 unsigned wanted = 4;  // workers, at most one fewer than the processors the run may use
 
+// A counter that threads share, alone on its cache line: aligning a variable alone would let the
+// compiler place others after it in the same line, and a line one thread writes while another
+// reads it moves between their processors at each access. (The count of names found in
+// capitals, read by the workers at each such name, once shared its line with the number of the
+// entry the make last found, written at each of its queries: every query of a tree in capitals
+// waited for the line, and the lock of the clock's conversion after it for the write.)
+struct alignas(64) shared32 : std::atomic<uint32_t> {};
+static_assert(sizeof(shared32) == 64);
+
 entry* blocks[MAXBLOCKS];
-// Each on a cache line of its own: the reading thread moves the first, the workers the second.
-alignas(64) std::atomic<uint32_t> published;  // entries ready for the workers
-alignas(64) std::atomic<uint32_t> claimed;    // entries the workers have taken
+// The reading thread moves the first, the workers the second.
+shared32 published;  // entries ready for the workers
+shared32 claimed;    // entries the workers have taken
 // A walk that asks for the last names first (a chain, whose deepest file is named last) has the
 // workers claim downward from the top as well: the entries below top not claimed from above.
-alignas(64) std::atomic<uint32_t> top;
+shared32 top;
 std::atomic<bool> downward;
 uint32_t bottom;  // the entries given when the walk started, set before downward
 bool steered;     // the walk's first answer has told the way
@@ -265,7 +274,7 @@ struct guesses {
 // Names without a directory that the workers found in capitals only: once there are this many,
 // the current directory is mapped by letter case, and its listing is read ahead.
 constexpr unsigned LISTAHEAD = 64;
-alignas(64) std::atomic<unsigned> capitalnames;  // counted up to LISTAHEAD only
+shared32 capitalnames;  // counted up to LISTAHEAD only
 bool listedahead;
 
 // Answers the query of path into the entry; false when the path has no entry.
