@@ -461,12 +461,20 @@ void opengate(bool walk) {
   pthread_mutex_unlock(&gatelock);
 }
 
+// The workers for a run that has named count files: twice as many for a long run, whose walk
+// they must keep ahead of, and twice that again once names are found in capitals only, each such
+// name costing them two queries.
+unsigned workersfor(uint32_t count) {
+  unsigned n = count >= MANY * threshold ? 2 * wanted : wanted;
+  return listedahead ? 2 * n : n;
+}
+
 // Once the workers have found enough names without a directory in capitals only, the current
-// directory's listing is read ahead, and (each such name costing two queries) twice as many work.
+// directory's listing is read ahead, and twice as many work.
 void capitalsfound() {
   if (listedahead || capitalnames.load(std::memory_order_relaxed) < LISTAHEAD) return;
   listedahead = true;
-  if (started) startworkers(2 * wanted);
+  if (started) startworkers(workersfor(published.load(std::memory_order_relaxed)));
   namereadahead("");
 }
 
@@ -546,9 +554,8 @@ bool addentry(const char* dosname, bool guess) {
     place(count, guess);
   else if (guess)
     guessat[guesscount++] = count;
-  if (!started && count >= threshold) startworkers(wanted);
-  // The workers ask while the walk goes on: a long one needs more to stay ahead of it.
-  if (count == MANY * threshold) startworkers(2 * wanted);
+  if (count >= threshold && (!started || count == MANY * threshold))
+    startworkers(workersfor(count));
   capitalsfound();
   return true;
 }
