@@ -14,12 +14,12 @@ namespace dosmake {
 // costing two queries, twice as many work.
 void aheadstart();
 
-// A file the run will probably ask the time of, by this DOS name, which must stay as it is for
-// the rest of the run (a name of the make's pool, which never moves): filetime of this very string
-// takes the answer, and of another string of the same text asked for about in the order the names
-// were given. Once the workers have found enough names without a directory in capitals only, the
-// current directory's listing is read ahead as well (namereadahead): its names are mapped by
-// letter case.
+// A file the run will probably ask the time of, by this DOS name, which must stay where it is for
+// the rest of the run (a name of the make's pool, which never moves): the workers ask for a copy,
+// and filetime of this very string takes the answer while it holds the text copied, and of
+// another string of the same text asked for about in the order the names were given. Once the
+// workers have found enough names without a directory in capitals only, the current directory's
+// listing is read ahead as well (namereadahead): its names are mapped by letter case.
 void aheadname(const char* dosname);
 
 // A name the run will probably ask the time of that no file record keeps (the source an implicit

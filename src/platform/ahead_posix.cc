@@ -5,6 +5,8 @@
 //
 // Each name has an entry in blocks of entries that never move, found by the name itself (below).
 // The reading thread alone adds entries; the workers take them in order and fill in their answers.
+// The workers read a copy of each name, never the make's pool: there a name lies beside the
+// records that the walk writes, and each line a worker had read cost the walk a transfer of it.
 // An entry is waiting, being asked by a worker, taken by the make (which then asks itself, and the
 // workers pass it by), or answered.
 //
@@ -38,7 +40,7 @@ enum : uint8_t { waiting, asking, taken, answered, unusable };
 
 // 16 bytes: a run may name millions of files.
 struct entry {
-  const char* name;  // the DOS name as given
+  const char* name;  // a copy of the DOS name given
   uint32_t mtime;    // seconds since the epoch
   std::atomic<uint8_t> state;
   uint8_t err;    // 0, or the error number of a failed query
@@ -55,6 +57,13 @@ constexpr unsigned MAXWORKERS = 16;
 constexpr unsigned CLAIM = 16;  // entries a worker takes at a time
 constexpr unsigned MANY = 16;   // times the names that start the workers that start twice as many
 
+// A block of entries, and beside them the strings given, which only the make's thread reads: a
+// file record's name, found by its address, or a guess's copy.
+struct alignas(64) entryblock {
+  entry entries[ENTRYBLOCK];
+  const char* given[ENTRYBLOCK];
+};
+
 // off: names are not taken; taking: they are, and answers may be used; dropped: the answers
 // were given up until aheadstart.
 enum { off, taking, dropped } mode = off;
@@ -70,7 +79,7 @@ unsigned wanted = 4;  // workers, at most one fewer than the processors the run 
 struct alignas(64) shared32 : std::atomic<uint32_t> {};
 static_assert(sizeof(shared32) == 64);
 
-entry* blocks[MAXBLOCKS];
+entryblock* blocks[MAXBLOCKS];
 // The reading thread moves the first, the workers the second.
 shared32 published;  // entries ready for the workers
 shared32 claimed;    // entries the workers have taken
@@ -81,15 +90,15 @@ std::atomic<bool> downward;
 uint32_t bottom;  // the entries given when the walk started, set before downward
 bool steered;     // the walk's first answer has told the way
 
-// The names given to aheadguess, copied into blocks of their own (not the make's pool, whose
-// free space a run reports).
-constexpr size_t GUESSBLOCK = 64u << 10;
-struct guessblock {
-  guessblock* next;
+// The names given, copied into blocks of their own (not the make's pool, whose free space a run
+// reports).
+constexpr size_t TEXTBLOCK = 64u << 10;
+struct textblock {
+  textblock* next;
   size_t used;
-  char text[GUESSBLOCK];
+  char text[TEXTBLOCK];
 };
-guessblock* guessed;
+textblock* texts;
 
 pthread_t workers[MAXWORKERS];
 unsigned started;  // workers running
@@ -108,16 +117,20 @@ struct written {
 } outputs[2];
 
 entry* at(uint32_t i) {
-  return &blocks[i >> ENTRYBITS][i & (ENTRYBLOCK - 1)];
+  return &blocks[i >> ENTRYBITS]->entries[i & (ENTRYBLOCK - 1)];
+}
+
+const char*& givenat(uint32_t i) {
+  return blocks[i >> ENTRYBITS]->given[i & (ENTRYBLOCK - 1)];
 }
 
 // The entries by name, in two open-addressed tables of entry numbers plus 1 (0 for an empty slot)
 // with a hash of each name, at most half full; only the make's thread uses them (the reading and
 // the walk are that thread's). A file record's name is found by its address, since the make's
 // pool never moves its names; a guess, which the make asks for by another string of the same
-// text (the name buffer), by its text. No answer is made before the walk, so the tables are made
-// at its first query, each at its size, of every name given so far; a name given later goes into
-// them at once.
+// text (the name buffer), by its text (its copy's). No answer is made before the walk, so the
+// tables are made at its first query, each at its size, of every name given so far; a name given
+// later goes into them at once.
 struct aheadslot {
   uint32_t at;
   uint32_t hash;
@@ -185,8 +198,7 @@ aheadslot* slotof(const nametable* t, const char* name, uint32_t hash, bool byte
     aheadslot* s = &t->slots[i];
     if (!s->at) return s;
     if (s->hash != hash) continue;
-    const char* n = at(s->at - 1)->name;
-    if (n == name || (bytext && sametext(n, name))) return s;
+    if (bytext ? sametext(at(s->at - 1)->name, name) : givenat(s->at - 1) == name) return s;
   }
 }
 
@@ -227,7 +239,7 @@ void cleartable(nametable* t) {
 bool place(uint32_t number, bool guess) {
   nametable* t = guess ? &guessnames : &records;
   if (!makeroom(t)) return false;
-  const char* name = at(number - 1)->name;
+  const char* name = givenat(number - 1);
   size_t len;
   uint32_t hash = guess ? texthash(name, &len) : addresshash(name);
   aheadslot* slot = slotof(t, name, hash, guess);
@@ -480,13 +492,13 @@ void capitalsfound() {
 
 // Forgets every name; the workers must have stopped.
 void forget() {
-  for (entry*& block : blocks) {
-    delete[] block;
+  for (entryblock*& block : blocks) {
+    delete block;
     block = nullptr;
   }
-  while (guessblock* g = guessed) {
-    guessed = g->next;
-    delete g;
+  while (textblock* t = texts) {
+    texts = t->next;
+    delete t;
   }
   cleartable(&records);
   cleartable(&guessnames);
@@ -532,13 +544,28 @@ void aheadstart() {
 
 namespace {
 
+// A copy of the name, of len bytes, or null when there is no room.
+const char* copyname(const char* dosname, size_t len) {
+  if (!texts || TEXTBLOCK - texts->used <= len) {
+    textblock* t = new (std::nothrow) textblock;
+    if (!t) return nullptr;
+    t->next = texts;
+    t->used = 0;
+    texts = t;
+  }
+  char* copy = texts->text + texts->used;
+  std::memcpy(copy, dosname, len + 1);
+  texts->used += len + 1;
+  return copy;
+}
+
 // Gives the name the next entry, found in the table of its kind once the tables are made; false
-// when there is no room.
-bool addentry(const char* dosname, bool guess) {
+// when there is no room. The workers read the copy; given is what the make asks for by address.
+bool addentry(const char* copy, const char* given, bool guess) {
   uint32_t count = published.load(std::memory_order_relaxed);
   if (count == MAXNAMES) return false;
-  entry*& block = blocks[count >> ENTRYBITS];
-  if (!block && !(block = new (std::nothrow) entry[ENTRYBLOCK])) return false;
+  entryblock*& block = blocks[count >> ENTRYBITS];
+  if (!block && !(block = new (std::nothrow) entryblock)) return false;
   if (guess && !indexed && guesscount == guessroom) {
     uint32_t room = guessroom ? 2 * guessroom : 4096;
     uint32_t* more = static_cast<uint32_t*>(std::realloc(guessat, room * sizeof *guessat));
@@ -547,7 +574,8 @@ bool addentry(const char* dosname, bool guess) {
     guessroom = room;
   }
   entry* e = at(count);
-  e->name = dosname;
+  e->name = copy;
+  givenat(count) = given;
   e->state.store(waiting, std::memory_order_relaxed);
   published.store(++count, std::memory_order_release);
   if (indexed)
@@ -563,23 +591,17 @@ bool addentry(const char* dosname, bool guess) {
 }  // namespace
 
 void aheadname(const char* dosname) {
-  if (mode == taking && *dosname && std::strlen(dosname) <= LONGEST) addentry(dosname, false);
+  if (mode != taking) return;
+  size_t len = std::strlen(dosname);
+  if (!len || len > LONGEST) return;
+  if (const char* copy = copyname(dosname, len)) addentry(copy, dosname, false);
 }
 
 void aheadguess(const char* dosname) {
+  if (mode != taking) return;
   size_t len = std::strlen(dosname);
-  if (mode != taking || !len || len > LONGEST) return;
-  if (!guessed || GUESSBLOCK - guessed->used <= len) {
-    guessblock* g = new (std::nothrow) guessblock;
-    if (!g) return;
-    g->next = guessed;
-    g->used = 0;
-    guessed = g;
-  }
-  char* copy = guessed->text + guessed->used;
-  std::memcpy(copy, dosname, len + 1);
-  guessed->used += len + 1;
-  addentry(copy, true);
+  if (!len || len > LONGEST) return;
+  if (const char* copy = copyname(dosname, len)) addentry(copy, copy, true);
 }
 
 namespace {
@@ -594,8 +616,8 @@ uint32_t near(const char* name) {
     for (int d : NEAR) {
       uint32_t number = lastfound + static_cast<uint32_t>(d);
       if (number < 1 || number > count) continue;
-      const char* n = at(number - 1)->name;
-      if (bytext ? sametext(n, name) : n == name) return number;
+      if (bytext ? sametext(at(number - 1)->name, name) : givenat(number - 1) == name)
+        return number;
     }
   return 0;
 }
@@ -616,6 +638,10 @@ bool aheadtake(const char* dosname, aheadanswer* out) {
     number = slotof(&guessnames, dosname, texthash(dosname, &len), true)->at;
   }
   if (!number) return false;
+  entry* e = at(number - 1);
+  // Found by its address, a record's name is asked for again if its text is no longer the one
+  // given (and queried).
+  if (!sametext(e->name, dosname)) return false;
   lastfound = number;
   capitalsfound();
   if (!steered && walking) {
@@ -625,7 +651,6 @@ bool aheadtake(const char* dosname, aheadanswer* out) {
     top.store(bottom, std::memory_order_relaxed);
     if (number > bottom / 2) downward.store(true, std::memory_order_release);
   }
-  entry* e = at(number - 1);
   uint8_t state = e->state.load(std::memory_order_acquire);
   if (state == answered) {
     *out = {e->err, e->regular, e->mtime, e->capitals};

@@ -203,6 +203,20 @@ TEST(Ahead, AChangeMadeBeforeTheWalkIsSeen) {
   ASSERT_TRUE(cd(here));
 }
 
+TEST(Ahead, ANameWhoseTextChangedIsAskedAgain) {
+  // The workers ask for a copy of each name given: once the string given holds another name, the
+  // answer for the copy is not its answer.
+  tempdir d;
+  d.make("a.c", 1000000000);
+  d.make("b.c", 1000000100);
+  std::string name = d.path + "/a.c";
+  tuned t;
+  aheadname(name.c_str());
+  aheadsettle();
+  name[name.size() - 3] = 'b';
+  EXPECT_EQ(filetime(name.c_str()), packclock(1000000100));
+}
+
 TEST(Ahead, WithoutWorkersTheMakeAsksItself) {
   tempdir d;
   const std::string name = d.make("a.c", 1000000000);
