@@ -9,8 +9,8 @@
 namespace dosmake {
 
 // From now on the names given to aheadname are queried ahead, on a host that can. The workers
-// start once a run has named enough files to pay for them (a small makefile starts none), twice
-// as many for a long run, and wait for the walk. Once names are found in capitals only, each
+// start once a run has named enough files to pay for them (a small makefile starts none), more
+// for a longer run, and wait for the walk. Once names are found in capitals only, each
 // costing two queries, twice as many work.
 void aheadstart();
 

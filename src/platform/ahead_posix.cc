@@ -56,6 +56,7 @@ constexpr size_t LONGEST = 1024;  // a longer name is not queried ahead
 constexpr unsigned MAXWORKERS = 16;
 constexpr unsigned CLAIM = 16;  // entries a worker takes at a time
 constexpr unsigned MANY = 16;   // times the names that start the workers that start twice as many
+constexpr unsigned MOST = 64;   // times the names that start them that start three times as many
 
 // A block of entries, and beside them the strings given, which only the make's thread reads: a
 // file record's name, found by its address, or a guess's copy.
@@ -474,10 +475,14 @@ void opengate(bool walk) {
 }
 
 // The workers for a run that has named count files: twice as many for a long run, whose walk
-// they must keep ahead of, and twice that again once names are found in capitals only, each such
-// name costing them two queries.
+// they must keep ahead of, three times as many for a very long one, and twice that again once
+// names are found in capitals only, each such name costing them two queries. A worker makes an
+// answer in about 1.2 us and the walk takes one in about 0.12 us: eight fell behind the walk of
+// 200,000 names, which then asked thousands itself, and fourteen left it short of processors.
 unsigned workersfor(uint32_t count) {
-  unsigned n = count >= MANY * threshold ? 2 * wanted : wanted;
+  unsigned n = count >= MOST * threshold   ? 3 * wanted
+               : count >= MANY * threshold ? 2 * wanted
+                                           : wanted;
   return listedahead ? 2 * n : n;
 }
 
@@ -582,7 +587,7 @@ bool addentry(const char* copy, const char* given, bool guess) {
     place(count, guess);
   else if (guess)
     guessat[guesscount++] = count;
-  if (count >= threshold && (!started || count == MANY * threshold))
+  if (count >= threshold && (!started || count == MANY * threshold || count == MOST * threshold))
     startworkers(workersfor(count));
   capitalsfound();
   return true;
