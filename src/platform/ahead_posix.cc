@@ -30,6 +30,7 @@
 #include <new>
 
 #include "platform/ahead.h"
+#include "platform/nameindex.h"
 #include "platform/names_posix.h"
 
 namespace dosmake {
@@ -319,6 +320,29 @@ bool answer(entry* e, const char* path, uint8_t* result) {
   return err != ENOENT || link;
 }
 
+// The current directory's listing shown to the workers (aheadview), alone on its cache line: the
+// make writes the look at it once, before it sets on, and the workers read it at each name.
+struct alignas(64) showing {
+  std::atomic<bool> on;
+  nameview names;
+};
+showing shown;
+const nameindex* shownindex;  // the make's own: the index shown, until the workers stop
+
+// Whether the listing shown gives the path (with small letters) its spelling in capitals: the
+// path has no directory, no entry of exactly its name, and the first entry that equals it
+// ignoring case, in byte order, is the one in capitals.
+bool shownincapitals(const char* path, size_t len) {
+  if (!shown.on.load(std::memory_order_acquire) || std::memchr(path, '/', len)) return false;
+  const char* entry = nameviewmatch(&shown.names, path, len);
+  if (!entry) return false;
+  for (size_t i = 0; i <= len; ++i) {
+    char c = path[i];
+    if (entry[i] != (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c)) return false;
+  }
+  return true;
+}
+
 void ask(entry* e, guesses* g) {
   uint8_t expect = waiting;
   if (!e->state.compare_exchange_strong(expect, asking, std::memory_order_relaxed)) return;
@@ -333,7 +357,10 @@ void ask(entry* e, guesses* g) {
   path[len] = 0;
   uint8_t result = answered;
   e->capitals = false;
-  if (!answer(e, path, &result) && lower && g->worth() && result == answered) {
+  // The name as written is asked for unless the listing shown says it has no entry and its
+  // spelling in capitals has.
+  bool shownup = lower && g->worth() && shownincapitals(path, len);
+  if (shownup || (!answer(e, path, &result) && lower && g->worth() && result == answered)) {
     for (size_t i = 0; i < len; ++i)
       if (path[i] >= 'a' && path[i] <= 'z') path[i] = static_cast<char>(path[i] - 'a' + 'A');
     e->capitals = true;
@@ -514,12 +541,16 @@ void forget() {
   guesscount = guessroom = 0;
   published.store(0);
   claimed.store(0);
+  shown.on.store(false);
+  shownindex = nullptr;
 }
 
 // A process made by fork has none of the workers: it forgets them without waiting for them.
 void forked() {
   started = 0;
   mode = dropped;
+  shown.on.store(false);
+  shownindex = nullptr;
   pthread_mutex_init(&gatelock, nullptr);
   pthread_cond_init(&gate, nullptr);
 }
@@ -664,6 +695,21 @@ bool aheadtake(const char* dosname, aheadanswer* out) {
   // Not asked yet: the make asks itself, and the workers need not.
   if (state == waiting) e->state.compare_exchange_strong(state, taken, std::memory_order_relaxed);
   return false;
+}
+
+bool aheadviewable() {
+  return mode == taking && started && walking;
+}
+
+void aheadview(const nameindex* names) {
+  if (!aheadviewable() || shownindex) return;
+  shown.names = nameviewof(names);
+  shownindex = names;
+  shown.on.store(true, std::memory_order_release);
+}
+
+bool aheadviewing(const nameindex* names) {
+  return shownindex && shownindex == names;
 }
 
 void aheadwalk() {

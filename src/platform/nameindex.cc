@@ -99,19 +99,28 @@ void namedrop(nameindex* x, const char* name, size_t len) {
   if (x->dead > 4096 && x->dead > x->text.size() / 2) rebuild(x, x->slots.size());
 }
 
-const char* namematch(const nameindex* x, const char* name, size_t len) {
-  if (x->slots.empty()) return nullptr;
+nameview nameviewof(const nameindex* x) {
+  return {x->text.data(), x->slots.data(), static_cast<uint32_t>(x->slots.size())};
+}
+
+const char* nameviewmatch(const nameview* v, const char* name, size_t len) {
+  if (!v->size) return nullptr;
   uint32_t h = foldhash(name, len);
-  uint32_t mask = static_cast<uint32_t>(x->slots.size()) - 1;
+  uint32_t mask = v->size - 1;
   const char* best = nullptr;
-  for (uint32_t i = h & mask; x->slots[i].at; i = (i + 1) & mask) {
-    if (x->slots[i].hash != h) continue;
-    const char* s = x->text.data() + x->slots[i].at - 1;
+  for (uint32_t i = h & mask; v->slots[i].at; i = (i + 1) & mask) {
+    if (v->slots[i].hash != h) continue;
+    const char* s = v->text + v->slots[i].at - 1;
     if (!foldequal(s, name, len)) continue;
     if (exactequal(s, name, len)) return s;
     if (!best || std::strcmp(s, best) < 0) best = s;
   }
   return best;
+}
+
+const char* namematch(const nameindex* x, const char* name, size_t len) {
+  nameview v = nameviewof(x);
+  return nameviewmatch(&v, name, len);
 }
 
 void nameclear(nameindex* x) {

@@ -33,6 +33,16 @@ void namedrop(nameindex* x, const char* name, size_t len);
 // case; null when none does. The text stays valid until the index next changes.
 const char* namematch(const nameindex* x, const char* name, size_t len);
 
+// A look at an index's table and text that a thread may take without touching the index itself:
+// it answers as namematch for as long as the index does not change.
+struct nameview {
+  const char* text;
+  const nameslot* slots;
+  uint32_t size;  // slots, a power of two, or 0
+};
+nameview nameviewof(const nameindex* x);
+const char* nameviewmatch(const nameview* v, const char* name, size_t len);
+
 // Empties the index.
 void nameclear(nameindex* x);
 

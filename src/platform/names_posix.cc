@@ -71,6 +71,11 @@ static int notifyfd = -2;
 static unsigned drained = 0;
 static std::unordered_multimap<int, listing*> watchers;
 
+// The current directory's listing read ahead, once taken, to be shown to the workers in the
+// generation it was taken in (offerview).
+static listing* offered;
+static unsigned offeredgeneration;
+
 // The listing read ahead (below): given up, forgotten by a process made by fork, told of news
 // taken while it is read.
 static void earlydrop();
@@ -140,6 +145,7 @@ void filesreset() {
   founddos.clear();
   foundhost.clear();
   foundgeneration = 0;
+  offered = nullptr;
   listings.clear();
   notifying = true;
   generation = 1;
@@ -204,6 +210,7 @@ static void drainnotify() {
         if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) l->stale = true;
         if (!e->len) continue;
         size_t len = std::strlen(e->name);
+        if (aheadviewing(&l->names)) aheaddrop();  // the workers see the index as it is
         if (e->mask & (IN_CREATE | IN_MOVED_TO)) nameadd(&l->names, e->name, len);
         if (e->mask & (IN_DELETE | IN_MOVED_FROM)) namedrop(&l->names, e->name, len);
       }
@@ -272,6 +279,7 @@ constexpr long SETTLESECONDS = 2;
 // late, from its second reading on): a change made while it is read then comes as news as well,
 // and taking news again changes nothing.
 static void readlisting(listing* l, const char* path, const struct stat& st) {
+  if (aheadviewing(&l->names)) aheaddrop();
   if (l->watch >= 0) unwatch(l);
   nameclear(&l->names);
   l->mtime = st.st_mtim;
@@ -497,6 +505,10 @@ static bool earlytake(listing* l, const std::string& dir) {
   l->exact = early.exact;
   // It was read ahead because names were found there in capitals only.
   l->casehits = 1;
+  if (dir.empty()) {
+    offered = l;
+    offeredgeneration = generation;
+  }
   return true;
 }
 
@@ -778,7 +790,26 @@ static int entrystat(const std::string& path, struct stat* st, int* lerr) {
   return S_ISLNK(st->st_mode) ? stat(path.c_str(), st) : 0;
 }
 
+// Shows the workers the current directory's listing read ahead, taken as soon as it is read, once
+// the walk has started: with the news of every change made since it was read, as the listing
+// answers the mapping in this generation, and only where it holds every entry a query could
+// find (watched, on a file system that looks names up exactly).
+static void offerview() {
+  if (early.pending && earlyfinished.load(std::memory_order_acquire)) earlyready("");
+  if (!offered || !aheadviewable()) return;
+  listing* l = offered;
+  offered = nullptr;
+  if (offeredgeneration != generation) return;
+  if (notifyfd >= 0) {
+    drained = generation;
+    drainnotify();
+  }
+  if (l->watch >= 0 && l->exact && l->readable && !l->stale && l->seen == generation)
+    aheadview(&l->names);
+}
+
 int namestat(const char* dosname, struct stat* st, std::string* host, bool ahead) {
+  if (ahead) offerview();
   std::string path = slashed(dosname);
   if (path.empty()) return -1;
   aheadanswer made;

@@ -13,6 +13,8 @@
 
 namespace dosmake {
 
+struct nameindex;
+
 // The DOS name with '\' turned into '/'.
 std::string slashed(const char* dosname);
 
@@ -74,6 +76,17 @@ struct aheadanswer {
 // text given to aheadguess), when there is one that may be used; false when the caller must ask
 // itself.
 bool aheadtake(const char* dosname, aheadanswer* out);
+
+// Whether the workers could be shown a listing now: they work, and the walk has started.
+bool aheadviewable();
+
+// Shows the workers the current directory's listing, checked in this generation, kept up to
+// date by change notification, on a file system that looks names up exactly: a name without a
+// directory whose entry there is its spelling in capitals is then asked for in capitals alone,
+// without the query of the name as written, which would fail. The index must not change while
+// shown (aheadviewing tells; aheaddrop ends the showing).
+void aheadview(const nameindex* names);
+bool aheadviewing(const nameindex* names);
 
 // Something the make did may have changed files (a launch, a file made or removed, another
 // current directory): every answer is dropped, the workers stop, and names given later are not

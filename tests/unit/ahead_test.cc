@@ -338,6 +338,33 @@ TEST(Ahead, AListingReadAheadIsGivenUpAtTheFirstLaunch) {
   }
 }
 
+TEST(Ahead, TheListingShownToTheWorkersAnswersAsTheMapping) {
+  // Once the walk has started and the listing read ahead is taken, the workers ask for a name
+  // whose entry there is its spelling in capitals in capitals alone. The answers stay the
+  // mapping's: for names found in capitals only, in several spellings with or without the one
+  // written, as links (one leading nowhere under the name as written), mixed, and missing in both.
+  capitaltree t;
+  t.d.make("TWO.C", 1000000020);
+  t.d.make("two.c", 1000000022);
+  t.d.make("LINK.C", 1000000024);
+  std::filesystem::create_symlink("nowhere.c", t.d.path + "/link.c");
+  std::filesystem::create_symlink("X_1.OBJ", t.d.path + "/LNK.C");
+  for (const char* n : {"two.c", "TWO.c", "link.c", "lnk.c", "nowhere.c"}) t.names.push_back(n);
+  const std::vector<std::string> want = t.fresh();
+  aheadtune(1, 2);
+  aheadstart();
+  aheadname(t.names[0].c_str());
+  namereadahead("");
+  aheadsettle();
+  std::vector<std::string> listed;
+  ASSERT_TRUE(dirnames("", &listed));  // takes the listing read ahead
+  ASSERT_NE(filetime(t.names[0].c_str()), 0u);
+  // Given after the walk started, and asked for beside it.
+  for (size_t i = 1; i < t.names.size(); ++i) aheadname(t.names[i].c_str());
+  aheadsettle();
+  EXPECT_EQ(mapped(t.names), want);
+}
+
 #endif
 
 }  // namespace
