@@ -268,16 +268,18 @@ void signals(bool on) {
   jobsignals(on);
 }
 
-// Starts j's next command; a command that cannot start ends j as a fatal error would end the
-// run.
-void startnext(job* j) {
+// Starts j's next command, with what the program search found when searched is set (the search
+// made for it just before, nothing run or ended since); a command that cannot start ends j as a
+// fatal error would end the run.
+void startnext(job* j, bool searched = false) {
   preparedcmd& c = j->cmds[j->next];
   if (!c.silent) jobtext(j, "\t%s\n", c.line.c_str());
   j->before.clear();
   for (const std::string& t : j->targets) j->before.push_back(filestat(t.c_str()));
   const char* why;
   signals(true);
-  int prog = startcommand(c.word.c_str(), c.args.c_str(), c.tointerp, &why);
+  int prog = searched ? startsearched(c.word.c_str(), c.args.c_str(), &why)
+                      : startcommand(c.word.c_str(), c.args.c_str(), c.tointerp, &why);
   if (prog < 0) {
     std::string text;
     concapture(&text);
@@ -500,15 +502,29 @@ int parend(int status) {
   return code;
 }
 
+// Whether the command may change the current directory. A program that the make starts itself
+// cannot; a command that goes to the interpreter (its own line, a built-in command, a batch
+// file) is judged by the interpreter's own reading. Set on return, the program search made for
+// the command is the one its start may take.
+bool maychdir(const preparedcmd& c, bool* searched) {
+  *searched = !c.tointerp && searchcommand(c.word.c_str(), false);
+  if (*searched) return false;
+  std::string line = c.word + " " + c.args;
+  return cmdmaychdir(line.c_str(), hostgetenv("PATH"));
+}
+
 // Queues the prepared commands of one block for its targets.
 void queue(std::vector<preparedcmd>* cmds, int refused, std::vector<std::string> targets,
            std::vector<filenode*> nodes) {
   size_t upto = refused < 0 ? cmds->size() : static_cast<size_t>(refused);
   bool alone = onebyone;
-  const char* path = hostgetenv("PATH");
-  for (size_t k = 0; k < upto && !alone; ++k) {
-    std::string line = (*cmds)[k].word + " " + (*cmds)[k].args;
-    alone = cmdmaychdir(line.c_str(), path);
+  bool searched = false;
+  // The later commands are judged now; the first once a slot is free, just before it starts
+  // with the program search made for the test.
+  for (size_t k = 1; k < upto && !alone; ++k) alone = maychdir((*cmds)[k], &searched);
+  if (upto && !alone) {
+    waituntil(slotfree);
+    alone = maychdir((*cmds)[0], &searched);
   }
   if (alone) {
     // As in the sequential build, with the make's own input and output.
@@ -534,7 +550,6 @@ void queue(std::vector<preparedcmd>* cmds, int refused, std::vector<std::string>
     return;
   }
   if (upto) {
-    waituntil(slotfree);
     job* j = new job;
     j->index = units.size();
     unit* u = new unit;
@@ -555,7 +570,7 @@ void queue(std::vector<preparedcmd>* cmds, int refused, std::vector<std::string>
       bynode[n] = j;
     }
     advance();
-    startnext(j);
+    startnext(j, searched);
   }
   if (refused >= 0) refuse((*cmds)[refused]);
 }

@@ -21,6 +21,9 @@ bool interpflag;
 
 namespace {
 
+// What the last searchcommand found: the file, or null.
+const char* searched;
+
 // The command interpreter's built-in commands, in byte order for the bisection.
 const char* const internals[] = {
     "break", "cd",     "chdir", "cls",  "copy",  "ctty", "date",   "del",
@@ -120,6 +123,7 @@ const char* internalname(int i, bool extended) {
 
 void programreset() {
   interpflag = false;
+  searched = nullptr;
   guardnames.clear();
   guardbefore.clear();
   interpdir[0] = 0;
@@ -249,8 +253,11 @@ int runprogram(const char* program, const char* args, bool tointerp) {
   return status;
 }
 
-int startcommand(const char* program, const char* args, bool tointerp, const char** why) {
-  const char* p = commandfile(program, tointerp);
+namespace {
+
+// Starts the command with p, the file its search found (null when it goes to the interpreter or
+// names nothing found).
+int startwith(const char* p, const char* program, const char* args, const char** why) {
   *why = "Unable to execute command: %s";
   const char* line = nullptr;
   if (interpflag) {
@@ -264,6 +271,21 @@ int startcommand(const char* program, const char* args, bool tointerp, const cha
   }
   if (!p) return -1;
   return jobstart(p, args, line);
+}
+
+}  // namespace
+
+int startcommand(const char* program, const char* args, bool tointerp, const char** why) {
+  return startwith(commandfile(program, tointerp), program, args, why);
+}
+
+bool searchcommand(const char* program, bool tointerp) {
+  searched = commandfile(program, tointerp);
+  return searched && !interpflag;
+}
+
+int startsearched(const char* program, const char* args, const char** why) {
+  return startwith(searched, program, args, why);
 }
 
 void takeinterpdir() {

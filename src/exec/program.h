@@ -14,6 +14,16 @@ int runprogram(const char* program, const char* args, bool tointerp);
 // (its one argument the program) in why.
 int startcommand(const char* program, const char* args, bool tointerp, const char** why);
 
+// The search that startcommand makes for the command's program, made ahead: true when the make
+// would start the file it found itself, not through the interpreter (no batch file, no built-in
+// command), so that the command cannot change the make's directory.
+bool searchcommand(const char* program, bool tointerp);
+
+// Starts the command as startcommand would, with what searchcommand last found for it: to be
+// called for the same command before anything that may change a directory (a program run or
+// ended, a file made or removed).
+int startsearched(const char* program, const char* args, const char** why);
+
 // Set by tryprogram when the command must go to the command interpreter (a built-in command or
 // a batch file); cleared at the start of every runprogram.
 extern bool interpflag;

@@ -24,7 +24,8 @@ bool jobsjoined();
 
 // Starts program (a DOS name) with the command tail as hostlaunch would, without waiting for
 // it: standard input from the null device, output and error into pipes of the make's (one when
-// jobsjoined), every other descriptor closed. With line set, the program is the command
+// jobsjoined, asked at the first start after jobsreset: the make never changes its own two
+// streams), every other descriptor closed. With line set, the program is the command
 // interpreter, handed line through its private channel as interplaunch hands it. Answers the
 // program's number (0 to JOBSMAX-1), or -1 when it cannot start.
 int jobstart(const char* program, const char* tail, const char* line);

@@ -53,6 +53,7 @@ int stopsig;      // the first signal that asked the run to stop
 sigset_t keyset;  // SIGINT and SIGQUIT
 
 int nullfd = -1;
+int joined = -1;  // whether standard output and error are one file, once asked: nothing changes it
 bool limited;
 struct rlimit atstart;  // the descriptor limit the make was started with
 
@@ -185,7 +186,7 @@ int jobstart(const char* program, const char* tail, const char* line) {
   if (nullfd < 0) return -1;
   int outp[2], errp[2] = {-1, -1};
   if (pipe2(outp, O_CLOEXEC) != 0) return -1;
-  bool joined = jobsjoined();
+  if (joined < 0) joined = jobsjoined();
   if (!joined && pipe2(errp, O_CLOEXEC) != 0) {
     close(outp[0]);
     close(outp[1]);
@@ -395,6 +396,7 @@ void jobsreset() {
   }
   nused = 0;
   turn = 0;
+  joined = -1;
   passing = 0;
   termsig = 0;
   stopsig = 0;

@@ -50,6 +50,7 @@ int turn;  // where the next scan for output begins, so that no program's output
 unsigned pipes;  // pipes made, for their names
 
 HANDLE nullin;         // the null device, the programs' input
+int joined = -1;       // whether standard output and error are one file, once asked
 HANDLE wake;           // set by the console handler, so that the wait ends
 HANDLE readev;         // set by the system when a read comes back
 volatile LONG active;  // a parallel build has programs running
@@ -272,7 +273,7 @@ int jobstart(const char* program, const char* tail, const char* line) {
   if (!nullin) return -1;
   slot& j = slots[s];
   HANDLE out = nullptr, err = nullptr;
-  bool joined = jobsjoined();
+  if (joined < 0) joined = jobsjoined();
   bool ok = pipeopen(&j.out, &out) && (joined || pipeopen(&j.err, &err));
   j.haschan = ok && line;
   if (j.haschan && !channelopen(&j.chan, line)) {
@@ -470,6 +471,7 @@ void jobsreset() {
   }
   nused = 0;
   turn = 0;
+  joined = -1;
   active = 0;
   event = 0;
   stopsig = 0;

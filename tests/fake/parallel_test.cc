@@ -429,6 +429,25 @@ TEST_F(parallel, GroupingTargetsDoNotHoldBackTheJobsOfTheirSiblings) {
   fakeorderby(nullptr);
 }
 
+TEST_F(parallel, AProgramTheMakeStartsItselfRunsBesideOthers) {
+  // The interpreter would run the batch file for the word "tool", which may change its
+  // directory; the make starts tool.exe itself, which cannot change the make's.
+  fakewrite("bin\\tool.bat", "cd ..\r\n");
+  std::vector<std::string> env = {"PATH=bin", "COMSPEC=doscmd"};
+  fakeorderby(nullptr);
+  outcome seq = build(FLAT, {}, env);
+  EXPECT_EQ(seq.status, 0);
+  size_t most = 0;
+  fakeorderby([&](const std::vector<fakelaunch>& running) {
+    most = std::max(most, running.size());
+    return size_t{0};
+  });
+  env.push_back("DOSMAKE_JOBS=4");
+  EXPECT_EQ(build(FLAT, {}, env), seq);
+  EXPECT_EQ(most, 4u);
+  fakeorderby(nullptr);
+}
+
 TEST_F(parallel, ProgramsWritingToAReaderThatHasGoneAreTold) {
   // As each would be alone: every program that writes once the reader has gone.
   fakegone(true);
