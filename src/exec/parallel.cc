@@ -66,7 +66,11 @@ struct job {
   long long started = 0;          // for the trace, in milliseconds
 };
 
+// The units from the index base on, in order; those before head are written out and gone, and
+// the vector forgets them now and then, so that it holds no more than the units of the jobs
+// running and of those ended after the first of them, whatever the length of the build.
 std::vector<unit*> units;
+size_t base;
 size_t head;  // the first unit not yet written out whole
 std::vector<job*> jobs;
 job* byprog[JOBSMAX];
@@ -174,18 +178,26 @@ bool held(const unit* u) {
 // Writes out the units whose turn has come: the first one not yet done is relayed as it comes
 // from here on, unless what its first command writes may still be dropped.
 void advance() {
-  while (head < units.size()) {
-    unit* u = units[head];
+  while (head < base + units.size()) {
+    unit* u = units[head - base];
     if (held(u)) return;
     release(u);
     if (!u->done) {
       u->live = true;
       return;
     }
-    units[head] = nullptr;
+    units[head - base] = nullptr;
     delete u;
     ++head;
+    if (head - base >= 1024 && (head - base) * 2 >= units.size()) {
+      units.erase(units.begin(), units.begin() + static_cast<long>(head - base));
+      base = head;
+    }
   }
+}
+
+unit* unitof(const job* j) {
+  return units[j->index - base];
 }
 
 // Adds bytes to u: written out at once when its turn has come, else held.
@@ -230,7 +242,7 @@ void jobtext(job* j, const char* fmt, const char* arg) {
   concapture(&text);
   message(fmt, arg);
   concapture(&walktext);
-  say(units[j->index], 1, text.data(), text.size());
+  say(unitof(j), 1, text.data(), text.size());
 }
 
 // A trace line, written at once.
@@ -248,7 +260,7 @@ void trace(const char* fmt, const char* name, int a, long long b) {
 void finish(job* j) {
   ++made;
   j->done = true;
-  units[j->index]->done = true;
+  unitof(j)->done = true;
   uint32_t now = clocknow();
   for (filenode* n : j->nodes) {
     n->time = now;
@@ -285,7 +297,7 @@ void startnext(job* j, bool searched = false) {
     concapture(&text);
     fatalline(why, c.word.c_str());
     concapture(&walktext);
-    say(units[j->index], 1, text.data(), text.size());
+    say(unitof(j), 1, text.data(), text.size());
     removeinlines(&c.inlines);
     broke = true;
     if (j->index < failunit) failunit = j->index;
@@ -324,7 +336,7 @@ void ended(job* j, int word, const char* dir) {
     if (j->next == 0 && j->provisional && !j->rerun && j->index < failunit) {
       // Perhaps a block before it was to make what it needed: once they are done, it runs
       // again alone, and only a second failure counts. What it wrote is dropped.
-      unit* u = units[j->index];
+      unit* u = unitof(j);
       u->mem.clear();
       if (u->hold >= 0) holdclose(u->hold);
       u->hold = -1;
@@ -339,7 +351,7 @@ void ended(job* j, int word, const char* dir) {
     concapture(&text);
     failed(word, names.data(), static_cast<int>(names.size()), j->precious.get());
     concapture(&walktext);
-    say(units[j->index], 1, text.data(), text.size());
+    say(unitof(j), 1, text.data(), text.size());
     ++failures;
     if (keepflag) {
       for (filenode* n : j->nodes) n->broken = true;
@@ -415,7 +427,7 @@ void pump(int ms) {
       if (!j->piped) jobpipe(j->prog);
       j->piped = true;
     } else if (n.stream) {
-      say(units[j->index], n.stream, n.bytes, n.n);
+      say(unitof(j), n.stream, n.bytes, n.n);
     } else {
       ended(j, n.word, n.dir);
     }
@@ -432,7 +444,7 @@ void dropdone() {
     if (!j->done) {
       jobs[k++] = j;
     } else {
-      if (units[j->index]) units[j->index]->j = nullptr;
+      if (j->index >= head) unitof(j)->j = nullptr;
       delete j;
     }
   jobs.resize(k);
@@ -467,7 +479,7 @@ void deleteinterrupted() {
         fileremove(j->targets[i].c_str());
     }
     for (preparedcmd& c : j->cmds) removeinlines(&c.inlines);
-    units[j->index]->done = true;
+    unitof(j)->done = true;
   }
 }
 
@@ -551,7 +563,7 @@ void queue(std::vector<preparedcmd>* cmds, int refused, std::vector<std::string>
   }
   if (upto) {
     job* j = new job;
-    j->index = units.size();
+    j->index = base + units.size();
     unit* u = new unit;
     u->j = j;
     units.push_back(u);
@@ -695,7 +707,7 @@ void parallelreset() {
   units.clear();
   for (job* j : jobs) delete j;
   jobs.clear();
-  head = 0;
+  base = head = 0;
   for (job*& j : byprog) j = nullptr;
   running = open = 0;
   walktext.clear();
