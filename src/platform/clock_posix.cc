@@ -38,9 +38,17 @@ long standardoffset(time_t t, long dstoffset, int year) {
   return offset;
 }
 
-}  // namespace
+// The times last packed, by their seconds: the files of a tree mostly share a few seconds (a
+// checkout writes them at once, a build its objects), and the zone's conversion of each costs more
+// than a look-up here. A slot holds the last time packed whose seconds fall into it.
+constexpr unsigned PACKED = 1024;  // slots, a power of two: the seconds of some 17 minutes
+struct packedslot {
+  long long seconds;
+  uint32_t packed;  // 0: the slot is empty (no time packs to 0)
+};
+packedslot packed[PACKED];
 
-uint32_t packclock(long long seconds) {
+uint32_t packzone(long long seconds) {
   time_t t = static_cast<time_t>(seconds);
   struct tm tm;
   if (!localtime_r(&t, &tm)) return packbeyond(seconds);
@@ -53,6 +61,15 @@ uint32_t packclock(long long seconds) {
   return packclamped(tm);
 }
 
+}  // namespace
+
+uint32_t packclock(long long seconds) {
+  packedslot* slot = &packed[static_cast<unsigned long long>(seconds) & (PACKED - 1)];
+  if (slot->packed && slot->seconds == seconds) return slot->packed;
+  *slot = {seconds, packzone(seconds)};
+  return slot->packed;
+}
+
 uint32_t packlocal(long long seconds) {
   time_t t = static_cast<time_t>(seconds);
   struct tm tm;
@@ -62,6 +79,7 @@ uint32_t packlocal(long long seconds) {
 
 void clockreset() {
   laststandard = {};
+  for (packedslot& slot : packed) slot = {};
 }
 
 uint32_t clocknow() {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "objwriter.h"
@@ -73,6 +74,26 @@ TEST_F(zonetest, LaterTimesNeverPackSmaller) {
       }
     }
   }
+}
+
+// A time packed again, after others that share its place among the times kept, packs as it did
+// when first met: in winter and in summer, and across the change between them.
+TEST_F(zonetest, TimesPackedAgainPackAlike) {
+#ifndef _WIN32
+  if (!usezone("Europe/London")) GTEST_SKIP() << "no time zone data for Europe/London";
+#endif
+  const std::time_t winter = 1735689600, summer = 1751328000;  // 2025-01-01, 2025-07-01
+  const std::time_t times[] = {
+      winter,        winter + 1024,      summer,    summer + 1024, summer + 2048,
+      winter + 4096, summer + 1024 * 99, winter + 1};
+  uint32_t fresh[std::size(times)];
+  for (size_t i = 0; i < std::size(times); ++i) {
+    clockreset();
+    fresh[i] = packclock(times[i]);
+  }
+  clockreset();
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < std::size(times); ++i) EXPECT_EQ(packclock(times[i]), fresh[i]) << i;
 }
 
 #ifndef _WIN32

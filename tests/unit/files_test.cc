@@ -378,6 +378,7 @@ TEST(Filetime, PackedAndClamped) {
   tempdir d;
   envset("TZ", "UTC");
   tzset();
+  clockreset();
   struct {
     time_t mtime;
     uint32_t want;
@@ -402,6 +403,7 @@ TEST(Filetime, PackedAndClamped) {
   EXPECT_EQ(filetime(d.path.c_str()), 0u);  // a directory has no timestamp
   envset("TZ", nullptr);
   tzset();
+  clockreset();
 }
 
 #ifndef _WIN32
