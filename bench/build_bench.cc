@@ -18,7 +18,7 @@
 //   build_bench [--reps=R] [--dosmake=PROGRAM] [--against=PROGRAM] [--nogmake] [--nobuild] [N ...]
 //   build_bench --noop [--reps=R] [--dosmake=PROGRAM] [--peer=PROGRAM ...] [N ...]
 //   build_bench --parallel [--reps=R] [--dosmake=PROGRAM] [--against=PROGRAM] [--jobs=1,4,15]
-//               [--commands=spin,cc] [--nopeers] [N ...]
+//               [--commands=spin,cc] [--nopeers] [--walk] [N ...]
 //
 // (N: 1000 10000 by default; --nobuild leaves out the full builds, --nogmake the peer.)
 // PROGRAM may be several words, a launcher before the program ("tools/wine dosmake.exe"; absolute
@@ -37,13 +37,19 @@
 // with GNU make and ninja at the same counts on the same graph (unless --nopeers) and with the
 // build that --against names (as "other", its ratios to the peers beside ours), and prints
 // minimum and median wall time, median CPU time of the whole run and of the program alone, peak
-// memory, the median over the ideal (dosmake's sequential median over the job count) and over
-// the faster peer's; then the no-op and -n runs with the most jobs beside the sequential ones,
+// memory (the largest of the runs and their median, and dosmake's beside its sequential one's),
+// the median over the ideal (dosmake's sequential median over the job count) and over the
+// faster peer's; then the no-op and -n runs with the most jobs beside the sequential ones,
 // alternated, and the machine's load averages.
 //
 // Every figure is the minimum over R repetitions (5 R for the no-op and -n runs), and for the flat
 // no-op and -n runs also their mean; ratios are to the floor (its minimum) of the same run. Peak
-// memory is the largest resident set of the run (wait4).
+// memory is the largest resident set of the run (wait4), as the kernel counts it: on a machine
+// of many processors that count strays from the pages the process holds, by up to some hundreds
+// of KB either way (run under one processor, with taskset, it does not), hence the median.
+// --walk also counts the pages of each program itself (not of the programs it runs) as it runs,
+// by the kernel's walk of them, as often as they can be read (which takes one processor), and
+// shows the median of the runs' largest counts.
 #include <fcntl.h>
 #include <limits.h>
 #include <spawn.h>
@@ -173,7 +179,25 @@ struct measure {
   long peakkb;
   double cpu;     // user and system time of all its threads and of the programs it ran
   double owncpu;  // of its own threads alone (in the clock ticks of the process table)
+  long walkedkb;  // the most pages the process itself was seen to hold, with --walk
 };
+
+// With --walk, the pages of each process run are counted while it runs, as often as they can be:
+// the kernel's summary of its mappings, whose resident figure is a walk of its pages.
+bool walking;
+
+// The resident set of process pid by the walk of its pages, in KB; -1 when it cannot be read.
+long walked(const char* path) {
+  char buf[4096];
+  int fd = open(path, O_RDONLY);
+  if (fd < 0) return -1;
+  ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  buf[n] = 0;
+  const char* p = std::strstr(buf, "\nRss:");
+  return p ? std::atol(p + 5) : -1;
+}
 
 // The user and system time of the ended (not yet reaped) process pid itself, from its entry in
 // the process table; -1 when it cannot be read.
@@ -222,7 +246,19 @@ measure runin(const std::string& dir, const std::vector<std::string>& args,
   // Its own time is read while it is ended but not reaped; the wait's figures include those of
   // the programs it ran.
   siginfo_t info;
-  waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+  long most = 0;
+  if (walking) {
+    std::string rollup = "/proc/" + std::to_string(pid) + "/smaps_rollup";
+    for (;;) {
+      info.si_pid = 0;
+      if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 &&
+          info.si_pid == pid)
+        break;
+      most = std::max(most, walked(rollup.c_str()));
+    }
+  } else {
+    waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+  }
   double end = now();
   double own = owntime(pid);
   int status = 0;
@@ -234,7 +270,7 @@ measure runin(const std::string& dir, const std::vector<std::string>& args,
   }
   double cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
                static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
-  return {end - start, ru.ru_maxrss, cpu, own};
+  return {end - start, ru.ru_maxrss, cpu, own, most};
 }
 
 // Runs in dir with the directory of ptch put after every directory of the run's PATH.
@@ -300,7 +336,7 @@ struct best {
   long peakkb = 0;
   double total = 0;  // of the runs, for their mean
   int runs = 0;
-  std::vector<double> walls, cpus, owncpus;  // of each run, for the medians
+  std::vector<double> walls, cpus, owncpus, peaks, walks;  // of each run, for the medians
   void add(measure m) {
     seconds = std::min(seconds, m.seconds);
     peakkb = std::max(peakkb, m.peakkb);
@@ -309,6 +345,8 @@ struct best {
     walls.push_back(m.seconds);
     cpus.push_back(m.cpu);
     owncpus.push_back(m.owncpu);
+    peaks.push_back(static_cast<double>(m.peakkb));
+    walks.push_back(static_cast<double>(m.walkedkb));
   }
   void add(double s) { seconds = std::min(seconds, s); }
   // The same runs by their mean: what a run costs on average, waits at its end included.
@@ -507,13 +545,15 @@ struct program {
 };
 
 // A row of one program's runs: minimum and median wall time, median CPU time of the whole run
-// (commands included) and of the program's own threads, peak memory, and the median over the
-// ideal and over the faster peer's.
+// (commands included) and of the program's own threads, peak memory (the largest and the median
+// of the runs' peaks), and the median over the ideal and over the faster peer's.
 void parrow(const char* cmd, int n, int jobs, const program& p, double ideal, double peer) {
   double med = median(p.runs.walls);
-  std::printf("| %-5s | %6d | %4d | %-7s | %9.1f | %9.1f | %9.1f | %7.1f | %6.1f |", cmd, n, jobs,
-              p.name, p.runs.seconds * 1e3, med * 1e3, median(p.runs.cpus) * 1e3,
-              median(p.runs.owncpus) * 1e3, static_cast<double>(p.runs.peakkb) / 1024);
+  std::printf("| %-5s | %6d | %4d | %-7s | %9.1f | %9.1f | %9.1f | %7.1f | %6.1f | %6.1f |", cmd, n,
+              jobs, p.name, p.runs.seconds * 1e3, med * 1e3, median(p.runs.cpus) * 1e3,
+              median(p.runs.owncpus) * 1e3, static_cast<double>(p.runs.peakkb) / 1024,
+              median(p.runs.peaks) / 1024);
+  if (walking) std::printf(" %6.2f |", median(p.runs.walks) / 1024);
   if (ideal > 0)
     std::printf(" %6.2fx |", med / ideal);
   else
@@ -529,7 +569,8 @@ void parrow(const char* cmd, int n, int jobs, const program& p, double ideal, do
 // dosmake, the other build of it (when against names one) and the peers.
 void parbuilds(const std::string& dir, int n, const command& c, const std::vector<int>& counts,
                int reps, const std::string& dosmake, const std::string& against, bool peers) {
-  double sequential = 0;  // dosmake's median with one job
+  double sequential = 0;                              // dosmake's median with one job
+  double seqpeak = 0, seqmedpeak = 0, seqwalked = 0;  // its peak memory: largest, median, walked
   std::printf("load average before: %s\n", loadavg().c_str());
   for (int jobs : counts) {
     std::vector<program> progs = {{"dosmake", {}}};
@@ -570,9 +611,21 @@ void parbuilds(const std::string& dir, int n, const command& c, const std::vecto
     }
     for (size_t k = 0; k < nprogs; ++k)
       parrow(c.name, n, jobs, progs[k], ideal, k < firstpeer ? faster : 0);
+    if (jobs == 1) {
+      seqpeak = static_cast<double>(progs[0].runs.peakkb);
+      seqmedpeak = median(progs[0].runs.peaks);
+      seqwalked = median(progs[0].runs.walks);
+    }
     if (jobs > 1 && sequential > 0)
       std::printf("|   sequential dosmake / dosmake with %d jobs: %.2fx |\n", jobs,
                   sequential / median(progs[0].runs.walls));
+    if (jobs > 1 && seqpeak > 0)
+      std::printf("|   dosmake's peak with %d jobs / sequential: %.3fx, median peaks %.3fx |\n",
+                  jobs, static_cast<double>(progs[0].runs.peakkb) / seqpeak,
+                  median(progs[0].runs.peaks) / seqmedpeak);
+    if (jobs > 1 && walking && seqwalked > 0)
+      std::printf("|   dosmake's walked peak with %d jobs / sequential: %.3fx (median) |\n", jobs,
+                  median(progs[0].runs.walks) / seqwalked);
   }
   std::printf("load average after: %s\n", loadavg().c_str());
 }
@@ -617,7 +670,10 @@ int parallelrows(const std::string& root, const std::vector<int>& sizes, int rep
               sysconf(_SC_NPROCESSORS_ONLN), SPINMS);
   std::printf(
       "| cmd | sources | jobs | program | min, ms | median, ms | CPU, ms | own CPU | peak, MB "
-      "| / ideal | / faster peer |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "| median peak |%s / ideal | / faster peer "
+      "|\n|---|---|---|---|---|---|---|---|---|---|---|---|"
+      "%s\n",
+      walking ? " walked peak |" : "", walking ? "---|" : "");
   int most = *std::max_element(counts.begin(), counts.end());
   for (int n : sizes) {
     std::string dir = root + "/par" + std::to_string(n);
@@ -666,6 +722,8 @@ int main(int argc, char** argv) {
       peers.push_back(argv[i] + 7);
     else if (std::strcmp(argv[i], "--parallel") == 0)
       parallel = true;
+    else if (std::strcmp(argv[i], "--walk") == 0)
+      walking = true;
     else if (std::strcmp(argv[i], "--nopeers") == 0)
       parpeers = false;
     else if (std::strncmp(argv[i], "--jobs=", 7) == 0)
