@@ -417,4 +417,15 @@ void check(const std::vector<row>& rows, const std::vector<file>& base) {
   for (const row& r : rows) check(r, base);
 }
 
+void awaitlines(const std::string& fifo, int count) {
+  int in = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  int keep = open(fifo.c_str(), O_WRONLY);
+  fcntl(in, F_SETFL, 0);
+  char c;
+  while (count > 0 && read(in, &c, 1) > 0)
+    if (c == '\n') --count;
+  close(keep);
+  close(in);
+}
+
 }  // namespace e2e

@@ -158,6 +158,11 @@ std::string packed(std::time_t t, const char* sep);
 // The free-space figures of a listing, which depend on the machine, as " N bytes free".
 std::string maskfree(const std::string& out);
 
+// Reads lines from the named pipe until count have come, as the programs of a test write them
+// one after another. A writer of its own keeps the pipe open throughout, so that no program
+// finds it without a reader between two others (its write would meet a broken pipe).
+void awaitlines(const std::string& fifo, int count);
+
 // A fixed old file time (2001-09-09) and later ones, two seconds apart and more.
 constexpr std::time_t T0 = 1000000000;
 constexpr std::time_t T1 = T0 + 1000;

@@ -249,17 +249,6 @@ TEST(JobServer, EveryTokenComesBackByteForByte) {
   }
 }
 
-// Reads lines from the named pipe until count have come, opening it again after each writer.
-void awaitlines(const std::string& fifo, int count) {
-  while (count > 0) {
-    int fd = open(fifo.c_str(), O_RDONLY);
-    char c;
-    while (read(fd, &c, 1) > 0)
-      if (c == '\n') --count;
-    close(fd);
-  }
-}
-
 TEST(JobServer, EveryTokenComesBackAfterACtrlCOrSigterm) {
   if (!emulator().empty()) GTEST_SKIP() << "the make is signalled as a POSIX process";
   std::ifstream in(program("holder"), std::ios::binary);

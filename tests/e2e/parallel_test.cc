@@ -192,19 +192,6 @@ running start(const sandbox& box, const std::vector<std::string>& env) {
   return {pid, fds[0]};
 }
 
-// Reads lines from the named pipe until count have come. A writer of its own keeps the pipe open
-// throughout, so that no command finds it without a reader between two others.
-void awaitlines(const std::string& fifo, int count) {
-  int in = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  int keep = open(fifo.c_str(), O_WRONLY);
-  fcntl(in, F_SETFL, 0);
-  char c;
-  while (count > 0 && read(in, &c, 1) > 0)
-    if (c == '\n') --count;
-  close(keep);
-  close(in);
-}
-
 TEST(Parallel, ASignalWithThreeJobsRunning) {
   std::ifstream in(program("holder"), std::ios::binary);
   std::string holder((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
