@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,12 +136,28 @@ TEST(Distributed, ACompileWrapperOverTwoDaemonsGivesTheLocalObjects) {
   std::string hosts = "DISTCC_HOSTS=127.0.0.1:" + std::to_string(one.port()) +
                       "/8 127.0.0.1:" + std::to_string(two.port()) + "/8";
   box.shell("mkdir .distcc");
-  // Every compile on a daemon or a failed build: the wrapper compiles nothing locally.
-  std::vector<std::string> env = {hosts, "DISTCC_DIR=" + box.dir() + "/.distcc",
-                                  "DISTCC_FALLBACK=0", "DISTCC_BACKOFF_PERIOD=0",
+  // Every compile on a daemon or a failed build: the wrapper compiles nothing locally. Its own
+  // messages go to a log of its own: on a loaded machine a daemon now and then drops a
+  // connection, and the wrapper says so and sends the compile again, which is no message of the
+  // make's; any other message of the wrapper fails the test.
+  std::vector<std::string> env = {hosts,
+                                  "DISTCC_DIR=" + box.dir() + "/.distcc",
+                                  "DISTCC_LOG=" + box.dir() + "/client.log",
+                                  "DISTCC_FALLBACK=0",
+                                  "DISTCC_BACKOFF_PERIOD=0",
                                   "DOSMAKE_JOBS=16"};
   result spread = box.run({"-DCC=distcc cc"}, env);
   EXPECT_EQ(spread.status, 0) << spread.out;
+  // The log holds the wrapper's notes as well; its warnings and errors are what it would have
+  // written to standard error.
+  std::istringstream said(box.read("client.log"));
+  for (std::string line; std::getline(said, line);) {
+    if (line.find("ERROR") == std::string::npos && line.find("WARNING") == std::string::npos)
+      continue;
+    EXPECT_TRUE(line.find("unexpected eof on fd") != std::string::npos ||
+                line.find("read failed while waiting for token") != std::string::npos)
+        << line;
+  }
 
   // The sequential build's output with the wrapper before the compiler.
   std::string expected = SIGNON + memline();
