@@ -9,15 +9,12 @@
 // For each way: the minimum and median wall time over R rounds, the median CPU time of the
 // build's processes and of the daemons' (user and system, the compilers included), and the
 // ratio of the median wall time to that of the 15 jobs.
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +32,7 @@
 #include <vector>
 
 #include "benchhost.h"
+#include "compiledaemon.h"
 
 namespace {
 
@@ -73,53 +71,6 @@ double groupcpu(pid_t pgid) {
   }
   closedir(d);
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-int freeport() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = -1;
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  close(s);
-  return port;
-}
-
-bool listening(int port) {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(s);
-  return ok;
-}
-
-// A daemon in a process group of its own, its log on its standard error.
-pid_t startdaemon(int port, const std::string& log) {
-  std::string portword = std::to_string(port);
-  pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(fd, 2);
-    execlp("distccd", "distccd", "--daemon", "--no-detach", "--listen", "127.0.0.1", "--port",
-           portword.c_str(), "--allow", "127.0.0.1", "--log-stderr", "--log-level", "warning",
-           "--jobs", "8", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  setpgid(pid, pid);
-  for (int i = 0; i < 200 && !listening(port); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  return pid;
 }
 
 void writefile(const std::string& path, const std::string& text) {
@@ -183,10 +134,11 @@ int main(int argc, char** argv) {
   std::string state = dir + "/.distcc";
   mkdir(state.c_str(), 0755);
 
-  int ports[2] = {freeport(), freeport()};
+  int ports[2] = {compiledaemon::freeport(), compiledaemon::freeport()};
   pid_t daemons[2];
   for (int k = 0; k < 2; ++k)
-    daemons[k] = startdaemon(ports[k], dir + "/daemon" + std::to_string(k) + ".log");
+    daemons[k] =
+        compiledaemon::start(ports[k], dir + "/daemon" + std::to_string(k) + ".log", "warning");
   std::string hosts = "DISTCC_HOSTS=127.0.0.1:" + std::to_string(ports[0]) +
                       "/8 127.0.0.1:" + std::to_string(ports[1]) + "/8";
   const char* path = std::getenv("PATH");

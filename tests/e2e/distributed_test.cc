@@ -2,22 +2,17 @@
 // their own on 127.0.0.1: a project of 100 C sources built with the wrapper as the compiler and
 // 16 jobs gives the objects of a local build, with the output of the sequential build, and both
 // daemons' logs show compiles.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "compiledaemon.h"
 #include "harness.h"
 
 namespace e2e {
@@ -25,64 +20,19 @@ namespace {
 
 constexpr int SOURCES = 100;
 
-// A port of 127.0.0.1 that nothing listens on now.
-int freeport() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = -1;
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  close(s);
-  return port;
-}
-
-bool listening(int port) {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(s);
-  return ok;
-}
-
-// A compile daemon in a process group of its own, its log on its standard error (a descriptor
-// opened here, so that it can write it after it has left root for its own user), stopped with
-// its workers when it goes out of scope.
+// A compile daemon, stopped with its workers when it goes out of scope.
 class daemon {
  public:
   daemon(const sandbox& box, const std::string& log) {
-    port_ = freeport();
-    std::string portword = std::to_string(port_);
-    std::string path = box.dir() + "/" + log;
-    pid_ = fork();
-    if (pid_ == 0) {
-      setpgid(0, 0);
-      int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(fd, 2);
-      execlp("distccd", "distccd", "--daemon", "--no-detach", "--listen", "127.0.0.1", "--port",
-             portword.c_str(), "--allow", "127.0.0.1", "--log-stderr", "--log-level", "info",
-             "--jobs", "8", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    setpgid(pid_, pid_);
-    for (int i = 0; i < 200 && !listening(port_); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    port_ = compiledaemon::freeport();
+    pid_ = compiledaemon::start(port_, box.dir() + "/" + log, "info");
   }
   ~daemon() {
     kill(-pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
   int port() const { return port_; }
-  bool up() const { return port_ > 0 && listening(port_); }
+  bool up() const { return port_ > 0 && compiledaemon::listening(port_); }
 
  private:
   pid_t pid_;
