@@ -192,14 +192,32 @@ running start(const sandbox& box, const std::vector<std::string>& env) {
   return {pid, fds[0]};
 }
 
-TEST(Parallel, ASignalWithThreeJobsRunning) {
+// Reads the rest of the run's output after text and waits for the run; status is the wait's.
+std::string finish(const running& run, int* status, std::string text = "") {
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(run.out, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  close(run.out);
+  *status = 0;
+  waitpid(run.pid, status, 0);
+  return text;
+}
+
+// The holder program as a fixture file: it writes its target, says so on "ready" and waits for
+// a signal or a line on "hold".
+file holder() {
   std::ifstream in(program("holder"), std::ios::binary);
-  std::string holder((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return {"holder",
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), T0,
+          true};
+}
+
+TEST(Parallel, ASignalWithThreeJobsRunning) {
   // Ctrl-C at the keyboard reaches the whole group; SIGTERM comes to the make alone, which
   // passes it on.
   for (int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sig);
-    sandbox box({{"holder", holder, T0, true}});
+    sandbox box({holder()});
     box.write(
         "makefile",
         "prog.exe: a.obj b.obj c.obj\n\tholder prog.exe die\n"
@@ -211,13 +229,8 @@ TEST(Parallel, ASignalWithThreeJobsRunning) {
     ASSERT_GT(run.pid, 0);
     awaitlines(box.dir() + "/ready", 3);
     EXPECT_EQ(kill(sig == SIGINT ? -run.pid : run.pid, sig), 0);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(run.out, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-    close(run.out);
-    int status = 0;
-    waitpid(run.pid, &status, 0);
+    int status;
+    std::string text = finish(run, &status);
     EXPECT_NE(kill(-run.pid, 0), 0) << "a program of the run is still there";
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -230,13 +243,11 @@ TEST(Parallel, ASignalWithThreeJobsRunning) {
 }
 
 TEST(Parallel, ASignalWhileTheLastBlockRunsAfterTheWalk) {
-  std::ifstream in(program("holder"), std::ios::binary);
-  std::string holder((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The walk has ended with the goal's own block queued: the run still ends as with jobs
   // running in the walk, its target deleted, status 1, no message.
   for (int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sig);
-    sandbox box({{"holder", holder, T0, true}});
+    sandbox box({holder()});
     box.write("makefile", "prog.exe: a.obj\n\tholder prog.exe die\n");
     box.write("a.obj", "obj", T0);
     ASSERT_EQ(mkfifo((box.dir() + "/ready").c_str(), 0644), 0);
@@ -245,13 +256,8 @@ TEST(Parallel, ASignalWhileTheLastBlockRunsAfterTheWalk) {
     ASSERT_GT(run.pid, 0);
     awaitlines(box.dir() + "/ready", 1);
     EXPECT_EQ(kill(sig == SIGINT ? -run.pid : run.pid, sig), 0);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(run.out, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-    close(run.out);
-    int status = 0;
-    waitpid(run.pid, &status, 0);
+    int status;
+    std::string text = finish(run, &status);
     EXPECT_NE(kill(-run.pid, 0), 0) << "a program of the run is still there";
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -278,10 +284,8 @@ TEST(Parallel, TheFirstBlockStreamsAndTheOthersWaitTheirTurn) {
   struct pollfd p = {run.out, POLLIN, 0};
   EXPECT_EQ(poll(&p, 1, 0), 0) << "the second block showed before the first ended";
   box.write("go", "");
-  while ((n = read(run.out, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  close(run.out);
-  int status = 0;
-  waitpid(run.pid, &status, 0);
+  int status;
+  text = finish(run, &status, text);
   EXPECT_EQ(masked(text), SIGNON + memline() +
                               "\tjob 0 0 - first\r\nfirst\n\tawait go\r\n"
                               "\tjob 0 0 b second\r\nsecond\n");
