@@ -30,6 +30,7 @@
 #include <new>
 
 #include "platform/ahead.h"
+#include "platform/dosname.h"
 #include "platform/nameindex.h"
 #include "platform/names_posix.h"
 
@@ -328,6 +329,12 @@ struct alignas(64) showing {
 };
 showing shown;
 const nameindex* shownindex;  // the make's own: the index shown, until the workers stop
+// Whether a worker has answered a name through the listing shown since aheadstart (for tests):
+// alone on its cache line, written once.
+struct alignas(64) viewmark {
+  std::atomic<bool> used;
+};
+viewmark viewed;
 
 // Whether the listing shown gives the path (with small letters) its spelling in capitals: the
 // path has no directory, no entry of exactly its name, and the first entry that equals it
@@ -336,10 +343,8 @@ bool shownincapitals(const char* path, size_t len) {
   if (!shown.on.load(std::memory_order_acquire) || std::memchr(path, '/', len)) return false;
   const char* entry = nameviewmatch(&shown.names, path, len);
   if (!entry) return false;
-  for (size_t i = 0; i <= len; ++i) {
-    char c = path[i];
-    if (entry[i] != (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c)) return false;
-  }
+  for (size_t i = 0; i <= len; ++i)
+    if (entry[i] != dosupper(path[i])) return false;
   return true;
 }
 
@@ -360,9 +365,10 @@ void ask(entry* e, guesses* g) {
   // The name as written is asked for unless the listing shown says it has no entry and its
   // spelling in capitals has.
   bool shownup = lower && g->worth() && shownincapitals(path, len);
+  if (shownup && !viewed.used.load(std::memory_order_relaxed))
+    viewed.used.store(true, std::memory_order_relaxed);
   if (shownup || (!answer(e, path, &result) && lower && g->worth() && result == answered)) {
-    for (size_t i = 0; i < len; ++i)
-      if (path[i] >= 'a' && path[i] <= 'z') path[i] = static_cast<char>(path[i] - 'a' + 'A');
+    for (size_t i = 0; i < len; ++i) path[i] = dosupper(path[i]);
     e->capitals = true;
     if (answer(e, path, &result)) {
       ++g->hits;
@@ -409,7 +415,7 @@ int sample(const char* name) {
     if (*p == '/' || *p == '\\') return -1;
     lower |= *p >= 'a' && *p <= 'z';
     dot |= *p == '.';
-    path[len++] = *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+    path[len++] = dosupper(*p);
   }
   path[len] = 0;
   struct stat st;
@@ -574,6 +580,7 @@ void aheadstart() {
   walking = steered = false;
   downward.store(false);
   capitalnames.store(0);
+  viewed.used.store(false);
   listedahead = false;
   mode = taking;
 }
@@ -710,6 +717,10 @@ void aheadview(const nameindex* names) {
 
 bool aheadviewing(const nameindex* names) {
   return shownindex && shownindex == names;
+}
+
+bool aheadviewused() {
+  return viewed.used.load();
 }
 
 void aheadwalk() {

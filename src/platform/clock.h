@@ -18,6 +18,7 @@ uint32_t packbeyond(long long seconds);
 // 00:00:00 .. 2107-12-31 23:59:58: the time of day as the clock shows it, less the daylight-saving
 // shift in summer, so that a later host time never packs smaller (the hour repeated when summer
 // time ends included). File times and the current time are packed this way and compare alike.
+// The make's thread alone packs: the times last packed are kept without a lock.
 uint32_t packclock(long long seconds);
 
 // Packs a host time as the local clock shows it (daylight-saving time included), clamped alike:

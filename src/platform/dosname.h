@@ -11,6 +11,11 @@ inline char doslower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// A character of a DOS name in capitals, as DOS keeps its names.
+inline char dosupper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Whether the character separates the directories of a DOS name: '\' or '/'.
 inline bool isdossep(char c) {
   return c == '\\' || c == '/';

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/dosname.h"
 #include "platform/host.h"
 #include "platform/launch.h"
 
@@ -130,8 +131,7 @@ void hoststart(int argc, char** argv, char** envp) {
     // Names in capitals, as DOS kept them: the host spells "ComSpec" and "Path".
     std::string s = *e;
     size_t eq = s.find('=', 1);
-    for (size_t i = 0; i < eq && i < s.size(); ++i)
-      if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 'a' + 'A');
+    for (size_t i = 0; i < eq && i < s.size(); ++i) s[i] = dosupper(s[i]);
     if (s.compare(0, 8, "COMSPEC=") == 0) comspec = true;
     envtext.push_back(s);
   }

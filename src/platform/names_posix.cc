@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dosname.h"
 #include "platform/files.h"
 #include "platform/namehost.h"
 #include "platform/nameindex.h"
@@ -722,8 +723,7 @@ static size_t lastpart(const std::string& path) {
 
 // The path with every letter in capitals.
 static std::string capitals(std::string path) {
-  for (char& c : path)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : path) c = dosupper(c);
   return path;
 }
 

@@ -88,6 +88,9 @@ bool aheadviewable();
 void aheadview(const nameindex* names);
 bool aheadviewing(const nameindex* names);
 
+// Whether a worker has answered a name through the listing shown since aheadstart; for tests.
+bool aheadviewused();
+
 // Something the make did may have changed files (a launch, a file made or removed, another
 // current directory): every answer is dropped, the workers stop, and names given later are not
 // queried ahead (namecachedrop calls it).

@@ -362,6 +362,7 @@ TEST(Ahead, TheListingShownToTheWorkersAnswersAsTheMapping) {
   // Given after the walk started, and asked for beside it.
   for (size_t i = 1; i < t.names.size(); ++i) aheadname(t.names[i].c_str());
   aheadsettle();
+  EXPECT_TRUE(aheadviewused()) << "no name was answered through the listing shown";
   EXPECT_EQ(mapped(t.names), want);
 }
 
