@@ -79,6 +79,8 @@ constexpr int COPYBUILDS = 1000;  // the most sources built by the interpreter's
 constexpr time_t OLD = 1000000000, NEWER = OLD + 1000;
 
 using bench::bindir;
+using bench::loadavg;
+using bench::median;
 using bench::now;
 
 std::string object(int i) {
@@ -324,13 +326,6 @@ double statfloor(const std::string& dir, int n, bool objectsonly = false) {
   return now() - start;
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t h = v.size() / 2;
-  return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
-}
-
 struct best {
   double seconds = 1e30;
   long peakkb = 0;
@@ -525,13 +520,6 @@ bool generateparallel(const std::string& dir, int n) {
 }
 
 // The machine's load averages over 1, 5 and 15 minutes.
-std::string loadavg() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
 // The objects and the peers' records of a build removed.
 void cleanparallel(const std::string& dir, int n) {
   clean(dir, n);

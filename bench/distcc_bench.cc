@@ -37,6 +37,8 @@
 namespace {
 
 using bench::bindir;
+using bench::loadavg;
+using bench::median;
 using bench::now;
 
 double seconds(const timeval& t) {
@@ -104,12 +106,6 @@ struct way {
   std::vector<double> wall, cpu, daemons;
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,6 +151,7 @@ int main(int argc, char** argv) {
        {},
        {}},
   };
+  std::string before = loadavg();
   for (int r = 0; r < reps; ++r) {
     for (size_t k = 0; k < ways.size(); ++k) {
       way& w = ways[(k + static_cast<size_t>(r)) % ways.size()];
@@ -196,7 +193,8 @@ int main(int argc, char** argv) {
   std::system(("rm -rf '" + dir + "'").c_str());
 
   double base = median(ways[1].wall);
-  std::printf("%d sources, %d rounds, the ways alternated\n", sources, reps);
+  std::printf("%d sources, %d rounds, the ways alternated; load average before %s, after %s\n",
+              sources, reps, before.c_str(), loadavg().c_str());
   std::printf("%-34s %9s %9s %9s %9s %7s\n", "build", "min s", "median s", "cpu s", "daemon s",
               "ratio");
   for (const way& w : ways)

@@ -28,6 +28,8 @@ extern char** environ;
 namespace {
 
 using bench::bindir;
+using bench::loadavg;
+using bench::median;
 
 struct sample {
   double wall;  // ms
@@ -56,11 +58,6 @@ sample run(const std::vector<std::string>& argv) {
   double cpu = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
                (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
   return {std::chrono::duration<double, std::milli>(t1 - t0).count(), cpu};
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 void report(const char* what, const std::vector<sample>& tool, const std::vector<sample>& host) {
@@ -112,6 +109,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> doslink = {tools + "doslink", "/x", "c0s", "main,prog,,cs;"};
   const std::vector<std::string> cxx = {"c++", "-o", "prog.exe", "main.obj", "-lm"};
   std::vector<sample> a, b, c, d;
+  std::printf("load average before: %s\n", loadavg().c_str());
   for (int i = 0; i < reps; ++i) {
     a.push_back(run(doscc));
     b.push_back(run(cc));
@@ -122,6 +120,7 @@ int main(int argc, char** argv) {
   }
   report("compile", a, b);
   report("link", c, d);
+  std::printf("load average after: %s\n", loadavg().c_str());
   for (const char* f : {"inc/defs.h", "main.c", "main.obj", "main.dep", "main.d", "prog.exe"})
     unlink(f);
   rmdir("inc");
