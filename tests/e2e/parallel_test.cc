@@ -279,7 +279,13 @@ TEST(Parallel, TheFirstBlockStreamsAndTheOthersWaitTheirTurn) {
          (n = read(run.out, buf, sizeof buf)) > 0)
     text.append(buf, static_cast<size_t>(n));
   ASSERT_NE(text.find("\tawait go\r\n"), std::string::npos) << text;
-  while (!box.exists("b")) usleep(1000);
+  for (int i = 0; i < 20000 && !box.exists("b"); ++i) usleep(1000);
+  if (!box.exists("b")) {
+    box.write("go", "");  // let the run end before the test does
+    int status;
+    finish(run, &status);
+    FAIL() << "the second block did not run beside the first";
+  }
   usleep(100000);
   struct pollfd p = {run.out, POLLIN, 0};
   EXPECT_EQ(poll(&p, 1, 0), 0) << "the second block showed before the first ended";

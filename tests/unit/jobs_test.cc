@@ -4,6 +4,11 @@
 #include "platform/jobs.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <map>
 #include <string>
@@ -128,8 +133,23 @@ TEST_F(jobstest, TheCountTheHostAllows) {
   // One wait takes 64 handles: the programs, the reads' event and the console's.
   EXPECT_EQ(jobslimit(JOBSMAX), 60);
 #else
-  EXPECT_GE(jobslimit(JOBSMAX), 1);
-  EXPECT_LE(jobslimit(JOBSMAX), JOBSMAX);
+  // Five descriptors a program beyond the make's own 64, under the hard limit (the soft one is
+  // raised to it), at least one; asked in a child, whose hard limit can be lowered for good.
+  struct {
+    rlim_t hard;
+    int want;
+  } rows[] = {{64 + 5 * 3, 3}, {64 + 5 * 3 + 4, 3}, {40, 1}, {64 + 5 * 7, 7}};
+  for (auto& r : rows) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      struct rlimit l = {r.hard / 2, r.hard};
+      _exit(setrlimit(RLIMIT_NOFILE, &l) == 0 ? jobslimit(JOBSMAX) : 255);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << r.hard;
+    EXPECT_EQ(WEXITSTATUS(status), r.want) << r.hard;
+  }
 #endif
 }
 
