@@ -13,6 +13,7 @@
 #include "exec/inlinefiles.h"
 #include "exec/parallel.h"
 #include "exec/program.h"
+#include "exec/runner.h"
 #include "graph/graph.h"
 #include "graph/paths.h"
 #include "macros/dialect.h"
@@ -54,6 +55,7 @@ void runreset() {
   bracesreset();
   makereset();
   programreset();
+  runnerreset();
   inlinereset();
   parallelreset();
   jobsreset();

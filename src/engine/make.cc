@@ -17,6 +17,7 @@
 #include "macros/dialect.h"
 #include "macros/expand.h"
 #include "platform/dosfs.h"
+#include "platform/dosname.h"
 #include "platform/files.h"
 #include "platform/stack.h"
 
@@ -107,8 +108,8 @@ uint32_t byrule(filenode* t, rulenode* r, const char* source, uint32_t src, uint
 bool chainsource(filenode* t, const rulenode* r, char* source, uint32_t* src) {
   if (!intermediate(source, r->source)) return false;
   char* name = newstr(source);
-  for (char* p = name; *p; ++p)
-    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+  // In lower case before the trace shows it, as definefile keeps it.
+  for (char* p = name; *p; ++p) *p = doslower(*p);
   if (traceflag) message("chain(%s, %s)\n", t->name, name);
   static char nodir[] = "";
   filenode* s = definefile(name, nodir);

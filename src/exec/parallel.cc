@@ -88,6 +88,7 @@ bool signalled;  // jobsignals is on
 // The status line of a terminal: its width (0: none is kept), whether it is shown, the length
 // it was drawn with, whether the last byte written was a line end, and when it was last drawn.
 int columns;
+bool onterm[3];  // whether standard output and standard error are the terminal, asked once
 bool shown;
 size_t shownlen;
 bool atlinestart = true;
@@ -109,7 +110,7 @@ void erase();
 void out(unit* u, int stream, const char* p, size_t n) {
   if (gone || !n) return;
   if (shown) erase();
-  if (columns && jobsterm(stream)) atlinestart = p[n - 1] == '\n';
+  if (columns && onterm[stream]) atlinestart = p[n - 1] == '\n';
   if (!jobwrite(stream, p, static_cast<unsigned>(n))) {
     gone = true;
     if (u && u->j && u->j->prog >= 0) jobpipe(u->j->prog);
@@ -648,6 +649,7 @@ void jobsetup() {
   macro* progress = findmacro("DOSMAKE_PROGRESS");
   bool off = progress && !switchvalue(progress->value) && *progress->value;
   columns = off ? 0 : jobscolumns();
+  for (int s = 1; s <= 2; ++s) onterm[s] = columns && jobsterm(s);
   begun = msnow();
   serverjoin();
   setrunfinish(parend);
@@ -719,12 +721,12 @@ void parallelreset() {
   hasarg = false;
   keeparg = false;
   columns = 0;
+  onterm[1] = onterm[2] = false;
   shown = false;
   shownlen = 0;
   atlinestart = true;
   drawn = begun = 0;
   made = 0;
-  failures = 0;
   jobcount = 0;
 }
 

@@ -18,6 +18,10 @@ namespace dosmake {
 
 int32_t failures;
 
+void runnerreset() {
+  failures = 0;
+}
+
 namespace {
 
 constexpr int ARGLIMIT = 127;  // the longest argument part a command may have

@@ -34,6 +34,9 @@ bool runbatchline(const char* const* targets, int count, const bool* precious);
 // runbatchline and runprepared answer false, and the count of failed commands grows.
 extern int32_t failures;
 
+// Forgets the count of failed commands, for a fresh run.
+void runnerreset();
+
 // A command made ready to run: expanded, its inline files written, its prefixes read.
 struct preparedcmd {
   std::string line;  // the expanded line, as echoed
